@@ -1,0 +1,31 @@
+// Running the program on a machine, and its way out through DOS.
+#pragma once
+
+#include <optional>
+
+namespace pc {
+
+class Machine;
+
+struct ProgramOutcome {
+    // Set when the program ended through INT 21h function 4Ch.
+    std::optional<int> exit_code;
+    // Set when the front-end stopped the program (Machine::Stop).
+    bool stopped = false;
+};
+
+// Makes `machine` the one in use, resets the program's start-up state, runs `entry` until the
+// program ends or is stopped, and leaves the machine showing its final screen.
+ProgramOutcome RunProgram(Machine& machine, void (*entry)());
+
+// Thrown from inside the machine to unwind the program's stack; caught only by RunProgram.
+class ProgramExit {
+public:
+    explicit ProgramExit(std::optional<int> code) : code_(code) {}
+    std::optional<int> code() const { return code_; }
+
+private:
+    std::optional<int> code_;
+};
+
+}  // namespace pc
