@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
 
 #include "platform/adapter_profile.h"
 #include "platform/dos.h"
@@ -44,6 +47,11 @@ public:
     // Runs the handler that the interrupt table names; a vector that names no handler of this
     // machine (0000:0000, or one that points at a lone IRET) returns with the registers as they were.
     void Interrupt(uint8_t number, Registers& regs);
+    // Chains a handler in front of interrupt `number`, as a resident program would hook its
+    // vector: it sees every call first and returns true when it has served it.
+    using InterruptHook = std::function<bool(Registers&)>;
+    void HookInterrupt(uint8_t number, InterruptHook hook) { hooks_[number] = std::move(hook); }
+
     void SetInterruptFlag(bool enabled) { interrupts_enabled_ = enabled; }
     bool interrupts_enabled() const { return interrupts_enabled_; }
 
@@ -82,6 +90,7 @@ private:
     KeyboardBios keyboard_;
     MouseDriver mouse_;
     Dos dos_;
+    std::map<uint8_t, InterruptHook> hooks_;
     Host* host_ = nullptr;
     uint64_t polls_ = 0;
     uint64_t generation_ = 0;
