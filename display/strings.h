@@ -18,8 +18,10 @@ void CopyPadded(const String& source, String& target);
 
 // The program's data segment, where its linked tables and its strings lie.
 uint16_t DataSegment();
-// Where a string's bytes lie in the data segment: the string is bound there until the next
-// StringAddress, and far reads and writes at that address reach its bytes.
+// Where a string's bytes lie in the data segment: the string is bound there (DS:8000h, up to
+// 8000h bytes) until the next StringAddress, and far reads and writes at that address reach its
+// bytes. Once the string is resized or its storage moves, the address reaches machine memory
+// again; the string must stay alive while the address is used.
 uint16_t StringAddress(String& text);
 // Where a table linked into the program lies in its data segment; the table is placed there
 // (copied through the seam) the first time it is asked for in a run.
