@@ -1,0 +1,38 @@
+// Text descriptions of the screen: the characters, the attributes and the machine's state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+class Machine;
+}
+
+namespace front {
+
+constexpr int kDumpColumns = 80;
+constexpr int kDumpRows = 25;
+
+// A character code as the code page 437 picture in UTF-8; 0 and 32 give a blank.
+std::string_view Cp437ToUtf8(uint8_t code);
+
+// 25 lines of 80 characters, each ending in LF. Video memory only: no mouse cursor. A graphics
+// mode holds no text and gives blanks.
+std::string TextDump(const pc::Machine& machine);
+// 25 lines of 80 two-digit upper-case hex attributes, each ending in LF (00 in graphics modes).
+std::string AttrsDump(const pc::Machine& machine);
+
+struct ProgramStatus {
+    bool ended = false;
+    std::optional<int> exit_code;
+};
+// One JSON object on one line, ending in LF.
+std::string StateDump(const pc::Machine& machine, const ProgramStatus& status);
+
+// Pixel rows per text row in the mouse driver's coordinates: 8 in text modes, the character
+// height in graphics modes.
+int MouseCellHeight(const pc::Machine& machine);
+
+}  // namespace front

@@ -1,0 +1,154 @@
+#include "frontend/headless/options.h"
+
+#include <charconv>
+#include <optional>
+#include <set>
+
+namespace front {
+namespace {
+
+enum class Takes { Nothing, Value };
+
+struct OptionSpec {
+    std::string_view name;
+    Takes takes;
+    bool window_only;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--headless", Takes::Nothing, false},     {"--script", Takes::Value, false},
+    {"--adapter", Takes::Value, false},        {"--no-mouse", Takes::Nothing, false},
+    {"--scale", Takes::Value, true},           {"--fullscreen", Takes::Nothing, true},
+    {"--square-pixels", Takes::Nothing, true}, {"--help", Takes::Nothing, false},
+    {"--version", Takes::Nothing, false},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+std::optional<int> ParseScale(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < 1 || value > kMaxScale) return std::nullopt;
+    return value;
+}
+
+OptionError Error(std::string message) {
+    return OptionError{std::move(message)};
+}
+
+}  // namespace
+
+std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args) {
+    Options options;
+    std::set<std::string_view> seen;
+    std::string_view first_window_option;
+
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') {
+            return Error("unexpected argument '" + std::string(arg) + "'");
+        }
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (const size_t eq = arg.find('=');
+            eq != std::string_view::npos && arg.starts_with("--")) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        const OptionSpec* spec = FindOption(name);
+        if (spec == nullptr) return Error("unknown option '" + std::string(name) + "'");
+        if (!seen.insert(spec->name).second) {
+            return Error(std::string(spec->name) + " given twice");
+        }
+        if (spec->takes == Takes::Nothing && value) {
+            return Error(std::string(spec->name) + " takes no value");
+        }
+        if (spec->takes == Takes::Value && !value) {
+            // A following option is not taken as the value: "--script --no-mouse" lacks a file.
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
+        }
+        if (spec->takes == Takes::Value && (!value || value->empty())) {
+            const char* what = spec->name == "--script"    ? "a file name"
+                               : spec->name == "--adapter" ? "an adapter name"
+                                                           : "a number";
+            return Error(std::string(spec->name) + " needs " + what);
+        }
+        if (spec->window_only && first_window_option.empty()) first_window_option = spec->name;
+
+        if (spec->name == "--headless") {
+            options.headless = true;
+        } else if (spec->name == "--script") {
+            options.script = std::string(*value);
+        } else if (spec->name == "--adapter") {
+            const std::optional<pc::AdapterProfile> profile = pc::ParseAdapterProfile(*value);
+            if (!profile) {
+                return Error("unknown adapter '" + std::string(*value) + "' (choose from " +
+                             std::string(pc::AdapterProfileNames()) + ")");
+            }
+            options.adapter = *profile;
+        } else if (spec->name == "--no-mouse") {
+            options.mouse = false;
+        } else if (spec->name == "--scale") {
+            const std::optional<int> scale = ParseScale(*value);
+            if (!scale) {
+                return Error("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
+                             ", not '" + std::string(*value) + "'");
+            }
+            options.scale = *scale;
+        } else if (spec->name == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (spec->name == "--square-pixels") {
+            options.square_pixels = true;
+        } else if (spec->name == "--help") {
+            options.help = true;
+        } else if (spec->name == "--version") {
+            options.version = true;
+        }
+    }
+
+    if (options.help || options.version) return options;
+    if (options.headless) {
+        if (options.script.empty()) return Error("--headless needs --script FILE");
+        if (!first_window_option.empty()) {
+            return Error(std::string(first_window_option) + " is for the window, not --headless");
+        }
+    } else if (!options.script.empty()) {
+        return Error("--script is only used with --headless");
+    }
+    return options;
+}
+
+std::string HelpText() {
+    return "usage: glyphdemo [--adapter NAME] [--no-mouse] [--scale N] [--fullscreen] "
+           "[--square-pixels]\n"
+           "       glyphdemo --headless --script FILE [--adapter NAME] [--no-mouse]\n"
+           "\n"
+           "Runs the glyphdemo demonstration on an emulated PC, in a window or from a script.\n"
+           "\n"
+           "  --adapter NAME     display adapter the PC reports: " +
+           std::string(pc::AdapterProfileNames()) +
+           "\n"
+           "                     (default vga)\n"
+           "  --no-mouse         no mouse driver installed\n"
+           "  --scale N          window pixels per screen pixel, 1 to " +
+           std::to_string(kMaxScale) +
+           " (default: fit the desktop)\n"
+           "  --fullscreen       fill the desktop\n"
+           "  --square-pixels    show screen pixels square instead of at the monitor's 4:3\n"
+           "  --headless         run without a window; needs --script\n"
+           "  --script FILE      the commands to run headless (see README.md)\n"
+           "  --help             show this text\n"
+           "  --version          show the version\n";
+}
+
+std::string VersionText() {
+    return std::string("glyphdemo ") + GLYPHDEMO_VERSION;
+}
+
+}  // namespace front

@@ -1,0 +1,75 @@
+// The headless front-end: runs the program under a script, on the program's own polls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "frontend/headless/dumps.h"
+#include "frontend/headless/options.h"
+#include "frontend/headless/script.h"
+#include "platform/host.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace front {
+
+// Process exit codes of the headless runs, besides the program's own.
+constexpr int kExitUsage = 2;         // bad command line, script or output file
+constexpr int kExitScriptRanOut = 3;  // the script ended while the program still ran
+constexpr int kExitWaitTimedOut = 4;  // a wait was not reached in time
+
+class Runner : public pc::Host {
+  public:
+    struct Settings {
+        // Real time a wait may take before the run is given up.
+        std::chrono::milliseconds wait_timeout{10000};
+        // Polls in a row with the keyboard buffer empty and the screen unchanged that end a wait.
+        int idle_polls = 200;
+    };
+
+    Runner(std::vector<Command> commands, std::ostream& errors)
+        : Runner(std::move(commands), errors, Settings{}) {}
+    Runner(std::vector<Command> commands, std::ostream& errors, Settings settings);
+
+    // Runs `entry` on `machine` under the script, then the commands left on the final screen.
+    // Returns the process exit code: the program's own, or one of the kExit codes above.
+    int Run(pc::Machine& machine, void (*entry)());
+
+    // Steps the script: executes commands up to the next wait, then lets each poll go back to
+    // the program until the wait holds.
+    void Poll(pc::Machine& machine) override;
+
+  private:
+    enum class Phase { Commands, Waiting, Finished };
+
+    void RunCommands(pc::Machine& machine);
+    void StartWait(pc::Machine& machine);
+    bool WaitHolds(pc::Machine& machine);
+    // Input and dump commands; false when the run must end (set failure_).
+    bool Execute(pc::Machine& machine, const Command& command);
+    bool Dump(pc::Machine& machine, const Command& command);
+    void Fail(pc::Machine& machine, int code);
+
+    std::vector<Command> commands_;
+    std::ostream& errors_;
+    Settings settings_;
+
+    Phase phase_ = Phase::Commands;
+    size_t next_ = 0;  // index of the next command to execute
+    ProgramStatus status_;
+    int failure_ = 0;  // non-zero: the exit code of a run given up
+
+    uint64_t wait_generation_ = 0;
+    int idle_polls_ = 0;
+    std::chrono::steady_clock::time_point wait_started_;
+};
+
+// Reads and checks the script named in `options`, then runs the program under it on a machine
+// built from `options`. Messages go to `errors`; returns the process exit code.
+int RunHeadless(const Options& options, std::ostream& errors);
+
+}  // namespace front

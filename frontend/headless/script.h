@@ -1,0 +1,54 @@
+// Headless scripts: one command a line, checked whole before anything runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/mouse_driver.h"
+
+namespace front {
+
+enum class CommandKind {
+    // Input: takes effect at once.
+    Key,      // key: the BIOS key word
+    Mouse,    // x, y: driver pixels
+    Cell,     // row, col: 1-based text cell
+    Press,    // button
+    Release,  // button
+    // Lets the program run until it waits for input.
+    Wait,
+    // Dumps of the screen: path.
+    Screenshot,
+    Text,
+    Attrs,
+    State,
+};
+
+struct Command {
+    CommandKind kind = CommandKind::Wait;
+    int line = 0;  // 1-based line of the script
+    uint16_t key = 0;
+    int x = 0, y = 0;
+    int row = 0, col = 0;
+    pc::MouseDriver::Button button = pc::MouseDriver::kLeft;
+    std::string path;
+};
+
+struct ScriptError {
+    int line = 0;
+    std::string message;  // one line, without the line number
+};
+
+constexpr int kMaxMouseCoordinate = 32767;
+
+std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text);
+
+bool IsInput(CommandKind kind);
+bool IsDump(CommandKind kind);
+// The command's name as written in scripts.
+std::string_view CommandName(CommandKind kind);
+
+}  // namespace front

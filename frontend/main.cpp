@@ -1,0 +1,30 @@
+// glyphdemo: the demonstration in a window, or headless under a script.
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "frontend/headless/options.h"
+#include "frontend/headless/runner.h"
+#include "frontend/window/window.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    auto parsed = front::ParseOptions(args);
+    if (const auto* error = std::get_if<front::OptionError>(&parsed)) {
+        std::fprintf(stderr, "glyphdemo: %s (see --help)\n", error->message.c_str());
+        return front::kExitUsage;
+    }
+    const front::Options& options = std::get<front::Options>(parsed);
+    if (options.help) {
+        std::fputs(front::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(front::VersionText().c_str());
+        return 0;
+    }
+    if (options.headless) return front::RunHeadless(options, std::cerr);
+    return front::RunWindow(options);
+}
