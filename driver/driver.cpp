@@ -4,6 +4,8 @@
 #include "display/console.h"
 #include "display/screen_image.h"
 #include "display/strings.h"
+#include "driver/mouse_demo.h"
+#include "mouse/mouse.h"
 
 namespace demo {
 
@@ -65,6 +67,7 @@ void DemoMain() {
     d.PressKeyPrompt = "Press any key ...";
 
     // The two sections run here, in this order: the mouse section, then the font showcase.
+    MouseDemo();
 
     ShowClosing();
 }
@@ -98,6 +101,7 @@ void ResetProgramState() {
     ResetConsole();
     ResetAdapterType();
     ResetStrings();
+    ResetMouseModule();
 }
 
 void ProgramStart() {
