@@ -4,8 +4,11 @@
 #include "display/console.h"
 #include "display/screen_image.h"
 #include "display/strings.h"
+#include "driver/font_showcase.h"
 #include "driver/mouse_demo.h"
 #include "mouse/mouse.h"
+#include "render/ega.h"
+#include "render/font_capture.h"
 
 namespace demo {
 
@@ -68,6 +71,7 @@ void DemoMain() {
 
     // The two sections run here, in this order: the mouse section, then the font showcase.
     MouseDemo();
+    FontShowcase();
 
     ShowClosing();
 }
@@ -102,6 +106,9 @@ void ResetProgramState() {
     ResetAdapterType();
     ResetStrings();
     ResetMouseModule();
+    ResetFontCapture();
+    ResetEga();
+    ResetFontShowcase();
 }
 
 void ProgramStart() {
