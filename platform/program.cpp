@@ -1,0 +1,22 @@
+#include "platform/program.h"
+
+#include "platform/machine.h"
+#include "platform/seam.h"
+
+namespace pc {
+
+ProgramOutcome RunProgram(Machine& machine, void (*entry)()) {
+    UseMachine(&machine);
+    ProgramOutcome outcome;
+    try {
+        entry();
+        // Returning from the entry point ends the program as DOS's exit with code 0 would.
+        outcome.exit_code = 0;
+    } catch (const ProgramExit& exit) {
+        outcome.exit_code = exit.code();
+        outcome.stopped = !exit.code().has_value();
+    }
+    return outcome;
+}
+
+}  // namespace pc
