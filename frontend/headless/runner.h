@@ -27,7 +27,8 @@ class Runner : public pc::Host {
     struct Settings {
         // Real time a wait may take before the run is given up.
         std::chrono::milliseconds wait_timeout{10000};
-        // Polls in a row with the keyboard buffer empty and the screen unchanged that end a wait.
+        // Polls in a row with the keyboard buffer empty and the screen showing the same that end
+        // a wait.
         int idle_polls = 200;
     };
 
@@ -64,6 +65,7 @@ class Runner : public pc::Host {
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
     uint64_t wait_generation_ = 0;
+    std::vector<uint8_t> wait_shown_;  // what the screen showed at the last poll that changed it
     int idle_polls_ = 0;
     std::chrono::steady_clock::time_point wait_started_;
 };
