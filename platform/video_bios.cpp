@@ -336,8 +336,8 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     }
     LoadRomFont(machine, 0, mode.cell_height);
 
-    // The cursor covers the two lines above the cell's last one, as the BIOS sets it.
-    const uint8_t end = static_cast<uint8_t>(mode.cell_height - 2);
+    // Two underline scan lines: above the cell's last line, or its last two in 8-line cells.
+    const uint8_t end = static_cast<uint8_t>(mode.cell_height == 8 ? 7 : mode.cell_height - 2);
     const uint8_t start = static_cast<uint8_t>(end - 1);
     adapter.crtc.cursor_start = start;
     adapter.crtc.cursor_end = end;
