@@ -1,0 +1,82 @@
+// The scanout against the floor it cannot beat: copying a frame of the same size.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/machine.h"
+#include "platform/scanout.h"
+
+namespace {
+
+// A busy text screen: every code and attribute, so no row repeats its neighbour.
+void FillText(pc::Machine& machine) {
+    machine.adapter().mode = pc::DisplayMode{};
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+        const auto code = static_cast<uint8_t>(cell * 7);
+        const auto attribute = static_cast<uint8_t>((cell * 13) & 0x7F);
+        machine.memory().WriteWord(0xB800, static_cast<uint16_t>(2 * cell),
+                                   static_cast<uint16_t>(code | attribute << 8));
+    }
+}
+
+void FillMode10(pc::Machine& machine) {
+    machine.adapter().mode = {0x10, true, 80, 25, 8, 14, 640, 350, 0xA000, 60};
+    uint32_t seed = 12345;
+    for (int plane = 0; plane < 4; ++plane) {
+        for (int i = 0; i < pc::VideoAdapter::kPlaneSize; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            machine.adapter().plane(plane)[i] = static_cast<uint8_t>(seed >> 16);
+        }
+    }
+}
+
+void BM_ScanoutVgaText(benchmark::State& state) {
+    pc::Machine machine;
+    FillText(machine);
+    machine.adapter().crtc.cursor_location = 12 * 80 + 40;
+    pc::Frame frame;
+    for (auto _ : state) {
+        pc::Scanout(machine, frame, {true, true});
+        benchmark::DoNotOptimize(frame.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 720 * 400 * 4);
+}
+BENCHMARK(BM_ScanoutVgaText);
+
+void BM_ScanoutMode10(benchmark::State& state) {
+    pc::Machine machine;
+    FillMode10(machine);
+    pc::Frame frame;
+    for (auto _ : state) {
+        pc::Scanout(machine, frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 350 * 4);
+}
+BENCHMARK(BM_ScanoutMode10);
+
+void MemcpyFrame(benchmark::State& state, size_t pixels) {
+    std::vector<uint32_t> source(pixels, 0x12345678u), target(pixels);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), pixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
+}
+
+void BM_MemcpyVgaTextFrame(benchmark::State& state) {
+    MemcpyFrame(state, 720 * 400);
+}
+BENCHMARK(BM_MemcpyVgaTextFrame);
+
+void BM_MemcpyMode10Frame(benchmark::State& state) {
+    MemcpyFrame(state, 640 * 350);
+}
+BENCHMARK(BM_MemcpyMode10Frame);
+
+}  // namespace
