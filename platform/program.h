@@ -14,8 +14,9 @@ struct ProgramOutcome {
     bool stopped = false;
 };
 
-// Makes `machine` the one in use, resets the program's start-up state, runs `entry` until the
-// program ends or is stopped, and leaves the machine showing its final screen.
+// Makes `machine` the one in use, runs `entry` until the program ends or is stopped, and leaves
+// the machine showing its final screen. The entry sets up the program's start-up state itself.
+// An entry that returns ends the program with exit code 0.
 ProgramOutcome RunProgram(Machine& machine, void (*entry)());
 
 // Thrown from inside the machine to unwind the program's stack; caught only by RunProgram.
