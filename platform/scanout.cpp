@@ -192,7 +192,7 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
     }
 
     std::array<CellDraw, kMaxColumns> cells;
-    std::array<uint32_t, kMaxColumns> underline;  // colour of the underline, or 0 for none
+    std::array<bool, kMaxColumns> underlined;
     for (int row = 0; row < geo.rows; ++row) {
         bool any_underline = false;
         uint32_t cursor_colour = 0;
@@ -212,8 +212,8 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
             const int block = attribute & 0x08 ? block_set : block_clear;
             cells[column] = {adapter.glyph(block, code), bg, shown ? fg ^ bg : 0u,
                              code >= 0xC0 && code <= 0xDF ? 0xFFFFFFFFu : 0u};
-            underline[column] = colours.underline && shown ? fg : 0u;
-            any_underline |= colours.underline && shown;
+            underlined[column] = colours.underline;
+            any_underline |= colours.underline;
             if (row == cursor_row && column == cursor_column) cursor_colour = fg;
         }
 
@@ -225,9 +225,11 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
         }
         if (any_underline) {
             for (int column = 0; column < geo.columns; ++column) {
-                if (!underline[column]) continue;  // palette colours are never 0: alpha is FFh
+                if (!underlined[column]) continue;
+                // In the colour of the dots: background while the cell is blinked off.
+                const CellDraw& cell = cells[column];
                 FillLines(band + column * geo.cell_width, pitch, geo.cell_height - 1,
-                          geo.cell_height - 1, geo.cell_width, underline[column]);
+                          geo.cell_height - 1, geo.cell_width, cell.bg ^ cell.diff);
             }
         }
         if (row == cursor_row) {
