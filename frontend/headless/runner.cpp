@@ -98,6 +98,11 @@ int Runner::Run(pc::Machine& machine, void (*entry)()) {
     status_ = {};
     failure_ = 0;
 
+    // The program runs only in waits: what comes before the first one acts on the machine as it
+    // stands at power-on (keys typed ahead, dumps of the start-up screen).
+    RunCommands(machine);
+    if (failure_ != 0) return failure_;
+
     machine.SetHost(this);
     const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
     machine.SetHost(nullptr);

@@ -36,7 +36,8 @@ class Runner : public pc::Host {
         : Runner(std::move(commands), errors, Settings{}) {}
     Runner(std::vector<Command> commands, std::ostream& errors, Settings settings);
 
-    // Runs `entry` on `machine` under the script, then the commands left on the final screen.
+    // Executes the commands up to the first wait, runs `entry` on `machine` under the rest of the
+    // script, then executes the commands left on the final screen.
     // Returns the process exit code: the program's own, or one of the kExit codes above.
     int Run(pc::Machine& machine, void (*entry)());
 
