@@ -16,7 +16,6 @@ namespace {
 constexpr uint32_t kTextBufferBytes = 0x8000;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kDefaultAttribute = 0x07;
-constexpr uint8_t kCursorHidden = 0x20;  // bit 5 of the start line
 
 // Interrupt vectors that the video BIOS keeps pointing at its fonts.
 constexpr uint8_t kUpperFontVector = 0x1F;     // 8x8 glyphs 128-255

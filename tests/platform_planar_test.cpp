@@ -108,7 +108,7 @@ TEST_F(PlanarTest, WriteModeTwoSpreadsTheColourUnderTheBitMask) {
 
 TEST_F(PlanarTest, PlottingAPixelTwiceLeavesTheSecondColourAndTheNeighbours) {
     // The recipe of the program's pixel plot: mode 2, mask, read, write, restore.
-    auto plot = [this](uint16_t offset, uint8_t mask, uint8_t colour) {
+    auto plot = [](uint16_t offset, uint8_t mask, uint8_t colour) {
         Gc(5, 0x02);
         Gc(8, mask);
         (void)pc::PeekByte(0xA000, offset);
