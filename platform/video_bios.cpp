@@ -378,6 +378,8 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
                     static_cast<uint16_t>(kFont8x8Offset + 128 * 8));
     }
     adapter.Touch();
+    // The mouse driver watches mode sets to fit its ranges to the new screen.
+    if (machine.options().mouse) machine.mouse().OnModeSet(machine);
 }
 
 void VideoBios::Interrupt(Machine& machine, Registers& regs) {

@@ -487,3 +487,21 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VideoBiosTest, MouseRangesFollowTheModeSet) {
+    auto position = [] {
+        pc::Registers regs;
+        regs.ax = 0x0003;
+        pc::Interrupt(0x33, regs);
+        return std::make_pair(int{regs.cx}, int{regs.dx});
+    };
+    machine_.mouse().MoveTo(machine_, 600, 340);
+    EXPECT_EQ(position(), std::make_pair(600, 199)) << "text: 8 virtual rows a cell";
+    Bios(0x0010);
+    machine_.mouse().MoveTo(machine_, 600, 340);
+    EXPECT_EQ(position(), std::make_pair(600, 340));
+}
+
+}  // namespace
