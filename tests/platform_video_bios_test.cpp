@@ -486,10 +486,6 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     EXPECT_EQ(machine_.adapter().sequencer.character_map, 0x00);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(VideoBiosTest, MouseRangesFollowTheModeSet) {
     auto position = [] {
         pc::Registers regs;
