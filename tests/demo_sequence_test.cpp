@@ -110,7 +110,8 @@ TEST_F(DemoSequence, AKeyTypedBeforeTheIntroductionDoesNotEndIt) {
 }
 
 TEST_F(DemoSequence, WaitKeyDiscardsWaitingKeysThenTakesOneMore) {
-    for (const int key : {0x1E61, 0x3B00, 0x011B}) ASSERT_TRUE(m().keyboard().Push(static_cast<uint16_t>(key)));
+    for (const int key : {0x1E61, 0x3B00, 0x011B})
+        ASSERT_TRUE(m().keyboard().Push(static_cast<uint16_t>(key)));
     uint64_t polls_seen = 0;
     ScriptedHost host([&](pc::Machine& machine, uint64_t poll) {
         polls_seen = poll;
