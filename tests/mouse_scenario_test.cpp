@@ -37,6 +37,12 @@ TEST(MouseScenario, TheGridAndTheGalleryRunBetweenTheIntroductionAndTheFonts) {
                                                         "wait\n"
                                                         "text grid.txt\n"
                                                         "state grid.json\n"
+                                                        "press left\n"
+                                                        "wait\n"
+                                                        "text held.txt\n"
+                                                        "state held.json\n"
+                                                        "release left\n"
+                                                        "wait\n"
                                                         "key Esc\n"
                                                         "wait\n"
                                                         "press middle\n"
@@ -62,6 +68,13 @@ TEST(MouseScenario, TheGridAndTheGalleryRunBetweenTheIntroductionAndTheFonts) {
     const std::string grid_state = ReadFile(scratch / "grid.json");
     EXPECT_NE(grid_state.find("\"visible\": true"), std::string::npos) << grid_state;
     EXPECT_NE(grid_state.find("\"cursorMask\": 7905"), std::string::npos) << grid_state;  // 1EE1h
+
+    const std::vector<std::string> held = Lines(ReadFile(scratch / "held.txt"));
+    ASSERT_EQ(held.size(), 25u);
+    EXPECT_NE(held[23].find("Button(s) pressed: Left          Row=14   Col=40 "), std::string::npos)
+        << held[23];
+    const std::string held_state = ReadFile(scratch / "held.json");
+    EXPECT_NE(held_state.find("\"cursorMask\": 20449"), std::string::npos) << held_state;  // 4FE1h
 
     const std::vector<std::string> gallery = Lines(ReadFile(scratch / "gallery.txt"));
     ASSERT_EQ(gallery.size(), 25u);
