@@ -131,18 +131,18 @@ std::string HelpText() {
            "\n"
            "Runs the glyphdemo demonstration on an emulated PC, in a window or from a script.\n"
            "\n"
-           "  --adapter NAME     display adapter the PC reports: " +
+           "  --adapter NAME     the display adapter the PC has (default vga):\n"
+           "                     " +
            std::string(pc::AdapterProfileNames()) +
            "\n"
-           "                     (default vga)\n"
            "  --no-mouse         no mouse driver installed\n"
            "  --scale N          window pixels per screen pixel, 1 to " +
            std::to_string(kMaxScale) +
-           " (default: fit the desktop)\n"
-           "  --fullscreen       fill the desktop\n"
+           "\n"
+           "  --fullscreen       fill the whole screen\n"
            "  --square-pixels    show screen pixels square instead of at the monitor's 4:3\n"
-           "  --headless         run without a window; needs --script\n"
-           "  --script FILE      the commands to run headless (see README.md)\n"
+           "  --headless         run without a window, under a script\n"
+           "  --script FILE      the script to run headless (see README.md)\n"
            "  --help             show this text\n"
            "  --version          show the version\n";
 }
