@@ -117,7 +117,7 @@ void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 uint8_t Machine::In(uint16_t port) {
-    const bool mono = IsMonochrome(profile());
+    const bool mono = MonochromeAddressing();
     switch (port) {
         case 0x3DA:
         case 0x3BA: {
@@ -153,7 +153,7 @@ uint8_t Machine::In(uint16_t port) {
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
-    const bool mono = IsMonochrome(profile());
+    const bool mono = MonochromeAddressing();
     switch (port) {
         case 0x3C4:
         case 0x3C5:

@@ -83,6 +83,9 @@ public:
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
 private:
+    // The CRTC and status ports sit at 3Bxh while the monochrome text mode is set, else at 3Dxh.
+    bool MonochromeAddressing() const { return adapter_.mode.bios_mode == 7; }
+
     Options options_;
     Memory memory_;
     VideoAdapter adapter_;

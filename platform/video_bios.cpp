@@ -66,16 +66,18 @@ std::optional<DisplayMode> ModeFor(AdapterProfile profile, uint8_t bios_mode,
     using L = VideoBios::ScanLines;
     switch (profile) {
         case AdapterProfile::Vga:
+        case AdapterProfile::VgaMono:
+            // A VGA drives every mode whatever display is attached; mode 7 is the one a
+            // monochrome display powers on in, with the CRTC at 3B4h.
+            if (bios_mode == 7 && profile == AdapterProfile::VgaMono) {
+                return lines == L::k400 ? text(9, 16, 70) : text(9, 14, 70);
+            }
             if (bios_mode == 3) {
                 if (lines == L::k350) return text(9, 14, 70);
                 if (lines == L::k200) return text(8, 8, 70);
                 return text(9, 16, 70);
             }
             if (bios_mode == 0x10) return graphics(70);
-            return std::nullopt;
-        case AdapterProfile::VgaMono:
-            // Mode 7 has no 200-line form; it keeps 350 lines then.
-            if (bios_mode == 7) return lines == L::k400 ? text(9, 16, 70) : text(9, 14, 70);
             return std::nullopt;
         case AdapterProfile::Ega:
             if (bios_mode == 3) return text(8, 14, 60);
@@ -352,7 +354,7 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     }
     memory.WriteWord(kBiosDataSegment, kBdaCursorShape, static_cast<uint16_t>(start << 8 | end));
     memory.Write(kBiosDataSegment, kBdaActivePage, 0);
-    memory.WriteWord(kBiosDataSegment, kBdaCrtcPort, IsMonochrome(profile) ? 0x3B4 : 0x3D4);
+    memory.WriteWord(kBiosDataSegment, kBdaCrtcPort, mode.bios_mode == 7 ? 0x3B4 : 0x3D4);
     if (HasFontServices(profile)) {
         memory.Write(kBiosDataSegment, kBdaRowsLessOne, static_cast<uint8_t>(mode.rows - 1));
         memory.WriteWord(kBiosDataSegment, kBdaCharHeight, static_cast<uint16_t>(mode.cell_height));

@@ -272,7 +272,7 @@ TEST_F(Console, SetScreenModeFollowsTheAdapter) {
         demo::SetScreenMode(demo::kGraphicsScreen);
         EXPECT_EQ(mode_sets,
                   c.graphics_mode ? std::vector<int>{c.graphics_mode} : std::vector<int>{});
-        if (c.profile == pc::AdapterProfile::Vga || c.profile == pc::AdapterProfile::Ega) {
+        if (c.graphics_mode) {
             EXPECT_EQ(m().ReadByte(pc::kBiosDataSegment, pc::kBdaVideoMode), 0x10);
         }
     }

@@ -196,7 +196,8 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
         AdapterProfile profile;
         bool has_mode_10h;
     };
-    for (const Case c : {Case{AdapterProfile::Vga, true}, Case{AdapterProfile::Ega, true},
+    for (const Case c : {Case{AdapterProfile::Vga, true}, Case{AdapterProfile::VgaMono, true},
+                         Case{AdapterProfile::Ega, true},
                          Case{AdapterProfile::EgaMono, false}, Case{AdapterProfile::Mcga, false},
                          Case{AdapterProfile::Cga, false}, Case{AdapterProfile::Mda, false}}) {
         pc::Machine machine({c.profile, true});
