@@ -22,4 +22,27 @@ std::optional<uint16_t> ScriptKey(std::string_view text);
 // The names KeyForName knows, for messages: "Enter, Esc, ...".
 std::string_view KeyNames();
 
+// A key by where it sits on the US keyboard: its scan code, and whether it is one of the keys
+// that the enhanced keyboard added beside the keypad (the grey cursor block, keypad Enter and /),
+// which share scan codes with keys of the keypad.
+struct PhysicalKey {
+    uint8_t scan = 0;
+    bool grey = false;
+};
+
+// The shift keys held and the lock keys on when a key goes down.
+struct ShiftState {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool caps_lock = false;
+    bool num_lock = false;
+};
+
+// The word the keyboard BIOS puts into its buffer for `key` pressed in `state`, as INT 16h
+// function 00h reads it: Alt forms before Ctrl forms before Shift forms. Nothing for a key or a
+// combination that the BIOS has no code for (F11, Alt+Enter, Ctrl+Up, ...) and for the shift
+// and lock keys themselves.
+std::optional<uint16_t> KeyForPress(PhysicalKey key, ShiftState state);
+
 }  // namespace front
