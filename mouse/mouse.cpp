@@ -204,7 +204,9 @@ void SetMousePage(const int16_t& Page) {
 int16_t CellHeight() {
     constexpr int16_t kTextHeight = 8;
     if (pc::PeekByte(kBiosData, kRowsLessOne) == 0) return kTextHeight;
-    if (static_cast<int8_t>(pc::PeekByte(kBiosData, kVideoMode)) <= 3) return kTextHeight;
+    const auto mode = static_cast<int8_t>(pc::PeekByte(kBiosData, kVideoMode));
+    // Mode 7, the monochrome text mode, has the driver's 8-pixel text rows like modes 0-3.
+    if (mode <= 3 || mode == 7) return kTextHeight;
     const uint16_t height = pc::PeekWord(kBiosData, kCharHeight);
     // A zero height would divide by zero; take it, like a missing rows byte, as a text cell.
     if (height == 0) return kTextHeight;

@@ -176,6 +176,7 @@ TEST_F(MouseInterfaceTest, CellHeightFollowsTheBiosDataArea) {
         {24, 0x03, 16, 8},
         {24, 0x00, 16, 8},
         {24, 0x04, 8, 8},
+        {24, 0x07, 14, 8},  // monochrome text on an EGA: 8-pixel driver rows, not 14
         {24, 0x10, 14, 14},
         {24, 0x12, 16, 16},
         {24, 0x7F, 14, 14},
