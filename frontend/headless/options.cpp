@@ -9,13 +9,13 @@ namespace {
 
 enum class Takes { Nothing, Value };
 
-struct OptionSpec {
+struct OptionInfo {
     std::string_view name;
     Takes takes;
     bool window_only;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"--headless", Takes::Nothing, false},     {"--script", Takes::Value, false},
     {"--adapter", Takes::Value, false},        {"--no-mouse", Takes::Nothing, false},
     {"--scale", Takes::Value, true},           {"--fullscreen", Takes::Nothing, true},
@@ -23,9 +23,9 @@ constexpr OptionSpec kOptions[] = {
     {"--version", Takes::Nothing, false},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.name == name) return &spec;
+const OptionInfo* FindOption(std::string_view name) {
+    for (const OptionInfo& option : kOptions) {
+        if (option.name == name) return &option;
     }
     return nullptr;
 }
@@ -61,53 +61,53 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr) return Error("unknown option '" + std::string(name) + "'");
-        if (!seen.insert(spec->name).second) {
-            return Error(std::string(spec->name) + " given twice");
+        const OptionInfo* option = FindOption(name);
+        if (option == nullptr) return Error("unknown option '" + std::string(name) + "'");
+        if (!seen.insert(option->name).second) {
+            return Error(std::string(option->name) + " given twice");
         }
-        if (spec->takes == Takes::Nothing && value) {
-            return Error(std::string(spec->name) + " takes no value");
+        if (option->takes == Takes::Nothing && value) {
+            return Error(std::string(option->name) + " takes no value");
         }
-        if (spec->takes == Takes::Value && !value) {
+        if (option->takes == Takes::Value && !value) {
             // A following option is not taken as the value: "--script --no-mouse" lacks a file.
             if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
         }
-        if (spec->takes == Takes::Value && (!value || value->empty())) {
-            const char* what = spec->name == "--script"    ? "a file name"
-                               : spec->name == "--adapter" ? "an adapter name"
+        if (option->takes == Takes::Value && (!value || value->empty())) {
+            const char* what = option->name == "--script"    ? "a file name"
+                               : option->name == "--adapter" ? "an adapter name"
                                                            : "a number";
-            return Error(std::string(spec->name) + " needs " + what);
+            return Error(std::string(option->name) + " needs " + what);
         }
-        if (spec->window_only && first_window_option.empty()) first_window_option = spec->name;
+        if (option->window_only && first_window_option.empty()) first_window_option = option->name;
 
-        if (spec->name == "--headless") {
+        if (option->name == "--headless") {
             options.headless = true;
-        } else if (spec->name == "--script") {
+        } else if (option->name == "--script") {
             options.script = std::string(*value);
-        } else if (spec->name == "--adapter") {
+        } else if (option->name == "--adapter") {
             const std::optional<pc::AdapterProfile> profile = pc::ParseAdapterProfile(*value);
             if (!profile) {
                 return Error("unknown adapter '" + std::string(*value) + "' (choose from " +
                              std::string(pc::AdapterProfileNames()) + ")");
             }
             options.adapter = *profile;
-        } else if (spec->name == "--no-mouse") {
+        } else if (option->name == "--no-mouse") {
             options.mouse = false;
-        } else if (spec->name == "--scale") {
+        } else if (option->name == "--scale") {
             const std::optional<int> scale = ParseScale(*value);
             if (!scale) {
                 return Error("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
                              ", not '" + std::string(*value) + "'");
             }
             options.scale = *scale;
-        } else if (spec->name == "--fullscreen") {
+        } else if (option->name == "--fullscreen") {
             options.fullscreen = true;
-        } else if (spec->name == "--square-pixels") {
+        } else if (option->name == "--square-pixels") {
             options.square_pixels = true;
-        } else if (spec->name == "--help") {
+        } else if (option->name == "--help") {
             options.help = true;
-        } else if (spec->name == "--version") {
+        } else if (option->name == "--version") {
             options.version = true;
         }
     }

@@ -8,12 +8,12 @@
 namespace front {
 namespace {
 
-struct CommandSpec {
+struct CommandInfo {
     std::string_view name;
     CommandKind kind;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandInfo kCommands[] = {
     {"key", CommandKind::Key},
     {"mouse", CommandKind::Mouse},
     {"cell", CommandKind::Cell},
@@ -63,17 +63,17 @@ std::optional<pc::MouseDriver::Button> ButtonNamed(std::string_view name) {
 
 // Parses one non-blank, non-comment line; returns the error message when it is not a command.
 std::variant<Command, std::string> ParseLine(const std::vector<std::string_view>& words) {
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& candidate : kCommands) {
-        if (candidate.name == words[0]) spec = &candidate;
+    const CommandInfo* info = nullptr;
+    for (const CommandInfo& candidate : kCommands) {
+        if (candidate.name == words[0]) info = &candidate;
     }
-    if (spec == nullptr) return "unknown command '" + std::string(words[0]) + "'";
+    if (info == nullptr) return "unknown command '" + std::string(words[0]) + "'";
 
     Command command;
-    command.kind = spec->kind;
-    const std::string name(spec->name);
+    command.kind = info->kind;
+    const std::string name(info->name);
     const size_t args = words.size() - 1;
-    switch (spec->kind) {
+    switch (info->kind) {
         case CommandKind::Key: {
             if (args != 1) return "key takes one key: a printable character or a key name";
             const std::optional<uint16_t> key = ScriptKey(words[1]);
@@ -169,8 +169,8 @@ bool IsDump(CommandKind kind) {
 }
 
 std::string_view CommandName(CommandKind kind) {
-    for (const CommandSpec& spec : kCommands) {
-        if (spec.kind == kind) return spec.name;
+    for (const CommandInfo& info : kCommands) {
+        if (info.kind == kind) return info.name;
     }
     return "?";
 }
