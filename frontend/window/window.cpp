@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "driver/driver.h"
 #include "frontend/headless/png.h"
 #include "frontend/window/host_keys.h"
+#include "frontend/window/scaler.h"
 #include "frontend/window/view.h"
 #include "platform/frame.h"
 #include "platform/host.h"
@@ -96,6 +99,9 @@ bool IsModifierOrLock(SDL_Scancode scancode) {
 view::Size ImageSize(const pc::DisplayMode& mode) {
     return {mode.width, mode.height};
 }
+view::Size FrameSize(const pc::Frame& frame) {
+    return {frame.width, frame.height};
+}
 
 // A name in the current folder that no file has yet: glyphdemo-YYYYMMDD-HHMMSS[-N].png.
 std::filesystem::path ScreenshotPath() {
@@ -119,6 +125,223 @@ std::filesystem::path ScreenshotPath() {
     return path;
 }
 
+// Puts frames into the window.
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // The window's drawable size in pixels (more than its size on high-DPI displays).
+    virtual view::Size output_size() const = 0;
+    // The window changed size or was uncovered: the next Show draws everything.
+    virtual void Invalidate() = 0;
+    // Shows `frame`, of which `damage` differs from the frame shown before.
+    virtual void Show(const pc::Frame& frame, const view::Damage& damage) = 0;
+    // How the picture gets to the screen, for --version-like diagnostics and the benchmark.
+    virtual const char* name() const = 0;
+};
+
+// Through SDL's renderer on the graphics processor, presented in step with the display.
+// Sharp scaling: nearest neighbour into a texture blown up by whole factors, then bilinear
+// down to the window (skipped at whole factors).
+class GpuPresenter final : public Presenter {
+  public:
+    GpuPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
+        : window_(window), renderer_(renderer), square_pixels_(square_pixels) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+            if (info.max_texture_width > 0 && info.max_texture_height > 0) {
+                max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
+            }
+            std::snprintf(name_, sizeof name_, "renderer %s", info.name);
+        }
+        Invalidate();
+    }
+    ~GpuPresenter() override {
+        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+
+    view::Size output_size() const override { return output_; }
+    void Invalidate() override {
+        if (SDL_GetRendererOutputSize(renderer_, &output_.width, &output_.height) != 0) {
+            SDL_GetWindowSize(window_, &output_.width, &output_.height);
+        }
+    }
+    const char* name() const override { return name_; }
+
+    void Show(const pc::Frame& frame, const view::Damage& damage) override {
+        const view::Size size = FrameSize(frame);
+        if (texture_ == nullptr || size != texture_size_) {
+            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+            if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            texture_size_ = size;
+            damage_all_ = true;
+        }
+        if (texture_ != nullptr && !frame.pixels.empty() && (damage.any || damage_all_)) {
+            const view::Rect r =
+                damage_all_ ? view::Rect{0, 0, size.width, size.height} : damage.rect;
+            const SDL_Rect rect{r.x, r.y, r.width, r.height};
+            SDL_UpdateTexture(texture_, &rect,
+                              frame.pixels.data() + static_cast<size_t>(r.y) * size.width + r.x,
+                              size.width * static_cast<int>(sizeof(uint32_t)));
+            damage_all_ = false;
+        }
+
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (texture_ != nullptr) Draw();
+        SDL_RenderPresent(renderer_);
+    }
+
+  private:
+    void Draw() {
+        const view::Rect dest = view::Letterbox(output_, texture_size_, square_pixels_);
+        const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
+        view::Prescale pre = view::PrescaleFor(texture_size_, dest);
+        pre.x = std::min(pre.x, std::max(1, max_texture_ / std::max(1, texture_size_.width)));
+        pre.y = std::min(pre.y, std::max(1, max_texture_ / std::max(1, texture_size_.height)));
+        if (pre.smooth && render_targets_) {
+            const view::Size size{texture_size_.width * pre.x, texture_size_.height * pre.y};
+            if (prescaled_ == nullptr || size != prescaled_size_) {
+                if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+                prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                               SDL_TEXTUREACCESS_TARGET, size.width, size.height);
+                if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+                prescaled_size_ = size;
+            }
+            if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                SDL_RenderCopy(renderer_, prescaled_, nullptr, &to);
+                return;
+            }
+        }
+        SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool square_pixels_;
+    SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
+    SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors
+    view::Size texture_size_;
+    view::Size prescaled_size_;
+    view::Size output_;
+    bool render_targets_ = false;
+    bool damage_all_ = true;
+    int max_texture_ = 4096;
+    char name_[64] = "renderer";
+};
+
+// Straight into the window's own pixels, for displays without a graphics processor (a virtual
+// X server, a remote display): the CPU scales only what changed and hands the window system
+// only those rectangles, so a blinking cursor costs a few hundred pixels a blink.
+class CpuPresenter final : public Presenter {
+  public:
+    CpuPresenter(SDL_Window* window, bool square_pixels)
+        : window_(window), square_pixels_(square_pixels) {
+        Invalidate();
+    }
+
+    bool ok() const { return surface_ != nullptr; }
+    view::Size output_size() const override { return output_; }
+    void Invalidate() override {
+        surface_ = SDL_GetWindowSurface(window_);
+        output_ = surface_ != nullptr ? view::Size{surface_->w, surface_->h} : view::Size{};
+        if (surface_ != nullptr) {
+            const SDL_PixelFormat* format = surface_->format;
+            usable_ = format->BytesPerPixel == 4;
+            layout_.red_shift = format->Rshift;
+            layout_.green_shift = format->Gshift;
+            layout_.blue_shift = format->Bshift;
+            layout_.opaque = format->Amask;
+        }
+        whole_ = true;
+    }
+    const char* name() const override { return "window surface"; }
+
+    void Show(const pc::Frame& frame, const view::Damage& damage) override {
+        if (surface_ == nullptr || !usable_) return;
+        const view::Rect dest = view::Letterbox(output_, FrameSize(frame), square_pixels_);
+        if (dest != dest_) whole_ = true;
+        dest_ = dest;
+        scaler_.Prepare(frame.width, frame.height, dest.width, dest.height);
+        if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+        auto* pixels = static_cast<uint32_t*>(surface_->pixels);
+        const int pitch = surface_->pitch / 4;
+        uint32_t* origin = pixels + static_cast<size_t>(dest.y) * pitch + dest.x;
+        if (whole_) {
+            SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+            scaler_.Draw(frame, {0, 0, dest.width, dest.height}, layout_, origin, pitch);
+        } else if (damage.any) {
+            area_ = scaler_.Affected(damage.rect);
+            scaler_.Draw(frame, area_, layout_, origin, pitch);
+        }
+        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+        if (whole_) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (damage.any && area_.width > 0 && area_.height > 0) {
+            const SDL_Rect rect{dest.x + area_.x, dest.y + area_.y, area_.width, area_.height};
+            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+        }
+        whole_ = false;
+    }
+
+  private:
+    SDL_Window* window_;
+    bool square_pixels_;
+    SDL_Surface* surface_ = nullptr;
+    bool usable_ = false;
+    view::PixelLayout layout_;
+    view::Size output_;
+    view::Rect dest_;
+    view::Rect area_;
+    view::Scaler scaler_;
+    bool whole_ = true;
+};
+
+// Whether the graphics renderer of SDL's choice runs on a graphics processor: OpenGL drivers
+// that rasterize on the CPU cost more per frame than drawing the pixels ourselves.
+bool RendererIsHardware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (std::strcmp(info.name, "software") == 0) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return true;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return true;
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto* text = reinterpret_cast<const char*>(get_string(kGlRenderer));
+    if (text == nullptr) return true;
+    for (const char* software : {"llvmpipe", "softpipe", "Software", "swrast", "SwiftShader"}) {
+        if (std::strstr(text, software) != nullptr) return false;
+    }
+    return true;
+}
+
+constexpr Uint32 kRendererFlags =
+    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+
+// Asks a small hidden window whether there is a graphics processor to draw with.
+bool HardwareRendering() {
+    // An explicit choice of renderer is honoured as it is.
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (forced != nullptr && forced[0] != '\0') return true;
+    SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+    if (probe == nullptr) return false;
+    bool hardware = false;
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, kRendererFlags)) {
+        hardware = RendererIsHardware(renderer);
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_DestroyWindow(probe);
+    return hardware;
+}
+
 class Window : public pc::Host {
   public:
     explicit Window(const Options& options) : options_(options) {}
@@ -137,46 +360,37 @@ class Window : public pc::Host {
   private:
     // Takes host events; false when there was none.
     bool PumpEvents(pc::Machine& machine);
-    // Returns true when the event changed what the program sees.
-    bool HandleEvent(pc::Machine& machine, const SDL_Event& event);
+    void HandleEvent(pc::Machine& machine, const SDL_Event& event);
     void HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
     // Keeps the emulated mouse under the host pointer.
     void FollowPointer(pc::Machine& machine);
     void UpdatePointerVisibility(const pc::Machine& machine);
     // Scans out and presents when the picture may have changed and a frame is due.
     void UpdateScreen(const pc::Machine& machine, Clock::time_point now);
-    void Present();
     void Sleep(pc::Machine& machine, Clock::time_point now);
-    Clock::time_point NextBlinkEdge(const pc::Machine& machine, Clock::time_point now) const;
+    Clock::time_point WakeTime(const pc::Machine& machine, Clock::time_point now) const;
     pc::BlinkPhase PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const;
-    void ReadGeometry();
+    void WindowResized();
     void ToggleFullscreen();
     void Screenshot(const pc::Machine& machine);
+    // The host pointer in output pixels.
+    std::pair<double, double> PointerPixels() const;
 
     const Options& options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
-    SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors (sharp bilinear)
-    view::Size texture_size_;
-    view::Size prescaled_size_;
-    bool render_targets_ = false;
-    int max_texture_ = 4096;
-
+    std::unique_ptr<Presenter> presenter_;
     view::Size window_size_;  // in the window system's units
-    view::Size output_size_;  // in pixels (larger on high-DPI displays)
     nanoseconds refresh_interval_{16'666'667};
 
     Clock::time_point start_ = Clock::now();
     Clock::time_point next_present_ = start_;
     Clock::time_point next_pump_ = start_;
     pc::Frame scanned_;  // the newest scanout
-    pc::Frame shown_;    // what the texture holds
-    uint64_t scanned_generation_ = 0;
+    pc::Frame shown_;    // what the window shows
     pc::BlinkPhase scanned_phase_;
     bool have_scan_ = false;
     bool scan_pending_ = true;  // the picture may differ from the last scanout
-    bool redraw_ = true;        // the window needs the texture drawn again (exposed, resized)
+    bool redraw_ = true;        // the window needs drawing again (uncovered, resized)
 
     int idle_polls_ = 0;
     int hold_polls_ = 0;
@@ -197,13 +411,12 @@ class Window : public pc::Host {
 };
 
 Window::~Window() {
-    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    presenter_.reset();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
 bool Window::Open(const pc::DisplayMode& mode) {
+    const bool hardware = HardwareRendering();
     const view::Size base = view::BaseSize(ImageSize(mode), options_.square_pixels);
     int scale = options_.scale;
     if (scale <= 0) {
@@ -221,39 +434,39 @@ bool Window::Open(const pc::DisplayMode& mode) {
     }
     SDL_SetWindowMinimumSize(window_, std::max(1, base.width / 4), std::max(1, base.height / 4));
 
-    renderer_ = SDL_CreateRenderer(
-        window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ == nullptr) {
-        std::fprintf(stderr, "%scannot draw in the window: %s\n", kPrefix, SDL_GetError());
-        return false;
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-        render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-        if (info.max_texture_width > 0 && info.max_texture_height > 0) {
-            max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
+    if (!hardware) {
+        // Straight to the X server: SDL would otherwise go through OpenGL, on the CPU as well.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
+        auto cpu = std::make_unique<CpuPresenter>(window_, options_.square_pixels);
+        if (cpu->ok()) presenter_ = std::move(cpu);
+    }
+    if (presenter_ == nullptr) {
+        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, kRendererFlags);
+        if (renderer == nullptr) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer == nullptr) {
+            std::fprintf(stderr, "%scannot draw in the window: %s\n", kPrefix, SDL_GetError());
+            return false;
+        }
+        presenter_ = std::make_unique<GpuPresenter>(window_, renderer, options_.square_pixels);
+    }
+    if (const char* trace = std::getenv("GLYPHDEMO_TRACE"); trace != nullptr && trace[0] == '1') {
+        std::fprintf(stderr, "%sdrawing with the %s\n", kPrefix, presenter_->name());
     }
     SDL_DisplayMode display{};
     if (SDL_GetWindowDisplayMode(window_, &display) == 0 && display.refresh_rate > 0) {
         refresh_interval_ = nanoseconds(1'000'000'000 / display.refresh_rate);
     }
-    ReadGeometry();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     return true;
 }
 
-void Window::ReadGeometry() {
+void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
-    if (SDL_GetRendererOutputSize(renderer_, &output_size_.width, &output_size_.height) != 0) {
-        output_size_ = window_size_;
-    }
+    presenter_->Invalidate();
+    pointer_moved_ = true;
+    redraw_ = true;
 }
 
 void Window::Poll(pc::Machine& machine) {
@@ -270,11 +483,11 @@ void Window::Poll(pc::Machine& machine) {
         next_pump_ = now + kPumpInterval;
         news = PumpEvents(machine);
     }
-    FollowPointer(machine);
     if (closed_) {
         machine.Stop();
         return;
     }
+    FollowPointer(machine);
 
     const uint64_t generation = machine.display_generation();
     if (generation != last_generation_) {
@@ -282,7 +495,7 @@ void Window::Poll(pc::Machine& machine) {
         scan_pending_ = true;
         news = true;
     }
-    UpdateScreen(machine, Clock::now());
+    UpdateScreen(machine, now);
     UpdatePointerVisibility(machine);
 
     idle_polls_ = news ? 0 : idle_polls_ + 1;
@@ -299,35 +512,35 @@ bool Window::PumpEvents(pc::Machine& machine) {
     return any;
 }
 
-bool Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;
-            return true;
+            break;
         case SDL_KEYDOWN:
             HandleKey(machine, event.key);
-            return true;
+            break;
         case SDL_MOUSEMOTION:
             pointer_in_window_ = true;
             pointer_x_ = event.motion.x;
             pointer_y_ = event.motion.y;
             pointer_moved_ = true;
-            return true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             pointer_x_ = event.button.x;
             pointer_y_ = event.button.y;
             pointer_moved_ = true;
-            if (!options_.mouse || finished_) return true;
+            if (!options_.mouse || finished_) break;
             std::optional<pc::MouseDriver::Button> button;
             if (event.button.button == SDL_BUTTON_LEFT) button = pc::MouseDriver::kLeft;
             if (event.button.button == SDL_BUTTON_RIGHT) button = pc::MouseDriver::kRight;
             if (event.button.button == SDL_BUTTON_MIDDLE) button = pc::MouseDriver::kMiddle;
-            if (!button) return true;
+            if (!button) break;
             FollowPointer(machine);  // the press happens where the pointer is
             machine.mouse().SetButton(*button, event.type == SDL_MOUSEBUTTONDOWN);
             hold_polls_ = kButtonHoldPolls;
-            return true;
+            break;
         }
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -339,13 +552,12 @@ bool Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
-                    ReadGeometry();
-                    pointer_moved_ = true;
-                    redraw_ = true;
+                    WindowResized();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
+                    presenter_->Invalidate();
                     redraw_ = true;
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
@@ -354,13 +566,14 @@ bool Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
                 default:
                     break;
             }
-            return true;
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            presenter_->Invalidate();
             redraw_ = true;
-            return true;
+            break;
         default:
-            return false;
+            break;
     }
 }
 
@@ -385,41 +598,42 @@ void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     }
 }
 
+std::pair<double, double> Window::PointerPixels() const {
+    const view::Size output = presenter_->output_size();
+    // The pointer's hot spot is the pixel it is on: map that pixel's centre.
+    return {(pointer_x_ + 0.5) * output.width / std::max(1, window_size_.width),
+            (pointer_y_ + 0.5) * output.height / std::max(1, window_size_.height)};
+}
+
 void Window::FollowPointer(pc::Machine& machine) {
     if (!options_.mouse || finished_) return;
     const pc::DisplayMode& mode = machine.adapter().mode;
     const view::Size extent = view::DriverExtent(mode);
-    const view::Rect dest = view::Letterbox(output_size_, ImageSize(mode), options_.square_pixels);
+    const view::Rect dest =
+        view::Letterbox(presenter_->output_size(), ImageSize(mode), options_.square_pixels);
     pc::MouseDriver& mouse = machine.mouse();
     const view::Point driver{mouse.x(), mouse.y()};
     // Move when the pointer moved, when the picture or the mode changed under it, and when the
-    // driver went elsewhere on its own (a reset or a mode set centres it).
+    // driver went elsewhere on its own (a reset centres it).
     const bool moved_elsewhere = last_driver_ && driver != *last_driver_;
     if (!pointer_moved_ && extent == last_extent_ && dest == last_dest_ && !moved_elsewhere) return;
     last_extent_ = extent;
     last_dest_ = dest;
-    if (!pointer_in_window_ || window_size_.width <= 0 || window_size_.height <= 0) {
-        last_driver_ = driver;
-        pointer_moved_ = false;
-        return;
-    }
     pointer_moved_ = false;
-    // The pointer's hot spot is the pixel it is on: map its centre.
-    const double x = (pointer_x_ + 0.5) * output_size_.width / window_size_.width;
-    const double y = (pointer_y_ + 0.5) * output_size_.height / window_size_.height;
-    const view::Point target = view::PointerToDriver(x, y, dest, extent);
-    if (target != driver) mouse.MoveTo(machine, target.x, target.y);
+    if (pointer_in_window_) {
+        const auto [x, y] = PointerPixels();
+        const view::Point target = view::PointerToDriver(x, y, dest, extent);
+        if (target != driver) mouse.MoveTo(machine, target.x, target.y);
+    }
     last_driver_ = view::Point{mouse.x(), mouse.y()};
 }
 
 void Window::UpdatePointerVisibility(const pc::Machine& machine) {
     bool hide = false;
     if (options_.mouse && !finished_ && pointer_in_window_ && machine.mouse().visible()) {
-        const view::Rect dest = view::Letterbox(output_size_, ImageSize(machine.adapter().mode),
-                                                options_.square_pixels);
-        const double x = (pointer_x_ + 0.5) * output_size_.width / std::max(1, window_size_.width);
-        const double y =
-            (pointer_y_ + 0.5) * output_size_.height / std::max(1, window_size_.height);
+        const view::Rect dest = view::Letterbox(
+            presenter_->output_size(), ImageSize(machine.adapter().mode), options_.square_pixels);
+        const auto [x, y] = PointerPixels();
         hide = x >= dest.x && x < dest.x + dest.width && y >= dest.y && y < dest.y + dest.height;
     }
     if (hide != host_pointer_hidden_) {
@@ -431,24 +645,29 @@ void Window::UpdatePointerVisibility(const pc::Machine& machine) {
 pc::BlinkPhase Window::PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const {
     // Nothing blinks in graphics modes: one phase keeps the scanout from running for nothing.
     if (mode.graphics) return {};
-    const int fps = std::max(1, mode.frames_per_second);
-    const auto elapsed = std::chrono::duration_cast<nanoseconds>(now - start_).count();
-    return pc::BlinkPhase::AtFrame(static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(fps) /
-                                   1'000'000'000u);
-}
-
-Clock::time_point Window::NextBlinkEdge(const pc::Machine& machine, Clock::time_point now) const {
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    if (mode.graphics) return now + kLongestSleep;
-    // The cursor changes every 8 frames, the blinking attribute every 16: wake at each 8th.
-    const uint64_t fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
+    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
     const auto elapsed =
         static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
-    const uint64_t frame = elapsed * fps / 1'000'000'000u;
-    const uint64_t edge = (frame / 8 + 1) * 8;
-    // The first nanosecond of frame `edge`, rounded up so that the wake lands inside it.
-    const uint64_t at = (edge * 1'000'000'000u + fps - 1) / fps;
-    return start_ + nanoseconds(at);
+    return pc::BlinkPhase::AtFrame(elapsed * fps / 1'000'000'000u);
+}
+
+// The next moment the picture may change without the program: the next blink edge, or a frame
+// held back by the display's pace.
+Clock::time_point Window::WakeTime(const pc::Machine& machine, Clock::time_point now) const {
+    Clock::time_point wake = now + kLongestSleep;
+    if (scan_pending_ || redraw_) wake = std::min(wake, next_present_);
+    const pc::DisplayMode& mode = machine.adapter().mode;
+    if (!mode.graphics) {
+        // The cursor turns every 8 frames, the blinking attribute every 16: wake at each 8th.
+        const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
+        const auto elapsed =
+            static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
+        const uint64_t edge = (elapsed * fps / 1'000'000'000u / 8 + 1) * 8;
+        // Rounded up, so that the wake lands inside frame `edge`.
+        const uint64_t at = (edge * 1'000'000'000u + fps - 1) / fps;
+        wake = std::min(wake, start_ + nanoseconds(at));
+    }
+    return wake;
 }
 
 void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
@@ -458,73 +677,24 @@ void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
     if (!scan_pending_ && !phase_changed && !redraw_ && have_scan_) return;
     if (now < next_present_) return;  // at most one frame a display refresh
 
-    bool changed = redraw_;
+    view::Damage damage;
     if (scan_pending_ || phase_changed || !have_scan_) {
         pc::Scanout(machine, scanned_, phase);
         scanned_phase_ = phase;
-        scanned_generation_ = machine.display_generation();
         have_scan_ = true;
         scan_pending_ = false;
-        if (scanned_.width != shown_.width || scanned_.height != shown_.height ||
-            scanned_.pixels != shown_.pixels) {
-            std::swap(scanned_, shown_);
-            changed = true;
-            const view::Size size{shown_.width, shown_.height};
-            if (texture_ == nullptr || size != texture_size_) {
-                if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
-                if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-                texture_size_ = size;
-            }
-            if (texture_ != nullptr && !shown_.pixels.empty()) {
-                SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(),
-                                  shown_.width * static_cast<int>(sizeof(uint32_t)));
-            }
-        }
+        damage = view::FindDamage(shown_, scanned_);
+        if (damage.any) std::swap(scanned_, shown_);
     }
-    if (!changed) return;
-    Present();
+    if (!damage.any && !redraw_) return;
+    presenter_->Show(shown_, damage);
     redraw_ = false;
-    next_present_ = Clock::now() + refresh_interval_ - milliseconds(1);
-}
-
-void Window::Present() {
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ != nullptr) {
-        const view::Rect dest =
-            view::Letterbox(output_size_, texture_size_, options_.square_pixels);
-        const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
-        view::Prescale pre = view::PrescaleFor(texture_size_, dest);
-        pre.x = std::min(pre.x, std::max(1, max_texture_ / std::max(1, texture_size_.width)));
-        pre.y = std::min(pre.y, std::max(1, max_texture_ / std::max(1, texture_size_.height)));
-        bool drawn = false;
-        if (pre.smooth && render_targets_) {
-            const view::Size size{texture_size_.width * pre.x, texture_size_.height * pre.y};
-            if (prescaled_ == nullptr || size != prescaled_size_) {
-                if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-                prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                               SDL_TEXTUREACCESS_TARGET, size.width, size.height);
-                if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-                prescaled_size_ = size;
-            }
-            if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                SDL_RenderCopy(renderer_, prescaled_, nullptr, &to);
-                drawn = true;
-            }
-        }
-        if (!drawn) SDL_RenderCopy(renderer_, texture_, nullptr, &to);
-    }
-    SDL_RenderPresent(renderer_);
+    // Whatever the presenting took counts towards the display's pace.
+    next_present_ = now + refresh_interval_ - milliseconds(1);
 }
 
 void Window::Sleep(pc::Machine& machine, Clock::time_point now) {
-    Clock::time_point until = std::min(now + kLongestSleep, NextBlinkEdge(machine, now));
-    if (scan_pending_ || redraw_) until = std::min(until, next_present_);
+    const Clock::time_point until = WakeTime(machine, now);
     if (until <= now) return;
     const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
     SDL_Event event;
@@ -538,9 +708,7 @@ void Window::Sleep(pc::Machine& machine, Clock::time_point now) {
 void Window::ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    ReadGeometry();
-    pointer_moved_ = true;
-    redraw_ = true;
+    WindowResized();
 }
 
 void Window::Screenshot(const pc::Machine& machine) {
@@ -565,11 +733,10 @@ int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) HandleEvent(machine, event);
         if (closed_ || key_after_end_) return exit_code;
-        UpdateScreen(machine, Clock::now());
         const Clock::time_point now = Clock::now();
-        Clock::time_point until = std::min(now + kLongestSleep, NextBlinkEdge(machine, now));
-        if (redraw_) until = std::min(until, next_present_);
-        const auto ms = std::max<int64_t>(0, std::chrono::ceil<milliseconds>(until - now).count());
+        UpdateScreen(machine, now);
+        const auto ms = std::max<int64_t>(
+            0, std::chrono::ceil<milliseconds>(WakeTime(machine, now) - Clock::now()).count());
         if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) HandleEvent(machine, event);
         if (closed_ || key_after_end_) return exit_code;
     }
@@ -577,11 +744,11 @@ int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
 }
 
 bool HaveDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    auto set = [](const char* value) { return value != nullptr && value[0] != '\0'; };
-    return set(driver) || set(x11) || set(wayland);
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && value[0] != '\0';
+    };
+    return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
 
 void NoDisplay(const char* detail) {
