@@ -31,6 +31,9 @@ public:
     uint8_t Read(uint16_t segment, uint16_t offset) const { return Read(Linear(segment, offset)); }
     void Write(uint16_t segment, uint16_t offset, uint8_t value) { Write(Linear(segment, offset), value); }
 
+    // The whole address space, for checks that compare it before and after.
+    const std::vector<uint8_t>& bytes() const { return ram_; }
+
 private:
     std::vector<uint8_t> ram_;
 };
