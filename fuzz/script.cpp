@@ -1,7 +1,8 @@
 // The headless script parser over any text.
 //
 // Checks: a script either parses into commands whose values are all in range, in the order of
-// their lines, or it gives one error naming a line of the text in one line of message.
+// their lines, or it gives one error naming a line of the text in one line of message, with
+// whatever it quotes from the script made printable.
 #include "frontend/headless/script.h"
 
 #include <algorithm>
@@ -65,6 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error->line < 1 || error->line > lines) fuzz::Fail("an error on a line the text lacks");
         if (error->message.empty() || error->message.find('\n') != std::string::npos) {
             fuzz::Fail("an error message that is not one line");
+        }
+        if (std::any_of(error->message.begin(), error->message.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+            fuzz::Fail("a control character from the script in the message");
         }
         return 0;
     }

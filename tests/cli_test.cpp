@@ -13,12 +13,17 @@ namespace {
 using runner_test::RunGlyphdemo;
 using runner_test::ScratchDir;
 
+// Writes ran.txt as soon as it runs.
+const char* const kScriptThatRuns = "text ran.txt\nwait\ntext ran.txt\n";
+
 struct CliErrorCase {
     std::vector<std::string> args;
-    std::string message;  // a part of the one-line message
+    std::string message;                   // a part of the one-line message
+    std::string script = kScriptThatRuns;  // the file "s"
 };
 
-// Every case has a valid script "s" at hand that would write ran.txt if it ran.
+// Every case has a script "s" at hand, valid unless the case says otherwise; if it ran, it
+// would write ran.txt.
 const CliErrorCase kCliErrors[] = {
     {{"--frobnicate"}, "unknown option '--frobnicate'"},
     {{"-x"}, "unknown option '-x'"},
@@ -43,12 +48,110 @@ const CliErrorCase kCliErrors[] = {
     {{"--script", "s"}, "--script is only used with --headless"},
     {{"--headless", "--script", "s", "--no-mouse=yes"}, "--no-mouse takes no value"},
     {{"--headless", "--script", "s", "--adapter", "ega", "--adapter=vga"}, "--adapter given twice"},
+    // Values missing, empty or given where none is taken.
+    {{"--headless", "--script", "s", "--adapter="}, "--adapter needs an adapter name"},
+    {{"--headless", "--script", "s", "--adapter", ""}, "--adapter needs an adapter name"},
+    {{"--headless", "--script", "s", "--adapter", "--no-mouse"}, "--adapter needs an adapter name"},
+    {{"--headless", "--script", ""}, "--script needs a file name"},
+    {{"--scale="}, "--scale needs a number"},
+    {{"--scale", ""}, "--scale needs a number"},
+    {{"--scale", "--fullscreen"}, "--scale needs a number"},
+    {{"--headless=1", "--script", "s"}, "--headless takes no value"},
+    {{"--fullscreen=no"}, "--fullscreen takes no value"},
+    {{"--square-pixels="}, "--square-pixels takes no value"},
+    {{"--help=all"}, "--help takes no value"},
+    {{"--version=2"}, "--version takes no value"},
+    {{"--scale", "2", "3"}, "unexpected argument '3'"},
+    {{"--headless", "--script", "s", "t"}, "unexpected argument 't'"},
+    // Malformed values.
+    {{"--scale", "99999999999"}, "not '99999999999'"},
+    {{"--scale", "+2"}, "not '+2'"},
+    {{"--scale", " 2"}, "not ' 2'"},
+    {{"--scale", "2.5"}, "not '2.5'"},
+    {{"--scale=0x2"}, "not '0x2'"},
+    {{"--adapter", "ega mono"}, "unknown adapter 'ega mono' (choose from vga, "},
+    {{"-"}, "unexpected argument '-'"},
+    {{"--"}, "unknown option '--'"},
+    {{"--=vga"}, "unknown option '--'"},
+    {{"--Headless"}, "unknown option '--Headless'"},
+    // Given twice, or where they have no use.
+    {{"--headless", "--headless", "--script", "s"}, "--headless given twice"},
+    {{"--headless", "--script", "s", "--script=s"}, "--script given twice"},
+    {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
+    {{"--headless", "--script", "s", "--square-pixels"}, "--square-pixels is for the window"},
+    // Control characters in an argument are shown escaped, so the message stays one line.
+    {{"--adapter", "vga\nega"}, "unknown adapter 'vga\\x0Aega'"},
+    {{"--frob\nnicate"}, "unknown option '--frob\\x0Anicate'"},
+    {{"--headless", "--script", "no\nsuch"}, "cannot read script no\\x0Asuch"},
+    {{"--headless", "--script", "s", "--adapter", "\x1B[2J"}, "unknown adapter '\\x1B[2J'"},
+
+    // Every script command with wrong arguments: the line is named and nothing runs.
+    {{"--headless", "--script", "s"},
+     "s line 2: unknown command 'frobnicate'",
+     "text ran.txt\nfrobnicate\n"},
+    {{"--headless", "--script", "s"}, "s line 2: unknown command 'Key'", "text ran.txt\nKey a\n"},
+    {{"--headless", "--script", "s"}, "s line 2: key takes one key", "text ran.txt\nkey\n"},
+    {{"--headless", "--script", "s"}, "s line 2: key takes one key", "text ran.txt\nkey a b\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: unknown key 'Escape' (a printable character or one of Enter, Esc,",
+     "text ran.txt\nkey Escape\n"},
+    {{"--headless", "--script", "s"}, "s line 2: unknown key 'F11'", "text ran.txt\nkey F11\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: mouse takes X Y, whole numbers from 0 to 32767",
+     "text ran.txt\nmouse\n"},
+    {{"--headless", "--script", "s"}, "s line 2: mouse takes X Y", "text ran.txt\nmouse 1\n"},
+    {{"--headless", "--script", "s"}, "s line 2: mouse takes X Y", "text ran.txt\nmouse 1 2 3\n"},
+    {{"--headless", "--script", "s"}, "s line 2: mouse takes X Y", "text ran.txt\nmouse -1 0\n"},
+    {{"--headless", "--script", "s"}, "s line 2: mouse takes X Y", "text ran.txt\nmouse 0 32768\n"},
+    {{"--headless", "--script", "s"}, "s line 2: mouse takes X Y", "text ran.txt\nmouse x 0\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80",
+     "text ran.txt\ncell\n"},
+    {{"--headless", "--script", "s"}, "s line 2: cell takes ROW COL", "text ran.txt\ncell 1\n"},
+    {{"--headless", "--script", "s"}, "s line 2: cell takes ROW COL", "text ran.txt\ncell 0 1\n"},
+    {{"--headless", "--script", "s"}, "s line 2: cell takes ROW COL", "text ran.txt\ncell 25 81\n"},
+    {{"--headless", "--script", "s"}, "s line 2: cell takes ROW COL", "text ran.txt\ncell 1 1 1\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: press takes one button: left, right or middle",
+     "text ran.txt\npress\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: press takes one button",
+     "text ran.txt\npress both\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: press takes one button",
+     "text ran.txt\npress left right\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: release takes one button",
+     "text ran.txt\nrelease\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: release takes one button",
+     "text ran.txt\nrelease 1\n"},
+    {{"--headless", "--script", "s"}, "s line 2: wait takes nothing", "text ran.txt\nwait 100\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: screenshot takes one file name (without blanks)",
+     "text ran.txt\nscreenshot\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: screenshot takes one file name",
+     "text ran.txt\nscreenshot a b.png\n"},
+    {{"--headless", "--script", "s"}, "s line 2: text takes one file name", "text ran.txt\ntext\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: attrs takes one file name",
+     "text ran.txt\nattrs a b\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: state takes one file name",
+     "text ran.txt\nstate\n"},
+    {{"--headless", "--script", "s"},
+     "s line 2: a NUL byte in the line",
+     std::string("text ran.txt\nkey a\0\n", 20)},
+    {{"--headless", "--script", "s"},
+     "s line 2: unknown command '\\x1B[2J'",
+     "text ran.txt\n\x1B[2J\n"},
 };
 
 TEST(Cli, ErrorsEndWithCodeTwoAndOneLineBeforeAnythingRuns) {
     for (const CliErrorCase& test : kCliErrors) {
         ScratchDir scratch;
-        runner_test::WriteFile(scratch / "s", "wait\ntext ran.txt\n");
+        runner_test::WriteFile(scratch / "s", test.script);
         const runner_test::ProcessResult result = RunGlyphdemo(test.args, scratch);
         std::string joined;
         for (const std::string& arg : test.args) joined += arg + " ";

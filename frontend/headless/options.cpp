@@ -44,6 +44,22 @@ OptionError Error(std::string message) {
 
 }  // namespace
 
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args) {
     Options options;
     std::set<std::string_view> seen;
@@ -52,7 +68,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (arg.size() < 2 || arg[0] != '-') {
-            return Error("unexpected argument '" + std::string(arg) + "'");
+            return Error("unexpected argument '" + Printable(arg) + "'");
         }
         std::string_view name = arg;
         std::optional<std::string_view> value;
@@ -62,7 +78,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
             value = arg.substr(eq + 1);
         }
         const OptionInfo* option = FindOption(name);
-        if (option == nullptr) return Error("unknown option '" + std::string(name) + "'");
+        if (option == nullptr) return Error("unknown option '" + Printable(name) + "'");
         if (!seen.insert(option->name).second) {
             return Error(std::string(option->name) + " given twice");
         }
@@ -76,7 +92,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         if (option->takes == Takes::Value && (!value || value->empty())) {
             const char* what = option->name == "--script"    ? "a file name"
                                : option->name == "--adapter" ? "an adapter name"
-                                                           : "a number";
+                                                             : "a number";
             return Error(std::string(option->name) + " needs " + what);
         }
         if (option->window_only && first_window_option.empty()) first_window_option = option->name;
@@ -88,7 +104,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         } else if (option->name == "--adapter") {
             const std::optional<pc::AdapterProfile> profile = pc::ParseAdapterProfile(*value);
             if (!profile) {
-                return Error("unknown adapter '" + std::string(*value) + "' (choose from " +
+                return Error("unknown adapter '" + Printable(*value) + "' (choose from " +
                              std::string(pc::AdapterProfileNames()) + ")");
             }
             options.adapter = *profile;
@@ -98,7 +114,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
             const std::optional<int> scale = ParseScale(*value);
             if (!scale) {
                 return Error("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
-                             ", not '" + std::string(*value) + "'");
+                             ", not '" + Printable(*value) + "'");
             }
             options.scale = *scale;
         } else if (option->name == "--fullscreen") {

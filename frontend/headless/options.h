@@ -34,6 +34,10 @@ struct OptionError {
     std::string message;
 };
 
+// `text` for a message: control characters (00h-1Fh, 7Fh) written as \xNN, so that what a user
+// typed can neither break the message's one line nor drive the terminal.
+std::string Printable(std::string_view text);
+
 // Parses the arguments after the program name. Does not look at the file system.
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args);
 

@@ -239,7 +239,7 @@ bool Runner::Dump(pc::Machine& machine, const Command& command) {
             return true;
     }
     if (written) return true;
-    errors_ << LinePrefix(command) << error << "\n";
+    errors_ << LinePrefix(command) << Printable(error) << "\n";
     Fail(machine, kExitUsage);
     return false;
 }
@@ -261,13 +261,13 @@ int RunHeadless(const Options& options, std::ostream& errors) {
         text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     if (!file.is_open() || file.bad()) {
-        errors << kPrefix << "cannot read script " << options.script << "\n";
+        errors << kPrefix << "cannot read script " << Printable(options.script) << "\n";
         return kExitUsage;
     }
     auto parsed = ParseScript(text);
     if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-        errors << kPrefix << options.script << " line " << error->line << ": " << error->message
-               << "\n";
+        errors << kPrefix << Printable(options.script) << " line " << error->line << ": "
+               << error->message << "\n";
         return kExitUsage;
     }
 

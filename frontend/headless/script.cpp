@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "frontend/headless/keys.h"
+#include "frontend/headless/options.h"
 
 namespace front {
 namespace {
@@ -67,7 +68,7 @@ std::variant<Command, std::string> ParseLine(const std::vector<std::string_view>
     for (const CommandInfo& candidate : kCommands) {
         if (candidate.name == words[0]) info = &candidate;
     }
-    if (info == nullptr) return "unknown command '" + std::string(words[0]) + "'";
+    if (info == nullptr) return "unknown command '" + Printable(words[0]) + "'";
 
     Command command;
     command.kind = info->kind;
@@ -78,7 +79,7 @@ std::variant<Command, std::string> ParseLine(const std::vector<std::string_view>
             if (args != 1) return "key takes one key: a printable character or a key name";
             const std::optional<uint16_t> key = ScriptKey(words[1]);
             if (!key) {
-                return "unknown key '" + std::string(words[1]) +
+                return "unknown key '" + Printable(words[1]) +
                        "' (a printable character or one of " + std::string(KeyNames()) + ")";
             }
             command.key = *key;
