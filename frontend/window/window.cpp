@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -385,11 +386,21 @@ class Window : public pc::Host {
     Clock::time_point start_ = Clock::now();
     Clock::time_point next_present_ = start_;
     Clock::time_point next_pump_ = start_;
-    pc::Frame scanned_;  // the newest scanout
-    pc::Frame shown_;    // what the window shows
-    pc::BlinkPhase scanned_phase_;
-    bool have_scan_ = false;
-    bool scan_pending_ = true;  // the picture may differ from the last scanout
+    // The pictures of the current display generation, one for each blink phase (cursor lit or
+    // not, blinking characters shown or not), scanned out when first needed: while the program
+    // waits, blinking only swaps between them.
+    struct PhasePicture {
+        pc::Frame frame;
+        bool valid = false;
+    };
+    std::array<PhasePicture, 4> pictures_;
+    std::array<std::array<std::optional<view::Damage>, 4>, 4> phase_damage_;
+    uint64_t pictures_generation_ = 0;
+    bool have_pictures_ = false;
+    int shown_phase_ = -1;  // the picture on screen, when it is one of pictures_
+    pc::Frame shown_;       // the picture on screen, when it is of an older generation
+    int last_phase_ = -1;
+    bool scan_pending_ = true;  // the program changed the picture since the last frame
     bool redraw_ = true;        // the window needs drawing again (uncovered, resized)
 
     int idle_polls_ = 0;
@@ -408,6 +419,11 @@ class Window : public pc::Host {
     bool closed_ = false;
     bool finished_ = false;
     bool key_after_end_ = false;
+
+    // GLYPHDEMO_TRACE=1: how the picture is drawn, and how long a key takes to show.
+    bool trace_ = false;
+    std::optional<Clock::time_point> key_time_;
+    uint64_t key_generation_ = 0;
 };
 
 Window::~Window() {
@@ -452,6 +468,7 @@ bool Window::Open(const pc::DisplayMode& mode) {
         presenter_ = std::make_unique<GpuPresenter>(window_, renderer, options_.square_pixels);
     }
     if (const char* trace = std::getenv("GLYPHDEMO_TRACE"); trace != nullptr && trace[0] == '1') {
+        trace_ = true;
         std::fprintf(stderr, "%sdrawing with the %s\n", kPrefix, presenter_->name());
     }
     SDL_DisplayMode display{};
@@ -595,6 +612,10 @@ void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
     // Held keys repeat as the keyboard's typematic would.
     if (const std::optional<uint16_t> word = BiosKeyFor(scancode, modifiers)) {
         machine.keyboard().Push(*word);
+        if (trace_ && !key_time_) {
+            key_time_ = Clock::now();
+            key_generation_ = machine.display_generation();
+        }
     }
 }
 
@@ -672,23 +693,43 @@ Clock::time_point Window::WakeTime(const pc::Machine& machine, Clock::time_point
 
 void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
     const pc::BlinkPhase phase = PhaseAt(machine.adapter().mode, now);
-    const bool phase_changed = phase.cursor_lit != scanned_phase_.cursor_lit ||
-                               phase.blink_visible != scanned_phase_.blink_visible;
-    if (!scan_pending_ && !phase_changed && !redraw_ && have_scan_) return;
+    const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
+    if (!scan_pending_ && index == last_phase_ && !redraw_) return;
     if (now < next_present_) return;  // at most one frame a display refresh
+    last_phase_ = index;
+    scan_pending_ = false;
 
-    view::Damage damage;
-    if (scan_pending_ || phase_changed || !have_scan_) {
-        pc::Scanout(machine, scanned_, phase);
-        scanned_phase_ = phase;
-        have_scan_ = true;
-        scan_pending_ = false;
-        damage = view::FindDamage(shown_, scanned_);
-        if (damage.any) std::swap(scanned_, shown_);
+    const uint64_t generation = machine.display_generation();
+    if (!have_pictures_ || generation != pictures_generation_) {
+        if (shown_phase_ >= 0) std::swap(shown_, pictures_[shown_phase_].frame);
+        shown_phase_ = -1;
+        for (PhasePicture& picture : pictures_) picture.valid = false;
+        phase_damage_ = {};
+        pictures_generation_ = generation;
+        have_pictures_ = true;
     }
+    PhasePicture& next = pictures_[index];
+    if (!next.valid) {
+        pc::Scanout(machine, next.frame, phase);
+        next.valid = true;
+    }
+    view::Damage damage;
+    if (shown_phase_ < 0) {
+        damage = view::FindDamage(shown_, next.frame);
+    } else if (shown_phase_ != index) {
+        std::optional<view::Damage>& known = phase_damage_[shown_phase_][index];
+        if (!known) known = view::FindDamage(pictures_[shown_phase_].frame, next.frame);
+        damage = *known;
+    }
+    shown_phase_ = index;
     if (!damage.any && !redraw_) return;
-    presenter_->Show(shown_, damage);
+    presenter_->Show(next.frame, damage);
     redraw_ = false;
+    if (key_time_ && generation != key_generation_) {
+        const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
+        std::fprintf(stderr, "%skey to frame %.1f ms\n", kPrefix, ms.count());
+        key_time_.reset();
+    }
     // Whatever the presenting took counts towards the display's pace.
     next_present_ = now + refresh_interval_ - milliseconds(1);
 }

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""glyphdemo's window end to end, on a virtual X server, as a person would use it: the picture it
+shows (compared pixel by pixel with the headless runner's screenshot of the same screen), its
+size, keys that move the demo on, the mouse cursor following the pointer, the ways out and their
+exit codes.
+
+usage: window_e2e.py GLYPHDEMO
+Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool or xwd is missing.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xharness  # noqa: E402
+
+SKIP = 77
+YELLOW, RED, WHITE = 0xFFFF55, 0xAA0000, 0xFFFFFF
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def headless_screenshots(binary, folder, name, keys, extra=()):
+    """Screenshots of the screens after 0, 1, ... len(keys) keys, from the headless runner."""
+    lines = ["wait", "screenshot %s-0.png" % name]
+    for i, key in enumerate(keys, 1):
+        lines += ["key " + key, "wait", "screenshot %s-%d.png" % (name, i)]
+    script = os.path.join(folder, name + ".script")
+    with open(script, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    subprocess.run([binary, "--headless", "--script", script] + list(extra), cwd=folder,
+                   check=False, capture_output=True, timeout=60)
+    return [xharness.read_png(os.path.join(folder, "%s-%d.png" % (name, i)))
+            for i in range(len(keys) + 1)]
+
+
+def picture_mismatches(shot, picture, square=False):
+    """Pixels of `picture` that the window does not show at their place: each picture pixel is
+    looked up at the window pixel under its centre, which at a scale of 2 or more lies wholly
+    inside it, so its colour must be exact."""
+    width, height = shot.width, shot.height
+    shape_w, shape_h = (picture.width, picture.height) if square else (4, 3)
+    # The letterbox: the largest rectangle of the picture's shape, centred.
+    if width * shape_h >= height * shape_w:
+        dest_h = height
+        dest_w = (height * shape_w + shape_h // 2) // shape_h
+    else:
+        dest_w = width
+        dest_h = (width * shape_h + shape_w // 2) // shape_w
+    left, top = (width - dest_w) // 2, (height - dest_h) // 2
+    bad = 0
+    for y in range(picture.height):
+        wy = top + int((y + 0.5) * dest_h / picture.height)
+        row = wy * width
+        for x in range(picture.width):
+            wx = left + int((x + 0.5) * dest_w / picture.width)
+            if shot.pixels[row + wx] != picture.pixels[y * picture.width + x]:
+                bad += 1
+    return bad
+
+
+# The text cursor blinks in the window and is lit in the headless screenshot: one cell may differ.
+CURSOR_ALLOWANCE = 9 * 16
+
+
+def shows(demo, picture, square=False):
+    """Waits until the window shows `picture`; returns the mismatching pixel count at the end."""
+    last = [None]
+
+    def matches():
+        last[0] = picture_mismatches(demo.capture(), picture, square)
+        return last[0] <= CURSOR_ALLOWANCE
+
+    xharness.wait_for(matches, timeout=20, interval=0.1)
+    return last[0]
+
+
+def geometry(demo):
+    shot = demo.capture()
+    return shot.width, shot.height
+
+
+def cell_of_colour(demo, colour, expect, timeout=20):
+    """Waits until the pixels of `colour` sit in text cell `expect` (0-based row, column) of a
+    1440x1080 window; returns the cell they were last seen in."""
+    seen = [None]
+
+    def found():
+        box = demo.capture().find(colour)
+        if box is None:
+            seen[0] = None
+            return False
+        cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+        seen[0] = (int(cy * 400 / 1080) // 16, int(cx * 720 / 1440) // 9)
+        return seen[0] == expect
+
+    xharness.wait_for(found, timeout=timeout, interval=0.1)
+    return seen[0]
+
+
+def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
+    intro, mouse_screen = headless_screenshots(binary, folder, "vga", ["Space"])
+    demo = xharness.Demo(xvfb, binary, cwd=folder)
+    try:
+        demo.find_window()
+        # 720x400 at 4:3 is 720x540; on a 1600x1200 desktop the largest whole scale is 2.
+        check(geometry(demo) == (1440, 1080), "window is %dx%d, not 1440x1080" % geometry(demo))
+        bad = shows(demo, intro)
+        check(bad <= CURSOR_ALLOWANCE,
+              "introduction: %d pixels differ from the headless screenshot" % bad)
+        check(demo.title() == "glyphdemo", "title is %r" % demo.title())
+
+        demo.focus()
+        demo.move(700, 500)
+        demo.key("space")
+        bad = shows(demo, mouse_screen)
+        check(bad <= CURSOR_ALLOWANCE, "after a key: %d pixels differ from the mouse section's "
+              "first screen" % bad)
+
+        demo.key("Return")  # on to the grid; the mouse cursor is a yellow arrow
+        for x, y in [(1000, 300), (200, 200), (300, 900), (1300, 1000), (0, 0), (1439, 1079),
+                     (719, 539)]:
+            demo.move(x, y)
+            expect = (int((y + 0.5) * 400 / 1080) // 16, int((x + 0.5) * 720 / 1440) // 9)
+            seen = cell_of_colour(demo, YELLOW, expect)
+            check(seen == expect, "pointer at %d,%d: mouse cursor in cell %s, expected %s" %
+                  ((x, y, seen, expect)))
+        demo.move(1000, 300)
+        cell_of_colour(demo, YELLOW, (7 - 1, 56 - 1))
+        demo.button(True)  # held: white on red
+        seen = cell_of_colour(demo, RED, (6, 55))
+        check(seen == (6, 55), "button held: red cursor in cell %s, expected (6, 55)" % (seen,))
+        demo.button(False)
+        # The demo keeps the red cursor until the mouse enters another cell.
+        demo.move(1100, 300)
+        seen = cell_of_colour(demo, YELLOW, (6, 61))
+        check(seen == (6, 61), "button released, mouse moved on: yellow cursor in cell %s, "
+              "expected (6, 61)" % (seen,))
+
+        demo.close()
+        code = demo.wait(20)
+        check(code == 0, "closing the window while the demo runs: exit code %d" % code)
+    finally:
+        demo.kill()
+
+
+def test_scales_and_adapters(xvfb, binary, folder):
+    ega, = headless_screenshots(binary, folder, "ega", [], ["--adapter", "ega"])
+    vga, = headless_screenshots(binary, folder, "vga0", [])
+    # SDL_RENDER_DRIVER picks SDL's renderer, the way the window draws on a graphics processor.
+    cases = [
+        ([], {}, (1440, 1080), vga, False),
+        (["--scale", "1"], {}, (720, 540), None, False),
+        (["--scale", "2", "--square-pixels"], {}, (1440, 800), vga, True),
+        (["--square-pixels"], {}, (1440, 800), vga, True),  # 3 x 400 would not fit in 1200
+        (["--adapter", "ega"], {}, (1280, 960), ega, False),
+        ([], {"SDL_RENDER_DRIVER": "software"}, (1440, 1080), vga, False),
+        ([], {"SDL_RENDER_DRIVER": "opengl"}, (1440, 1080), vga, False),
+        (["--square-pixels"], {"SDL_RENDER_DRIVER": "opengl"}, (1440, 800), vga, True),
+    ]
+    for args, env, size, picture, square in cases:
+        name = " ".join(args + ["%s=%s" % item for item in env.items()])
+        demo = xharness.Demo(xvfb, binary, args, cwd=folder, env=env)
+        try:
+            demo.find_window()
+            check(geometry(demo) == size, "%s: window is %dx%d, expected %dx%d" %
+                  ((name,) + geometry(demo) + size))
+            if picture is not None:
+                bad = shows(demo, picture, square)
+                check(bad <= CURSOR_ALLOWANCE, "%s: %d pixels differ from the headless "
+                      "screenshot" % (name, bad))
+            demo.close()
+            check(demo.wait(20) == 0, "%s: closing did not end with 0" % name)
+        finally:
+            demo.kill()
+
+
+def test_signals(xvfb, binary, folder):
+    for number, code in [(signal.SIGINT, 130), (signal.SIGTERM, 143)]:
+        demo = xharness.Demo(xvfb, binary, cwd=folder)
+        try:
+            demo.find_window()
+            demo.signal(number)
+            got = demo.wait(20)
+            check(got == code, "signal %d: exit code %d, expected %d" % (number, got, code))
+        finally:
+            demo.kill()
+
+
+def test_end_of_program(xvfb, binary, folder):
+    """Without a mouse the demo is seven key waits long; then the final screen stays, the title
+    says so, and a key ends the process with the program's exit code."""
+    keys = ["Space"] * 7
+    screens = headless_screenshots(binary, folder, "nomouse", keys, ["--no-mouse"])
+    demo = xharness.Demo(xvfb, binary, ["--no-mouse"], cwd=folder)
+    try:
+        demo.find_window()
+        demo.focus()
+        for i, screen in enumerate(screens[:-1]):
+            bad = shows(demo, screen)
+            if not check(bad <= CURSOR_ALLOWANCE, "--no-mouse screen %d: %d pixels differ" %
+                         (i, bad)):
+                return
+            demo.key("space")
+        bad = shows(demo, screens[-1])
+        check(bad <= CURSOR_ALLOWANCE, "final screen: %d pixels differ" % bad)
+        title = xharness.wait_for(lambda: "finished" in demo.title() and demo.title(), 20)
+        check(bool(title), "title after the end: %r" % demo.title())
+        check(demo.process.poll() is None, "the process ended before a key")
+        # Ctrl+F5 still writes a screenshot, the same as the headless one.
+        demo.key("ctrl+F5")
+        shot = xharness.wait_for(
+            lambda: [f for f in os.listdir(folder) if f.startswith("glyphdemo-")], 20)
+        if check(bool(shot), "Ctrl+F5 wrote no screenshot"):
+            picture = xharness.read_png(os.path.join(folder, shot[0]))
+            check(picture.same_as(screens[-1]), "Ctrl+F5's screenshot differs from the "
+                  "headless one")
+        demo.key("space")
+        code = demo.wait(20)
+        check(code == 0, "a key after the end: exit code %d" % code)
+        err = demo.process.stderr.read().decode()
+        check("screenshot" in err and shot and shot[0] in err,
+              "stderr does not name the screenshot: %r" % err)
+    finally:
+        demo.kill()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    missing = xharness.missing_tools()
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        return SKIP
+    xvfb = xharness.Xvfb(1600, 1200)
+    try:
+        for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,
+                     test_signals, test_end_of_program]:
+            print("--", test.__name__, flush=True)
+            with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
+                try:
+                    test(xvfb, binary, folder)
+                except Exception:  # a harness failure fails the test, with its story
+                    failures.append(test.__name__ + ": " + traceback.format_exc())
+                    print(traceback.format_exc(), flush=True)
+    finally:
+        xvfb.stop()
+    print("%d failure(s)" % len(failures) if failures else "all checks hold")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
