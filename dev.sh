@@ -4,11 +4,15 @@
 #   ./dev.sh test    build plainly and with AddressSanitizer + UndefinedBehaviorSanitizer, run
 #                    every test in both
 #   ./dev.sh build   build only (preset "default")
+#   ./dev.sh fuzz    build the libFuzzer targets with clang in build/fuzz and run each for
+#                    GLYPHDEMO_FUZZ_SECONDS (60) on a copy of its seed corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
           libbenchmark-dev googletest)
+
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -49,6 +53,35 @@ run_tests() {
     ctest --preset "$preset" -j "$(nproc)"
 }
 
+fuzz() {
+    local seconds=${GLYPHDEMO_FUZZ_SECONDS:-60} seeds name corpus status
+    say "building the fuzz targets (clang, build/fuzz)"
+    # -O1 without NDEBUG: the assertions stay in.
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+        -DGLYPHDEMO_FUZZ=ON -DGLYPHDEMO_TESTS=OFF -DGLYPHDEMO_BENCH=OFF -DGLYPHDEMO_WINDOW=OFF \
+        >/dev/null
+    cmake --build build/fuzz --target fuzzers
+    for seeds in fuzz/corpus/*/; do
+        name=$(basename "$seeds")
+        corpus=build/fuzz/corpus/$name
+        mkdir -p "$corpus"
+        cp -n "$seeds"* "$corpus"/
+        say "fuzzing $name for $seconds s"
+        # A case that takes 10 s is a hang; a finding is written as build/fuzz/<target>-crash-*.
+        status=0
+        "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+            -artifact_prefix="build/fuzz/$name-" "$corpus" >"build/fuzz/$name.log" 2>&1 ||
+            status=$?
+        grep -Ev '^#[0-9]+[[:space:]]+(NEW|REDUCE)|^".*" # Uses: ' "build/fuzz/$name.log" || true
+        if ((status != 0)); then
+            echo "dev.sh: $name found a fault (log: build/fuzz/$name.log)" >&2
+            exit 1
+        fi
+    done
+    say "fuzzing found nothing"
+}
+
 demo() {
     mkdir -p out
     say "running the sample script headless; screenshots go to out/"
@@ -74,8 +107,13 @@ case "${1:-}" in
         install_packages
         build default
         ;;
+    fuzz)
+        PACKAGES+=("${FUZZ_PACKAGES[@]}")
+        install_packages
+        fuzz
+        ;;
     *)
-        sed -n '2,6s/^# \{0,1\}//p' "$0" >&2
+        sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
         exit 2
         ;;
 esac

@@ -134,6 +134,19 @@ def machine_seeds():
     ops += interrupt(DOS, ax=0x4C00) + interrupt(DOS, ax=0x0900)
     ops += interrupt(VIDEO, ax=0x0003) + bytes([12]) + w(9)
     write("fuzz_machine", "keys-and-exit", bytes([0]) + ops)
+    # Teletype at the screen's end (wrap, scroll, bell, line feed), a pixel read back, the scan
+    # lines of the next text mode, block select.
+    ops = interrupt(VIDEO, ax=0x0200, dx=0x184F) + interrupt(VIDEO, ax=0x0E41, bx=0x0007)
+    ops += interrupt(VIDEO, ax=0x0E07) + interrupt(VIDEO, ax=0x0E0A) + interrupt(VIDEO, ax=0x0E0D)
+    ops += interrupt(VIDEO, ax=0x0E08) + interrupt(VIDEO, ax=0x0800) + interrupt(VIDEO, ax=0x0300)
+    ops += interrupt(VIDEO, ax=0x1201, bx=0x0030) + interrupt(VIDEO, ax=0x0003)
+    ops += interrupt(VIDEO, ax=0x1103, bx=0x0012) + interrupt(VIDEO, ax=0x0110, cx=0x0607)
+    ops += interrupt(VIDEO, ax=0x0010) + interrupt(VIDEO, ax=0x0C8F, cx=10, dx=10)
+    ops += interrupt(VIDEO, ax=0x0D00, cx=10, dx=10) + interrupt(VIDEO, ax=0x0E42, bx=0x000E)
+    ops += interrupt(VIDEO, ax=0x0700, bx=0x0100, cx=0x0000, dx=0x184F) + interrupt(VIDEO, ax=0x0800)
+    write("fuzz_machine", "teletype-and-pixels", bytes([0]) + ops)
+    write("fuzz_machine", "teletype-and-pixels-ega", bytes([2]) + ops)
+
     # The CRTC cursor and the sequencer's character map written directly.
     ops = out_word(4, 0x200A) + out_word(4, 0x0F0B) + out_word(4, 0xFF0E) + out_word(4, 0xFF0F)
     ops += out_word(0, 0x3F03) + bytes([1, 8, 0]) + bytes([3, 8])
