@@ -9,11 +9,15 @@ Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool or x
 """
 
 import os
+import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness  # noqa: E402
@@ -29,6 +33,15 @@ def check(condition, message):
         failures.append(message)
         print("FAIL: " + message, flush=True)
     return condition
+
+
+def ended(demo, what, expect, timeout=20):
+    """Waits for the process to end; checks its exit code and that it leaked nothing of its own."""
+    code = demo.wait(timeout)
+    check(code == expect, "%s: exit code %d, expected %d" % (what, code, expect))
+    leaks = demo.own_leaks()
+    check(not leaks, "%s: leaks in glyphdemo's code:\n%s" % (what, "\n".join(leaks)))
+    return code
 
 
 def headless_screenshots(binary, folder, name, keys, extra=()):
@@ -149,8 +162,7 @@ def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
               "expected (6, 61)" % (seen,))
 
         demo.close()
-        code = demo.wait(20)
-        check(code == 0, "closing the window while the demo runs: exit code %d" % code)
+        ended(demo, "closing the window while the demo runs", 0)
     finally:
         demo.kill()
 
@@ -181,7 +193,7 @@ def test_scales_and_adapters(xvfb, binary, folder):
                 check(bad <= CURSOR_ALLOWANCE, "%s: %d pixels differ from the headless "
                       "screenshot" % (name, bad))
             demo.close()
-            check(demo.wait(20) == 0, "%s: closing did not end with 0" % name)
+            ended(demo, name + ": closing", 0)
         finally:
             demo.kill()
 
@@ -192,8 +204,7 @@ def test_signals(xvfb, binary, folder):
         try:
             demo.find_window()
             demo.signal(number)
-            got = demo.wait(20)
-            check(got == code, "signal %d: exit code %d, expected %d" % (number, got, code))
+            ended(demo, "signal %d" % number, code)
         finally:
             demo.kill()
 
@@ -220,20 +231,64 @@ def test_end_of_program(xvfb, binary, folder):
         check(demo.process.poll() is None, "the process ended before a key")
         # Ctrl+F5 still writes a screenshot, the same as the headless one.
         demo.key("ctrl+F5")
-        shot = xharness.wait_for(
-            lambda: [f for f in os.listdir(folder) if f.startswith("glyphdemo-")], 20)
+        def written():
+            names = [f for f in os.listdir(folder) if f.startswith("glyphdemo-")]
+            try:  # once it reads whole
+                return names and (names, xharness.read_png(os.path.join(folder, names[0])))
+            except (ValueError, zlib.error, struct.error, TypeError):
+                return None
+
+        shot = xharness.wait_for(written, 20)
         if check(bool(shot), "Ctrl+F5 wrote no screenshot"):
-            picture = xharness.read_png(os.path.join(folder, shot[0]))
-            check(picture.same_as(screens[-1]), "Ctrl+F5's screenshot differs from the "
+            check(shot[1].same_as(screens[-1]), "Ctrl+F5's screenshot differs from the "
                   "headless one")
+            shot = shot[0]
         demo.key("space")
-        code = demo.wait(20)
-        check(code == 0, "a key after the end: exit code %d" % code)
-        err = demo.process.stderr.read().decode()
-        check("screenshot" in err and shot and shot[0] in err,
-              "stderr does not name the screenshot: %r" % err)
+        ended(demo, "a key after the end", 0)
+        check("screenshot" in demo.err and shot and shot[0] in demo.err,
+              "stderr does not name the screenshot: %r" % demo.err)
     finally:
         demo.kill()
+
+
+def test_fullscreen_under_a_window_manager(binary, folder):
+    """Full screen needs a window manager to grant it; so does a close from the title bar."""
+    if shutil.which("openbox") is None:
+        print("skipped: openbox is not installed (no window manager for the full-screen checks)")
+        return
+    vga, = headless_screenshots(binary, folder, "vga", [])
+    xvfb = xharness.Xvfb(1600, 1200)
+    manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=xvfb.display),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(0.5)
+        demo = xharness.Demo(xvfb, binary, ["--fullscreen"], cwd=folder)
+        try:
+            demo.find_window()
+            full = xharness.wait_for(lambda: geometry(demo) == (1600, 1200), 20)
+            check(full, "--fullscreen: window is %dx%d, not the whole 1600x1200 desktop" %
+                  geometry(demo))
+            bad = shows(demo, vga)
+            check(bad <= CURSOR_ALLOWANCE, "full screen: %d pixels differ" % bad)
+            demo.focus()
+            demo.key("alt+Return")
+            back = xharness.wait_for(lambda: geometry(demo) == (1440, 1080), 20)
+            check(back, "Alt+Enter from full screen: window is %dx%d, not 1440x1080" %
+                  geometry(demo))
+            bad = shows(demo, vga)
+            check(bad <= CURSOR_ALLOWANCE, "back in a window: %d pixels differ" % bad)
+            demo.key("alt+Return")
+            again = xharness.wait_for(lambda: geometry(demo) == (1600, 1200), 20)
+            check(again, "Alt+Enter again: window is %dx%d" % geometry(demo))
+            check(demo.process.poll() is None, "Alt+Enter reached the program")
+            demo.key("alt+F4")  # the window manager's close
+            ended(demo, "closed by the window manager", 0)
+        finally:
+            demo.kill()
+    finally:
+        manager.terminate()
+        manager.wait(10)
+        xvfb.stop()
 
 
 def main():
@@ -248,11 +303,14 @@ def main():
     xvfb = xharness.Xvfb(1600, 1200)
     try:
         for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,
-                     test_signals, test_end_of_program]:
+                     test_signals, test_end_of_program, test_fullscreen_under_a_window_manager]:
             print("--", test.__name__, flush=True)
             with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
                 try:
-                    test(xvfb, binary, folder)
+                    if test is test_fullscreen_under_a_window_manager:
+                        test(binary, folder)
+                    else:
+                        test(xvfb, binary, folder)
                 except Exception:  # a harness failure fails the test, with its story
                     failures.append(test.__name__ + ": " + traceback.format_exc())
                     print(traceback.format_exc(), flush=True)

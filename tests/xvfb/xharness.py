@@ -227,11 +227,19 @@ class Demo:
         environment.pop("WAYLAND_DISPLAY", None)
         environment.pop("SDL_VIDEODRIVER", None)
         environment["DISPLAY"] = xvfb.display
+        # For sanitizer builds: leaks are reported without changing the exit code, and
+        # own_leaks() picks out those that glyphdemo's own code made; the system's libraries
+        # under the window keep some memory to the end, often in libraries already unloaded.
+        suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+        environment["LSAN_OPTIONS"] = ":".join(filter(None, [
+            environment.get("LSAN_OPTIONS"), "suppressions=" + suppressions, "exitcode=0",
+            "print_suppressions=0"]))
         environment.update(env or {})
         self.env = environment
         self.process = subprocess.Popen([binary] + list(args), cwd=cwd, env=environment,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.window = None
+        self.err = None
 
     def xdotool(self, *args, check=True):
         result = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
@@ -282,7 +290,16 @@ class Demo:
             connection.close()
 
     def wait(self, timeout=30):
-        return self.process.wait(timeout)
+        code = self.process.wait(timeout)
+        if self.err is None:
+            self.err = self.process.stderr.read().decode(errors="replace")
+        return code
+
+    def own_leaks(self):
+        """Leak reports (of a sanitizer build) with a frame in glyphdemo's own sources."""
+        source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        blocks = (self.err or "").split("\n\n")
+        return [b for b in blocks if "leak of" in b and source + os.sep in b]
 
     def signal(self, number):
         self.process.send_signal(number)
