@@ -56,9 +56,9 @@ run_tests() {
 fuzz() {
     local seconds=${GLYPHDEMO_FUZZ_SECONDS:-60} seeds name corpus status
     say "building the fuzz targets (clang, build/fuzz)"
-    # -O1 without NDEBUG: the assertions stay in.
+    # Optimised, but without NDEBUG: the assertions stay in.
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
         -DGLYPHDEMO_FUZZ=ON -DGLYPHDEMO_TESTS=OFF -DGLYPHDEMO_BENCH=OFF -DGLYPHDEMO_WINDOW=OFF \
         >/dev/null
     cmake --build build/fuzz --target fuzzers

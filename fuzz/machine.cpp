@@ -1,17 +1,22 @@
 // The machine behind the seam: software interrupts with any registers, port writes and reads,
-// memory accesses anywhere, host keys and mouse moves, in any order, then a scanout.
-// Input: a flags byte (adapter in bits 0-2, bit 3 removes the mouse driver), then operations,
-// each an opcode byte followed by its operands.
+// memory accesses anywhere, host keys and mouse moves, in any order, then a scanout and the
+// headless runner's dumps of what the machine ended in.
+// Input: a flags byte (adapter in bits 0-2, bit 3 removes the mouse driver, bit 4 asks for the
+// final picture as PNG), then operations, each an opcode byte followed by its operands.
 //
 // INT 21h function 4Ch ends the program by unwinding it; the fuzzer catches that and goes on
 // with the next operation, as a front-end would go on with the final screen.
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "display/console.h"
 #include "driver/driver.h"
+#include "frontend/headless/dumps.h"
+#include "frontend/headless/png.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/bios_data.h"
 #include "platform/frame.h"
@@ -22,6 +27,7 @@
 namespace {
 
 constexpr int kMaxOperations = 512;
+constexpr int kMaxPictures = 2;
 // A picture larger than this is a fault of the scanout, not a bigger screen.
 constexpr int kMaxPictureSide = 2048;
 
@@ -62,7 +68,7 @@ int32_t Coordinate(fuzz::Input& input) {
                                                                  << 16);
 }
 
-void Picture(const pc::Machine& machine, uint16_t frame_number) {
+const pc::Frame& Picture(const pc::Machine& machine, uint16_t frame_number) {
     static pc::Frame frame;  // kept, so that its pixels are not allocated for every case
     pc::Scanout(machine, frame, pc::BlinkPhase::AtFrame(frame_number));
     if (frame.width <= 0 || frame.height <= 0 || frame.width > kMaxPictureSide ||
@@ -71,9 +77,33 @@ void Picture(const pc::Machine& machine, uint16_t frame_number) {
             static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
         fuzz::Fail("the scanout made a picture of an impossible size");
     }
+    return frame;
 }
 
-void Operate(pc::Machine& machine, fuzz::Input& input) {
+// What the headless runner writes about the machine: whole dumps of their fixed shape.
+void Dumps(const pc::Machine& machine, bool png) {
+    const std::string text = front::TextDump(machine);
+    const std::string attrs = front::AttrsDump(machine);
+    const std::string state = front::StateDump(machine, front::ProgramStatus{});
+    if (std::count(text.begin(), text.end(), '\n') != front::kDumpRows || text.back() != '\n') {
+        fuzz::Fail("a text dump that is not 25 lines");
+    }
+    if (attrs.size() != static_cast<size_t>(front::kDumpRows) * (2 * front::kDumpColumns + 1)) {
+        fuzz::Fail("an attribute dump that is not 25 lines of 80");
+    }
+    if (state.empty() || state.find('\n') != state.size() - 1) {
+        fuzz::Fail("a state dump that is not one line");
+    }
+    if (front::MouseCellHeight(machine) <= 0) fuzz::Fail("a mouse row of no height");
+    if (png) {
+        size_t bytes = 0;
+        const bool encoded = front::EncodePng(
+            Picture(machine, 0), [&bytes](const uint8_t*, size_t size) { bytes += size; });
+        if (!encoded || bytes == 0) fuzz::Fail("the picture did not encode");
+    }
+}
+
+void Operate(pc::Machine& machine, fuzz::Input& input, int& pictures) {
     switch (input.Byte() % 13) {
         case 0: {
             const uint8_t number = InterruptNumber(input);
@@ -148,7 +178,11 @@ void Operate(pc::Machine& machine, fuzz::Input& input) {
             break;
         }
         case 12:
-            Picture(machine, input.Word());
+            // A picture costs more than the rest of a case: a few are enough to see a state.
+            if (pictures < kMaxPictures) {
+                ++pictures;
+                Picture(machine, input.Word());
+            }
             break;
         default:
             break;
@@ -164,8 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine = fuzz::PowerOn(fuzz::Profile(flags), (flags & 0x08) == 0);
     pc::UseMachine(&machine);
     demo::ResetProgramState();
-    for (int i = 0; i < kMaxOperations && !input.empty(); ++i) Operate(machine, input);
+    int pictures = 0;
+    for (int i = 0; i < kMaxOperations && !input.empty(); ++i) Operate(machine, input, pictures);
     Picture(machine, 0);
+    Dumps(machine, (flags & 0x10) != 0);
     pc::UseMachine(nullptr);
     return 0;
 }
