@@ -109,6 +109,7 @@ def machine_seeds():
     ops += bytes([4, 2]) + w(100) + bytes([0x0C]) + bytes([6, 2]) + w(100)
     ops += bytes([12]) + w(3)
     write("fuzz_machine", "planar", bytes([0]) + ops)
+    write("fuzz_machine", "planar-png", bytes([0x10]) + ops)
     # A character generator load from the program's data, a font query, the mode's state.
     glyphs = bytes(range(16)) * 2
     ops = poke_block(PROGRAM, 0x0100, glyphs)
@@ -126,6 +127,7 @@ def machine_seeds():
     ops += interrupt(MOUSE, ax=7, cx=600, dx=8) + interrupt(MOUSE, ax=8, cx=-5, dx=1000)
     ops += bytes([12]) + w(0)
     write("fuzz_machine", "mouse", bytes([0]) + ops)
+    write("fuzz_machine", "mouse-png", bytes([0x10]) + ops)
     write("fuzz_machine", "no-mouse", bytes([8]) + ops)
     # Keys in and out, the BDA rewritten, a program end, then more work on the final screen.
     ops = bytes([9]) + w(0x1C0D) + interrupt(KEYBOARD, ax=0x0100) + interrupt(KEYBOARD, ax=0)
