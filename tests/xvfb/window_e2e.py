@@ -58,20 +58,24 @@ def headless_screenshots(binary, folder, name, keys, extra=()):
             for i in range(len(keys) + 1)]
 
 
-def picture_mismatches(shot, picture, square=False):
-    """Pixels of `picture` that the window does not show at their place: each picture pixel is
-    looked up at the window pixel under its centre, which at a scale of 2 or more lies wholly
-    inside it, so its colour must be exact."""
-    width, height = shot.width, shot.height
-    shape_w, shape_h = (picture.width, picture.height) if square else (4, 3)
-    # The letterbox: the largest rectangle of the picture's shape, centred.
+def letterbox(width, height, shape_w=4, shape_h=3):
+    """Where the picture lies in a window: the largest rectangle of its shape, centred."""
     if width * shape_h >= height * shape_w:
         dest_h = height
         dest_w = (height * shape_w + shape_h // 2) // shape_h
     else:
         dest_w = width
         dest_h = (width * shape_h + shape_w // 2) // shape_w
-    left, top = (width - dest_w) // 2, (height - dest_h) // 2
+    return (width - dest_w) // 2, (height - dest_h) // 2, dest_w, dest_h
+
+
+def picture_mismatches(shot, picture, square=False):
+    """Pixels of `picture` that the window does not show at their place: each picture pixel is
+    looked up at the window pixel under its centre, which at a scale of 2 or more lies wholly
+    inside it, so its colour must be exact."""
+    width = shot.width
+    shape = (picture.width, picture.height) if square else (4, 3)
+    left, top, dest_w, dest_h = letterbox(shot.width, shot.height, *shape)
     bad = 0
     for y in range(picture.height):
         wy = top + int((y + 0.5) * dest_h / picture.height)
@@ -104,18 +108,28 @@ def geometry(demo):
     return shot.width, shot.height
 
 
+def cell_under(x, y, size):
+    """The 80x25 text cell (0-based row, column) under window pixel (x, y) of a window of `size`:
+    through the letterbox; a pixel over a bar stands for the nearest edge of the picture."""
+    left, top, dest_w, dest_h = letterbox(*size)
+    row = int((y + 0.5 - top) * 25 / dest_h) if y + 0.5 >= top else 0
+    col = int((x + 0.5 - left) * 80 / dest_w) if x + 0.5 >= left else 0
+    return min(max(row, 0), 24), min(max(col, 0), 79)
+
+
 def cell_of_colour(demo, colour, expect, timeout=20):
-    """Waits until the pixels of `colour` sit in text cell `expect` (0-based row, column) of a
-    1440x1080 window; returns the cell they were last seen in."""
+    """Waits until the pixels of `colour` sit in text cell `expect` (0-based row, column);
+    returns the cell they were last seen in."""
     seen = [None]
 
     def found():
-        box = demo.capture().find(colour)
+        shot = demo.capture()
+        box = shot.find(colour)
         if box is None:
             seen[0] = None
             return False
-        cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
-        seen[0] = (int(cy * 400 / 1080) // 16, int(cx * 720 / 1440) // 9)
+        seen[0] = cell_under((box[0] + box[2]) // 2, (box[1] + box[3]) // 2,
+                             (shot.width, shot.height))
         return seen[0] == expect
 
     xharness.wait_for(found, timeout=timeout, interval=0.1)
@@ -145,7 +159,7 @@ def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
         for x, y in [(1000, 300), (200, 200), (300, 900), (1300, 1000), (0, 0), (1439, 1079),
                      (719, 539)]:
             demo.move(x, y)
-            expect = (int((y + 0.5) * 400 / 1080) // 16, int((x + 0.5) * 720 / 1440) // 9)
+            expect = cell_under(x, y, (1440, 1080))
             seen = cell_of_colour(demo, YELLOW, expect)
             check(seen == expect, "pointer at %d,%d: mouse cursor in cell %s, expected %s" %
                   ((x, y, seen, expect)))
@@ -160,6 +174,27 @@ def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
         seen = cell_of_colour(demo, YELLOW, (6, 61))
         check(seen == (6, 61), "button released, mouse moved on: yellow cursor in cell %s, "
               "expected (6, 61)" % (seen,))
+
+        # A window of another shape: the picture keeps 4:3 between black bars, and the mouse
+        # still follows the pointer, over the bars to the nearest edge.
+        demo.xdotool("windowmove", demo.window, 0, 0)
+        demo.xdotool("windowsize", demo.window, 1600, 1150)
+        resized = xharness.wait_for(lambda: geometry(demo) == (1600, 1150), 20)
+        check(resized, "resizing: window is %dx%d, not 1600x1150" % geometry(demo))
+        left, top, dest_w, dest_h = letterbox(1600, 1150)  # 1533x1150 at x 33
+        for x, y in [(left, 0), (left + dest_w - 1, 1149), (800, 575), (5, 575), (1595, 20)]:
+            demo.move(x, y)
+            expect = cell_under(x, y, (1600, 1150))
+            seen = cell_of_colour(demo, YELLOW, expect)
+            check(seen == expect, "letterboxed, pointer at %d,%d: mouse cursor in cell %s, "
+                  "expected %s" % (x, y, seen, expect))
+        shot = demo.capture()
+        bars = [shot.at(x, y) for y in range(0, 1150, 7) for x in
+                list(range(0, left)) + list(range(left + dest_w, 1600))]
+        check(set(bars) == {0}, "the bars beside the picture are not black: %s" %
+              sorted(set(bars))[:5])
+        check(shot.at(left, 575) == 0x0000AA and shot.at(left + dest_w - 1, 575) == 0x0000AA,
+              "the picture's blue does not reach the bars")
 
         demo.close()
         ended(demo, "closing the window while the demo runs", 0)
