@@ -248,7 +248,7 @@ class CpuPresenter final : public Presenter {
         Invalidate();
     }
 
-    bool ok() const { return surface_ != nullptr; }
+    bool ok() const { return surface_ != nullptr && usable_; }
     view::Size output_size() const override { return output_; }
     void Invalidate() override {
         surface_ = SDL_GetWindowSurface(window_);
@@ -563,6 +563,8 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_ENTER:
                     pointer_in_window_ = true;
+                    SDL_GetMouseState(&pointer_x_, &pointer_y_);
+                    pointer_moved_ = true;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     pointer_in_window_ = false;
