@@ -105,7 +105,7 @@ def run(width, height):
                 outside.append((latency, resolution))
         demo.close()
         demo.wait(20)
-        err = demo.process.stderr.read().decode()
+        err = demo.err
     finally:
         demo.kill()
         xvfb.stop()
