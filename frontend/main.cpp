@@ -7,7 +7,9 @@
 
 #include "frontend/headless/options.h"
 #include "frontend/headless/runner.h"
+#if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
+#endif
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -26,5 +28,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.headless) return front::RunHeadless(options, std::cerr);
+#if GLYPHDEMO_HAVE_WINDOW
     return front::RunWindow(options);
+#else
+    std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
+               stderr);
+    return 1;
+#endif
 }
