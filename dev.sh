@@ -12,6 +12,9 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
           libbenchmark-dev googletest)
 
+# The window's end-to-end test runs the real window on a virtual X server.
+TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox)
+
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 say() { printf '==> %s\n' "$*"; }
@@ -83,8 +86,12 @@ fuzz() {
 }
 
 demo() {
+    if [[ -n ${DISPLAY:-} || -n ${WAYLAND_DISPLAY:-} ]]; then
+        say "starting the demo in a window"
+        exec build/default/glyphdemo
+    fi
     mkdir -p out
-    say "running the sample script headless; screenshots go to out/"
+    say "no display here: running the sample script headless; screenshots go to out/"
     build/default/glyphdemo --headless --script frontend/sample.script
     ls out/*.png
 }
@@ -96,6 +103,7 @@ case "${1:-}" in
         demo
         ;;
     test)
+        PACKAGES+=("${TEST_PACKAGES[@]}")
         install_packages
         build default
         build asan
