@@ -136,6 +136,33 @@ def machine_seeds():
     ops += interrupt(DOS, ax=0x4C00) + interrupt(DOS, ax=0x0900)
     ops += interrupt(VIDEO, ax=0x0003) + bytes([12]) + w(9)
     write("fuzz_machine", "keys-and-exit", bytes([0]) + ops)
+    # Every write mode, rotation and logic function, read mode 1 against a colour, and the
+    # registers read back through the index/data pairs.
+    ops = interrupt(VIDEO, ax=0x0010)
+    for mode in (0x00, 0x01, 0x02, 0x03, 0x08, 0x0B):
+        for rotate in (0x00, 0x0B, 0x13, 0x1D):
+            ops += out_word(2, mode << 8 | 0x05) + out_word(2, rotate << 8 | 0x03)
+            ops += out_word(2, 0x0500) + out_word(2, 0x0F01) + out_word(2, 0x0A02)
+            ops += out_word(2, 0x0307) + out_word(0, 0x0902) + out_word(2, 0x5A08)
+            ops += bytes([7, 2]) + w(200) + bytes([5, 2]) + w(200) + w(0xC33C)
+    for index in range(9):
+        ops += bytes([1, 2, index]) + bytes([3, 3]) + bytes([1, 0, index % 5]) + bytes([3, 1])
+    for index in (0x0A, 0x0B, 0x0E, 0x0F, 0x10):
+        ops += bytes([1, 4, index]) + bytes([3, 5]) + bytes([1, 6, index]) + bytes([3, 7])
+    ops += out_word(2, 0x0106) + bytes([12]) + w(0)
+    write("fuzz_machine", "write-modes", bytes([0]) + ops)
+    # The mouse functions the grid does not use: position, hardware cursor, ratios, threshold,
+    # pages, software reset.
+    ops = interrupt(MOUSE, ax=0) + interrupt(MOUSE, ax=1) + interrupt(MOUSE, ax=4, cx=700, dx=-3)
+    ops += interrupt(MOUSE, ax=0x0A, bx=1, cx=6, dx=7) + interrupt(MOUSE, ax=4, cx=100, dx=50)
+    ops += interrupt(MOUSE, ax=0x0F, cx=16, dx=32) + interrupt(MOUSE, ax=0x13, dx=0)
+    ops += interrupt(MOUSE, ax=0x13, dx=200) + interrupt(MOUSE, ax=0x1D, bx=1)
+    ops += interrupt(MOUSE, ax=0x1E) + interrupt(MOUSE, ax=2) + interrupt(MOUSE, ax=2)
+    ops += interrupt(MOUSE, ax=0x21) + interrupt(MOUSE, ax=5, bx=7) + interrupt(MOUSE, ax=0x99)
+    ops += interrupt(VIDEO, ax=0x0010) + interrupt(MOUSE, ax=1) + bytes([12]) + w(0)
+    write("fuzz_machine", "mouse-functions", bytes([0]) + ops)
+    write("fuzz_machine", "mouse-functions-mono", bytes([1]) + ops)
+
     # Teletype at the screen's end (wrap, scroll, bell, line feed), a pixel read back, the scan
     # lines of the next text mode, block select.
     ops = interrupt(VIDEO, ax=0x0200, dx=0x184F) + interrupt(VIDEO, ax=0x0E41, bx=0x0007)
