@@ -85,6 +85,12 @@ const CliErrorCase kCliErrors[] = {
     {{"--headless", "--script", "no\nsuch"}, "cannot read script no\\x0Asuch"},
     {{"--headless", "--script", "s", "--adapter", "\x1B[2J"}, "unknown adapter '\\x1B[2J'"},
 
+    // A script that never ends, or is too large for one, is refused before it fills the memory.
+    {{"--headless", "--script", "/dev/zero"}, "script /dev/zero is larger than 4 MiB"},
+    {{"--headless", "--script", "s"},
+     "script s is larger than 4 MiB",
+     std::string((4 << 20) + 1, '#')},
+
     // Every script command with wrong arguments: the line is named and nothing runs.
     {{"--headless", "--script", "s"},
      "s line 2: unknown command 'frobnicate'",

@@ -16,6 +16,8 @@ namespace front {
 namespace {
 
 constexpr const char* kPrefix = "glyphdemo: ";
+// Far more than any script needs: 4 MiB is some 200 000 lines.
+constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 
 bool WriteTextFile(const std::string& path, const std::string& contents, std::string& error) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -256,12 +258,24 @@ int RunHeadless(const Options& options, std::ostream& errors) {
     if (!std::filesystem::is_directory(options.script, ignored)) {
         file.open(options.script, std::ios::binary);
     }
+    // Read in blocks up to a bound, so that a device or a pipe that never ends (/dev/zero) is
+    // refused instead of filling the memory.
     std::string text;
+    bool too_large = false;
     if (file.is_open()) {
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        char block[1 << 16];
+        while (!too_large && (file.read(block, sizeof block) || file.gcount() > 0)) {
+            text.append(block, static_cast<size_t>(file.gcount()));
+            too_large = text.size() > kMaxScriptBytes;
+        }
     }
     if (!file.is_open() || file.bad()) {
         errors << kPrefix << "cannot read script " << Printable(options.script) << "\n";
+        return kExitUsage;
+    }
+    if (too_large) {
+        errors << kPrefix << "script " << Printable(options.script) << " is larger than "
+               << kMaxScriptBytes / (1 << 20) << " MiB\n";
         return kExitUsage;
     }
     auto parsed = ParseScript(text);
