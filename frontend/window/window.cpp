@@ -21,6 +21,7 @@
 #include "frontend/window/host_keys.h"
 #include "frontend/window/scaler.h"
 #include "frontend/window/view.h"
+#include "frontend/window/x11_errors.h"
 #include "platform/frame.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -357,6 +358,7 @@ class Window : public pc::Host {
     int WaitAfterEnd(pc::Machine& machine, int exit_code);
 
     bool closed() const { return closed_; }
+    SDL_Window* sdl_window() const { return window_; }
 
   private:
     // Takes host events; false when there was none.
@@ -487,6 +489,7 @@ void Window::WindowResized() {
 }
 
 void Window::Poll(pc::Machine& machine) {
+    if (X11ErrorGuard::WindowGone()) closed_ = true;
     if (g_signal != 0 || closed_) {
         machine.Stop();
         return;
@@ -775,12 +778,14 @@ int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
     while (g_signal == 0) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) HandleEvent(machine, event);
+        if (X11ErrorGuard::WindowGone()) closed_ = true;
         if (closed_ || key_after_end_) return exit_code;
         const Clock::time_point now = Clock::now();
         UpdateScreen(machine, now);
         const auto ms = std::max<int64_t>(
             0, std::chrono::ceil<milliseconds>(WakeTime(machine, now) - Clock::now()).count());
         if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) HandleEvent(machine, event);
+        if (X11ErrorGuard::WindowGone()) closed_ = true;
         if (closed_ || key_after_end_) return exit_code;
     }
     return 128 + g_signal;
@@ -811,8 +816,19 @@ int RunWindow(const Options& options) {
     // Ctrl+C and SIGTERM end the process with their own exit codes, not as a closed window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    X11ErrorGuard x11_errors;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         NoDisplay(SDL_GetError());
+        return 1;
+    }
+    // When no server answers at DISPLAY or WAYLAND_DISPLAY, SDL falls back to drawing off screen:
+    // a window that nobody could see or close. Only an SDL_VIDEODRIVER of the user's asks for that.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((chosen == nullptr || chosen[0] == '\0') && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        NoDisplay("no server answers at DISPLAY or WAYLAND_DISPLAY");
         return 1;
     }
     SignalHandlers signals;
@@ -821,6 +837,7 @@ int RunWindow(const Options& options) {
         pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
         Window window(options);
         if (window.Open(machine.adapter().mode)) {
+            x11_errors.Watch(window.sdl_window());
             machine.SetHost(&window);
             const pc::ProgramOutcome outcome = pc::RunProgram(machine, demo::ProgramStart);
             machine.SetHost(nullptr);
