@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "console_helpers.h"
+#include "interrupt_helpers.h"
 #include "platform/frame.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -22,20 +23,10 @@ using pc::MouseDriver;
 class MouseDriverTest : public console_test::MachineTest {
   protected:
     pc::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-        pc::Registers regs;
-        regs.ax = ax;
-        regs.bx = bx;
-        regs.cx = cx;
-        regs.dx = dx;
-        pc::Interrupt(0x33, regs);
-        return regs;
+        return test::Raise(0x33, ax, bx, cx, dx);
     }
     MouseDriver& mouse() { return m().mouse(); }
-    void SetMode(uint8_t mode) {
-        pc::Registers regs;
-        regs.ax = mode;
-        pc::Interrupt(0x10, regs);
-    }
+    void SetMode(uint8_t mode) { test::Raise(0x10, mode); }
 };
 
 TEST_F(MouseDriverTest, ResetReportsThreeButtonsAndStartsHiddenCentredWithDefaultMasks) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console_helpers.h"
+#include "interrupt_helpers.h"
 #include "mouse/mouse.h"
 #include "platform/bios_data.h"
 #include "platform/host.h"
@@ -40,11 +41,7 @@ class MouseInterfaceTest : public console_test::MachineTest {
         m().WriteWord(0, 0xCC, offset);
         m().WriteWord(0, 0xCE, segment);
     }
-    void SetMode(uint8_t mode) {
-        pc::Registers regs;
-        regs.ax = mode;
-        pc::Interrupt(0x10, regs);
-    }
+    void SetMode(uint8_t mode) { test::Raise(0x10, mode); }
     MouseDriver& mouse() { return m().mouse(); }
     std::vector<pc::Registers> calls_;
 };

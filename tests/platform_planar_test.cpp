@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "interrupt_helpers.h"
 #include "platform/machine.h"
 #include "platform/seam.h"
 
@@ -16,9 +17,7 @@ class PlanarTest : public ::testing::Test {
   protected:
     void SetUp() override {
         pc::UseMachine(&machine_);
-        pc::Registers regs;
-        regs.ax = 0x0010;
-        pc::Interrupt(0x10, regs);
+        test::Raise(0x10, 0x0010);
     }
     void TearDown() override { pc::UseMachine(nullptr); }
 

@@ -8,6 +8,7 @@
 
 #include "display/adapter.h"
 #include "driver/driver.h"
+#include "interrupt_helpers.h"
 #include "platform/bios_data.h"
 #include "platform/machine.h"
 #include "platform/rom_fonts.h"
@@ -18,13 +19,7 @@ namespace {
 using pc::AdapterProfile;
 
 pc::Registers Bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers regs;
-    regs.ax = ax;
-    regs.bx = bx;
-    regs.cx = cx;
-    regs.dx = dx;
-    pc::Interrupt(0x10, regs);
-    return regs;
+    return test::Raise(0x10, ax, bx, cx, dx);
 }
 
 // GoogleTest names allow letters and digits only: "vga-mono" becomes "vgamono".
@@ -197,9 +192,9 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
         bool has_mode_10h;
     };
     for (const Case c : {Case{AdapterProfile::Vga, true}, Case{AdapterProfile::VgaMono, true},
-                         Case{AdapterProfile::Ega, true},
-                         Case{AdapterProfile::EgaMono, false}, Case{AdapterProfile::Mcga, false},
-                         Case{AdapterProfile::Cga, false}, Case{AdapterProfile::Mda, false}}) {
+                         Case{AdapterProfile::Ega, true}, Case{AdapterProfile::EgaMono, false},
+                         Case{AdapterProfile::Mcga, false}, Case{AdapterProfile::Cga, false},
+                         Case{AdapterProfile::Mda, false}}) {
         pc::Machine machine({c.profile, true});
         pc::UseMachine(&machine);
         const uint16_t segment = machine.adapter().mode.text_segment;
