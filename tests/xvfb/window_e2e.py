@@ -22,7 +22,6 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness  # noqa: E402
 
-SKIP = 77
 YELLOW, RED, WHITE = 0xFFFF55, 0xAA0000, 0xFFFFFF
 
 failures = []
@@ -327,14 +326,9 @@ def test_fullscreen_under_a_window_manager(binary, folder):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    missing = xharness.missing_tools()
-    if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        return SKIP
+    binary, code = xharness.binary_from_arguments(__doc__)
+    if binary is None:
+        return code
     xvfb = xharness.Xvfb(1600, 1200)
     try:
         for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,

@@ -34,7 +34,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness  # noqa: E402
 from window_e2e import CURSOR_ALLOWANCE, letterbox  # noqa: E402
 
-SKIP = 77
 
 # The screens in the order the demo shows them, with the key (xdotool's name, the headless
 # runner's name) that leaves each one for the next.
@@ -303,14 +302,9 @@ def cases():
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    missing = xharness.missing_tools()
-    if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        return SKIP
+    binary, code = xharness.binary_from_arguments(__doc__)
+    if binary is None:
+        return code
     began = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="glyphdemo-ends-") as folder:
         screens = headless_screens(binary, folder)

@@ -22,6 +22,23 @@ def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
 
+# ctest's SKIP_RETURN_CODE for these tests.
+SKIP = 77
+
+
+def binary_from_arguments(usage):
+    """The glyphdemo binary named on the command line, or the exit code to leave with: 2 for a
+    wrong command line, SKIP when a tool the tests need is missing."""
+    if len(sys.argv) != 2:
+        print(usage)
+        return None, 2
+    missing = missing_tools()
+    if missing:
+        print("skipped: %s not installed" % ", ".join(missing))
+        return None, SKIP
+    return os.path.abspath(sys.argv[1]), 0
+
+
 class Image:
     """Pixels as 0xRRGGBB integers, row by row."""
 
