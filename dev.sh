@@ -6,6 +6,7 @@
 #   ./dev.sh build   build only (preset "default")
 #   ./dev.sh fuzz    build the libFuzzer targets with clang in build/fuzz and run each for
 #                    GLYPHDEMO_FUZZ_SECONDS (60) on a copy of its seed corpus
+#   ./dev.sh format  lay out every C++ source with clang-format (the tests check the layout)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,7 +14,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev li
           libbenchmark-dev googletest)
 
 # The window's end-to-end test runs the real window on a virtual X server.
-TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox)
+TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -96,6 +97,10 @@ demo() {
     ls out/*.png
 }
 
+format() {
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+}
+
 case "${1:-}" in
     demo)
         install_packages
@@ -120,8 +125,13 @@ case "${1:-}" in
         install_packages
         fuzz
         ;;
+    format)
+        PACKAGES=(clang-format)
+        install_packages
+        format
+        ;;
     *)
-        sed -n '2,8s/^# \{0,1\}//p' "$0" >&2
+        sed -n '2,9s/^# \{0,1\}//p' "$0" >&2
         exit 2
         ;;
 esac

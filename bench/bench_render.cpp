@@ -7,8 +7,8 @@
 #include "display/console.h"
 #include "driver/driver.h"
 #include "driver/font_showcase.h"
-#include "platform/machine.h"
-#include "platform/seam.h"
+#include "platform/machine/machine.h"
+#include "platform/seam/seam.h"
 #include "render/side_write.h"
 
 namespace {

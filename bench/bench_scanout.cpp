@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/scanout.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ if [[ ! -x $binary ]]; then
     exit 1
 fi
 
-exec python3 - "$here/../tests/xvfb" "$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")" \
+exec python3 - "$here/../tests/frontend/window/xvfb" "$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")" \
     "$seconds" <<'EOF'
 import os
 import statistics

@@ -1,7 +1,7 @@
 #include "display/adapter.h"
 
-#include "platform/bios_data.h"
-#include "platform/seam.h"
+#include "platform/seam/bios_data.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

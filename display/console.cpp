@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/bios_data.h"
-#include "platform/seam.h"
+#include "platform/seam/bios_data.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <vector>
 
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

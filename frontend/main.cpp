@@ -1,11 +1,13 @@
-// glyphdemo: the demonstration in a window, or headless under a script.
+// glyphdemo: the demonstration in a window, or headless under a script. This is the one place
+// where the program and a front-end meet: main hands the program's entry point to the front-end.
 #include <cstdio>
 #include <iostream>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "frontend/headless/options.h"
+#include "driver/driver.h"
+#include "frontend/common/options.h"
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
@@ -27,9 +29,9 @@ int main(int argc, char** argv) {
         std::puts(front::VersionText().c_str());
         return 0;
     }
-    if (options.headless) return front::RunHeadless(options, std::cerr);
+    if (options.headless) return front::RunHeadless(options, demo::ProgramStart, std::cerr);
 #if GLYPHDEMO_HAVE_WINDOW
-    return front::RunWindow(options);
+    return front::RunWindow(options, demo::ProgramStart);
 #else
     std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
                stderr);

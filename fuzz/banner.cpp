@@ -11,11 +11,11 @@
 #include "display/screen_image.h"
 #include "driver/driver.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/bios_data.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/scanout.h"
-#include "platform/seam.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
+#include "platform/seam/seam.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);

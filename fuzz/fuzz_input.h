@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/adapter_profile.h"
-#include "platform/machine.h"
+#include "platform/machine/adapter_profile.h"
+#include "platform/machine/machine.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 //
 // INT 21h function 4Ch ends the program by unwinding it; the fuzzer catches that and goes on
 // with the next operation, as a front-end would go on with the final screen.
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -15,14 +15,14 @@
 
 #include "display/console.h"
 #include "driver/driver.h"
-#include "frontend/headless/dumps.h"
-#include "frontend/headless/png.h"
+#include "frontend/common/dumps.h"
+#include "frontend/common/png.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/bios_data.h"
-#include "platform/frame.h"
-#include "platform/program.h"
-#include "platform/scanout.h"
-#include "platform/seam.h"
+#include "platform/host/frame.h"
+#include "platform/host/program.h"
+#include "platform/host/scanout.h"
+#include "platform/seam/bios_data.h"
+#include "platform/seam/seam.h"
 
 namespace {
 

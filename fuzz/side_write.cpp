@@ -16,10 +16,10 @@
 #include "display/console.h"
 #include "driver/driver.h"
 #include "fuzz/fuzz_input.h"
-#include "platform/frame.h"
-#include "platform/machine.h"
-#include "platform/scanout.h"
-#include "platform/seam.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+#include "platform/seam/seam.h"
 
 namespace {
 

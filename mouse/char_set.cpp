@@ -1,6 +1,6 @@
 #include "mouse/char_set.h"
 
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

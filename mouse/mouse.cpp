@@ -1,6 +1,6 @@
 #include "mouse/mouse.h"
 
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

@@ -1,7 +1,7 @@
 #include "render/ega.h"
 
 #include "display/console.h"
-#include "platform/seam.h"
+#include "platform/seam/seam.h"
 
 namespace demo {
 

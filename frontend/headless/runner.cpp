@@ -5,12 +5,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "driver/driver.h"
-#include "frontend/headless/png.h"
-#include "platform/bios_data.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/scanout.h"
+#include "frontend/common/png.h"
+#include "platform/host/program.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
 
 namespace front {
 namespace {
@@ -94,7 +93,7 @@ std::string LinePrefix(const Command& command) {
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
     : commands_(std::move(commands)), errors_(errors), settings_(settings) {}
 
-int Runner::Run(pc::Machine& machine, void (*entry)()) {
+int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
     next_ = 0;
     status_ = {};
@@ -252,7 +251,7 @@ void Runner::Fail(pc::Machine& machine, int code) {
     if (!status_.ended) machine.Stop();
 }
 
-int RunHeadless(const Options& options, std::ostream& errors) {
+int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::error_code ignored;
     std::ifstream file;
     if (!std::filesystem::is_directory(options.script, ignored)) {
@@ -287,7 +286,7 @@ int RunHeadless(const Options& options, std::ostream& errors) {
 
     pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
     Runner runner(std::get<std::vector<Command>>(std::move(parsed)), errors);
-    return runner.Run(machine, demo::ProgramStart);
+    return runner.Run(machine, entry);
 }
 
 }  // namespace front

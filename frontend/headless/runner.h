@@ -6,10 +6,11 @@
 #include <ostream>
 #include <vector>
 
-#include "frontend/headless/dumps.h"
-#include "frontend/headless/options.h"
+#include "frontend/common/dumps.h"
+#include "frontend/common/options.h"
 #include "frontend/headless/script.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
+#include "platform/host/program.h"
 
 namespace pc {
 class Machine;
@@ -39,7 +40,7 @@ class Runner : public pc::Host {
     // Executes the commands up to the first wait, runs `entry` on `machine` under the rest of the
     // script, then executes the commands left on the final screen.
     // Returns the process exit code: the program's own, or one of the kExit codes above.
-    int Run(pc::Machine& machine, void (*entry)());
+    int Run(pc::Machine& machine, pc::ProgramEntry entry);
 
     // Steps the script: executes commands up to the next wait, then lets each poll go back to
     // the program until the wait holds.
@@ -71,8 +72,8 @@ class Runner : public pc::Host {
     std::chrono::steady_clock::time_point wait_started_;
 };
 
-// Reads and checks the script named in `options`, then runs the program under it on a machine
-// built from `options`. Messages go to `errors`; returns the process exit code.
-int RunHeadless(const Options& options, std::ostream& errors);
+// Reads and checks the script named in `options`, then runs the program `entry` under it on a
+// machine built from `options`. Messages go to `errors`; returns the process exit code.
+int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors);
 
 }  // namespace front

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <optional>
 
-#include "frontend/headless/keys.h"
-#include "frontend/headless/options.h"
+#include "frontend/common/keys.h"
+#include "frontend/common/options.h"
 
 namespace front {
 namespace {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/mouse_driver.h"
+#include "platform/machine/mouse_driver.h"
 
 namespace front {
 

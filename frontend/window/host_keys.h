@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "frontend/headless/keys.h"
+#include "frontend/common/keys.h"
 
 namespace front {
 

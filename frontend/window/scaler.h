@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "frontend/window/view.h"
-#include "platform/frame.h"
+#include "platform/host/frame.h"
 
 namespace front::view {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/video_adapter.h"
+#include "platform/machine/video_adapter.h"
 
 namespace front::view {
 

@@ -16,17 +16,16 @@
 #include <string>
 #include <utility>
 
-#include "driver/driver.h"
-#include "frontend/headless/png.h"
+#include "frontend/common/png.h"
 #include "frontend/window/host_keys.h"
 #include "frontend/window/scaler.h"
 #include "frontend/window/view.h"
 #include "frontend/window/x11_errors.h"
-#include "platform/frame.h"
-#include "platform/host.h"
-#include "platform/machine.h"
-#include "platform/program.h"
-#include "platform/scanout.h"
+#include "platform/host/frame.h"
+#include "platform/host/host.h"
+#include "platform/host/program.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
 
 namespace front {
 namespace {
@@ -808,7 +807,7 @@ void NoDisplay(const char* detail) {
 
 }  // namespace
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, pc::ProgramEntry entry) {
     if (!HaveDisplay()) {
         NoDisplay("");
         return 1;
@@ -839,7 +838,7 @@ int RunWindow(const Options& options) {
         if (window.Open(machine.adapter().mode)) {
             x11_errors.Watch(window.sdl_window());
             machine.SetHost(&window);
-            const pc::ProgramOutcome outcome = pc::RunProgram(machine, demo::ProgramStart);
+            const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
             machine.SetHost(nullptr);
             if (g_signal != 0) {
                 code = 128 + g_signal;

@@ -1,11 +1,12 @@
 // The SDL2 window front-end.
 #pragma once
 
-#include "frontend/headless/options.h"
+#include "frontend/common/options.h"
+#include "platform/host/program.h"
 
 namespace front {
 
-// Runs the program in a window until the user closes it; returns the process exit code.
-int RunWindow(const Options& options);
+// Runs the program `entry` in a window until the user closes it; returns the process exit code.
+int RunWindow(const Options& options, pc::ProgramEntry entry);
 
 }  // namespace front

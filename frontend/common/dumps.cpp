@@ -1,0 +1,120 @@
+#include "frontend/common/dumps.h"
+
+#include <array>
+#include <cstdio>
+
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
+
+namespace front {
+namespace {
+
+// clang-format off
+constexpr std::array<std::string_view, 256> kCp437 = {
+    " ",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶",  "§",  "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ",  "!",  "\"", "#",  "$",  "%",  "&",  "'",  "(",  ")",  "*",  "+",  ",",  "-",  ".",  "/",
+    "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  ":",  ";",  "<",  "=",  ">",  "?",
+    "@",  "A",  "B",  "C",  "D",  "E",  "F",  "G",  "H",  "I",  "J",  "K",  "L",  "M",  "N",  "O",
+    "P",  "Q",  "R",  "S",  "T",  "U",  "V",  "W",  "X",  "Y",  "Z",  "[",  "\\", "]",  "^",  "_",
+    "`",  "a",  "b",  "c",  "d",  "e",  "f",  "g",  "h",  "i",  "j",  "k",  "l",  "m",  "n",  "o",
+    "p",  "q",  "r",  "s",  "t",  "u",  "v",  "w",  "x",  "y",  "z",  "{",  "|",  "}",  "~",  "⌂",
+    "Ç",  "ü",  "é",  "â",  "ä",  "à",  "å",  "ç",  "ê",  "ë",  "è",  "ï",  "î",  "ì",  "Ä",  "Å",
+    "É",  "æ",  "Æ",  "ô",  "ö",  "ò",  "û",  "ù",  "ÿ",  "Ö",  "Ü",  "¢",  "£",  "¥",  "₧", "ƒ",
+    "á",  "í",  "ó",  "ú",  "ñ",  "Ñ",  "ª",  "º",  "¿",  "⌐", "¬",  "½",  "¼",  "¡",  "«",  "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α",  "ß",  "Γ",  "π",  "Σ",  "σ",  "µ",  "τ",  "Φ",  "Θ",  "Ω",  "δ",  "∞", "φ",  "ε",  "∩",
+    "≡", "±",  "≥", "≤", "⌠", "⌡", "÷",  "≈", "°",  "∙", "·",  "√", "ⁿ", "²",  "■", "\u00A0",
+};
+// clang-format on
+
+// Calls `cell(character, attribute)` for the 80x25 cells in order; zeros in graphics modes.
+template <typename CellFunction>
+void ForEachCell(const pc::Machine& machine, CellFunction cell, char line_end_marker,
+                 std::string& out) {
+    const pc::DisplayMode& mode = machine.adapter().mode;
+    const uint16_t page_start = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaPageStart);
+    for (int row = 0; row < kDumpRows; ++row) {
+        for (int col = 0; col < kDumpColumns; ++col) {
+            uint8_t character = 0, attribute = 0;
+            if (!mode.graphics) {
+                const uint16_t offset =
+                    static_cast<uint16_t>(page_start + (row * kDumpColumns + col) * 2);
+                character = machine.memory().Read(mode.text_segment, offset);
+                attribute =
+                    machine.memory().Read(mode.text_segment, static_cast<uint16_t>(offset + 1));
+            }
+            cell(character, attribute);
+        }
+        out += line_end_marker;
+    }
+}
+
+}  // namespace
+
+std::string_view Cp437ToUtf8(uint8_t code) {
+    return kCp437[code];
+}
+
+std::string TextDump(const pc::Machine& machine) {
+    std::string out;
+    out.reserve(kDumpRows * (kDumpColumns * 3 + 1));
+    ForEachCell(
+        machine, [&](uint8_t character, uint8_t) { out += Cp437ToUtf8(character); }, '\n', out);
+    return out;
+}
+
+std::string AttrsDump(const pc::Machine& machine) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(kDumpRows * (kDumpColumns * 2 + 1));
+    ForEachCell(
+        machine,
+        [&](uint8_t, uint8_t attribute) {
+            out += kHex[attribute >> 4];
+            out += kHex[attribute & 0x0F];
+        },
+        '\n', out);
+    return out;
+}
+
+int MouseCellHeight(const pc::Machine& machine) {
+    const pc::DisplayMode& mode = machine.adapter().mode;
+    return mode.graphics && mode.cell_height > 0 ? mode.cell_height : 8;
+}
+
+std::string StateDump(const pc::Machine& machine, const ProgramStatus& status) {
+    const pc::Memory& memory = machine.memory();
+    const int mode = memory.Read(pc::kBiosDataSegment, pc::kBdaVideoMode);
+    const uint8_t page = memory.Read(pc::kBiosDataSegment, pc::kBdaActivePage) & 7;
+    const uint16_t position =
+        memory.ReadWord(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaCursorPos + page * 2));
+    const int cursor_row = (position >> 8) + 1;
+    const int cursor_col = (position & 0xFF) + 1;
+    const bool cursor_visible = (machine.adapter().crtc.cursor_start & 0x20) == 0;
+
+    const pc::MouseDriver& mouse = machine.mouse();
+    const int mouse_row = mouse.y() / MouseCellHeight(machine) + 1;
+    const int mouse_col = mouse.x() / 8 + 1;
+    auto boolean = [](bool b) { return b ? "true" : "false"; };
+
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
+                  "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
+                  "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
+                  "\"cursorMask\": %u}, \"ended\": %s, \"exitCode\": ",
+                  mode, cursor_row, cursor_col, boolean(cursor_visible),
+                  boolean(machine.options().mouse), boolean(mouse.visible()), mouse.x(), mouse.y(),
+                  mouse_row, mouse_col, static_cast<unsigned>(mouse.buttons()),
+                  static_cast<unsigned>(mouse.screen_mask()),
+                  static_cast<unsigned>(mouse.cursor_mask()), boolean(status.ended));
+    std::string out = buffer;
+    out += status.exit_code ? std::to_string(*status.exit_code) : "null";
+    out += "}\n";
+    return out;
+}
+
+}  // namespace front

@@ -1,0 +1,48 @@
+// The command line of glyphdemo: what the user asked for, checked before anything runs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/machine/adapter_profile.h"
+
+namespace front {
+
+struct Options {
+    // Headless: run a script against the program instead of opening a window.
+    bool headless = false;
+    std::string script;  // the script file (headless only)
+
+    pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
+    bool mouse = true;  // false: no mouse driver
+
+    // Window only.
+    int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
+    bool fullscreen = false;
+    bool square_pixels = false;  // show each screen pixel square instead of at 4:3
+
+    bool help = false;
+    bool version = false;
+};
+
+constexpr int kMaxScale = 16;
+
+// A one-line description of what is wrong with the command line (no program name, no newline).
+struct OptionError {
+    std::string message;
+};
+
+// `text` for a message: control characters (00h-1Fh, 7Fh) written as \xNN, so that what a user
+// typed can neither break the message's one line nor drive the terminal.
+std::string Printable(std::string_view text);
+
+// Parses the arguments after the program name. Does not look at the file system.
+std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args);
+
+// The --help text (several lines, ends in a newline) and the --version line (no newline).
+std::string HelpText();
+std::string VersionText();
+
+}  // namespace front

@@ -1,0 +1,30 @@
+// INT 16h: the keyboard BIOS and its 15-key type-ahead buffer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/seam/registers.h"
+
+namespace pc {
+
+class Machine;
+
+class KeyboardBios {
+  public:
+    static constexpr int kBufferKeys = 15;
+
+    void Reset() { buffer_.clear(); }
+    // A key word is scan code (high byte) and character code (low byte). A key that finds the
+    // buffer full is dropped, as the BIOS does; returns whether it was taken.
+    bool Push(uint16_t key);
+    int waiting() const { return static_cast<int>(buffer_.size()); }
+
+    // Function 00h waits for a key (giving the host its turns), 01h reports one without taking it.
+    void Interrupt(Machine& machine, Registers& regs);
+
+  private:
+    std::deque<uint16_t> buffer_;
+};
+
+}  // namespace pc

@@ -1,0 +1,209 @@
+#include "platform/machine/machine.h"
+
+#include <optional>
+
+#include "platform/host/host.h"
+#include "platform/host/program.h"
+#include "platform/seam/bios_data.h"
+
+namespace pc {
+
+namespace {
+
+// Handler stubs in the system ROM. Each vector that the machine serves points at one; the
+// interrupt is dispatched by the stub a vector names, so a vector moved elsewhere is not served.
+constexpr uint16_t kIretStub = 0xFF00;  // a lone IRET for every vector nobody serves
+constexpr uint16_t kVideoStub = 0xFF10;
+constexpr uint16_t kKeyboardStub = 0xFF20;
+constexpr uint16_t kDosStub = 0xFF30;
+constexpr uint16_t kMouseStub = 0xFF40;
+constexpr uint8_t kStiOpcode = 0xFB;
+
+constexpr uint8_t kVideoVector = 0x10;
+constexpr uint8_t kKeyboardVector = 0x16;
+constexpr uint8_t kDosVector = 0x21;
+constexpr uint8_t kMouseVector = 0x33;
+
+constexpr uint32_t kPlanarStart = 0xA0000;
+constexpr uint32_t kPlanarEnd = 0xB0000;
+constexpr uint32_t kTextEnd = 0xC0000;
+
+constexpr uint16_t kBdaEquipment = 0x10;
+constexpr uint16_t kBdaMemoryKiB = 0x13;
+
+// Input status bits.
+constexpr uint8_t kStatusRetrace = 0x01;   // horizontal retrace (display disabled)
+constexpr uint8_t kStatusVertical = 0x08;  // vertical retrace
+constexpr uint8_t kHerculesVertical = 0x80;
+
+void SetVector(Memory& memory, uint8_t vector, uint16_t segment, uint16_t offset) {
+    memory.WriteWord(0, static_cast<uint16_t>(vector * 4), offset);
+    memory.WriteWord(0, static_cast<uint16_t>(vector * 4 + 2), segment);
+}
+
+}  // namespace
+
+Machine::Machine(Options options) : options_(options) {
+    Reset();
+}
+
+void Machine::Reset() {
+    memory_.Reset();
+    adapter_.Reset();
+    video_bios_.Reset();
+    keyboard_.Reset();
+    mouse_.Reset();
+    hooks_.clear();
+    polls_ = 0;
+    interrupts_enabled_ = true;
+    stop_requested_ = false;
+    retrace_phase_ = 0;
+
+    memory_.Write(kSystemRomSegment, kIretStub, kIretOpcode);
+    for (const uint16_t stub : {kVideoStub, kKeyboardStub, kDosStub, kMouseStub}) {
+        memory_.Write(kSystemRomSegment, stub, kStiOpcode);
+        memory_.Write(kSystemRomSegment, static_cast<uint16_t>(stub + 1), kIretOpcode);
+    }
+    memory_.Write(kSystemRomSegment, 0xFFFE, 0xFC);  // model byte of an AT-class machine
+    for (int vector = 0; vector < 256; ++vector) {
+        SetVector(memory_, static_cast<uint8_t>(vector), kSystemRomSegment, kIretStub);
+    }
+    SetVector(memory_, kVideoVector, kSystemRomSegment, kVideoStub);
+    SetVector(memory_, kKeyboardVector, kSystemRomSegment, kKeyboardStub);
+    SetVector(memory_, kDosVector, kSystemRomSegment, kDosStub);
+    if (options_.mouse) {
+        SetVector(memory_, kMouseVector, kSystemRomSegment, kMouseStub);
+    } else {
+        SetVector(memory_, kMouseVector, 0, 0);
+    }
+
+    // Equipment bits 4-5: the initial video mode, 80x25 colour (10b) or monochrome (11b).
+    memory_.WriteWord(kBiosDataSegment, kBdaEquipment, IsMonochrome(profile()) ? 0x0030 : 0x0020);
+    memory_.WriteWord(kBiosDataSegment, kBdaMemoryKiB, 640);
+    VideoBios::InstallRom(memory_);
+    video_bios_.SetMode(*this, IsMonochrome(profile()) ? 7 : 3);
+    NoteDisplayChange();
+}
+
+uint8_t Machine::ReadByte(uint16_t segment, uint16_t offset) {
+    const uint32_t linear = Memory::Linear(segment, offset);
+    if (linear >= kPlanarStart && linear < kPlanarEnd) {
+        return adapter_.ReadPlanar(static_cast<uint16_t>(linear - kPlanarStart));
+    }
+    return memory_.Read(linear);
+}
+
+void Machine::WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+    const uint32_t linear = Memory::Linear(segment, offset);
+    if (linear >= kPlanarStart && linear < kPlanarEnd) {
+        adapter_.WritePlanar(static_cast<uint16_t>(linear - kPlanarStart), value);
+        return;
+    }
+    if (linear >= kPlanarEnd && linear < kTextEnd && memory_.Read(linear) != value) {
+        NoteDisplayChange();
+    }
+    memory_.Write(linear, value);
+}
+
+uint16_t Machine::ReadWord(uint16_t segment, uint16_t offset) {
+    const uint8_t low = ReadByte(segment, offset);
+    const uint8_t high = ReadByte(segment, static_cast<uint16_t>(offset + 1));
+    return static_cast<uint16_t>(low | high << 8);
+}
+
+void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
+    WriteByte(segment, offset, static_cast<uint8_t>(value));
+    WriteByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+uint8_t Machine::In(uint16_t port) {
+    const bool mono = MonochromeAddressing();
+    switch (port) {
+        case 0x3DA:
+        case 0x3BA: {
+            if ((port == 0x3BA) != mono) return 0xFF;
+            // Retrace comes and goes as the program reads: horizontal on every read, vertical
+            // every eighth, so that a wait for either one ends.
+            ++retrace_phase_;
+            uint8_t status = 0;
+            if (retrace_phase_ & 1) status |= kStatusRetrace;
+            if (retrace_phase_ & 8) status |= kStatusVertical;
+            if (port == 0x3BA) {
+                status |= 0x70;
+                if (profile() != AdapterProfile::Hercules || !(retrace_phase_ & 8)) {
+                    status |= kHerculesVertical;
+                }
+            }
+            return status;
+        }
+        case 0x3C4:
+        case 0x3C5:
+        case 0x3CE:
+        case 0x3CF:
+            return IsEgaClass(profile()) ? adapter_.ReadPort(port) : 0xFF;
+        case 0x3B4:
+        case 0x3B5:
+            return mono ? adapter_.ReadPort(port) : 0xFF;
+        case 0x3D4:
+        case 0x3D5:
+            return mono ? 0xFF : adapter_.ReadPort(port);
+        default:
+            return 0xFF;
+    }
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+    const bool mono = MonochromeAddressing();
+    switch (port) {
+        case 0x3C4:
+        case 0x3C5:
+        case 0x3CE:
+        case 0x3CF:
+            if (IsEgaClass(profile())) adapter_.WritePort(port, value);
+            break;
+        case 0x3B4:
+        case 0x3B5:
+            if (mono) adapter_.WritePort(port, value);
+            break;
+        case 0x3D4:
+        case 0x3D5:
+            if (!mono) adapter_.WritePort(port, value);
+            break;
+        default:
+            break;
+    }
+}
+
+void Machine::Interrupt(uint8_t number, Registers& regs) {
+    if (const auto hook = hooks_.find(number); hook != hooks_.end() && hook->second(regs)) return;
+    const uint16_t offset = memory_.ReadWord(0, static_cast<uint16_t>(number * 4));
+    const uint16_t segment = memory_.ReadWord(0, static_cast<uint16_t>(number * 4 + 2));
+    if (segment != kSystemRomSegment) return;
+    switch (offset) {
+        case kVideoStub:
+            video_bios_.Interrupt(*this, regs);
+            break;
+        case kKeyboardStub:
+            keyboard_.Interrupt(*this, regs);
+            break;
+        case kDosStub:
+            dos_.Interrupt(*this, regs);
+            break;
+        case kMouseStub:
+            mouse_.Interrupt(*this, regs);
+            break;
+        default:
+            break;  // a lone IRET, or nothing of ours
+    }
+}
+
+void Machine::Poll() {
+    ++polls_;
+    if (stop_requested_) {
+        stop_requested_ = false;
+        throw ProgramExit(std::nullopt);
+    }
+    if (host_ != nullptr) host_->Poll(*this);
+}
+
+}  // namespace pc

@@ -1,0 +1,110 @@
+// The emulated PC: one object that owns its parts and wires the bus, the ports and the
+// interrupt table to them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+
+#include "platform/machine/adapter_profile.h"
+#include "platform/machine/dos.h"
+#include "platform/machine/keyboard_bios.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/mouse_driver.h"
+#include "platform/machine/video_adapter.h"
+#include "platform/machine/video_bios.h"
+#include "platform/seam/registers.h"
+
+namespace pc {
+
+class Host;
+
+class Machine {
+  public:
+    struct Options {
+        AdapterProfile adapter = AdapterProfile::Vga;
+        bool mouse = true;  // false: no driver, INT 33h vector 0000:0000
+    };
+
+    Machine() : Machine(Options{}) {}
+    explicit Machine(Options options);
+    // Power-on state: RAM, interrupt table, BIOS data area, ROM fonts, the 80x25 text mode.
+    void Reset();
+
+    const Options& options() const { return options_; }
+    AdapterProfile profile() const { return options_.adapter; }
+
+    // The bus: A000h-AFFFh goes to the adapter's planes, the rest is RAM.
+    uint8_t ReadByte(uint16_t segment, uint16_t offset);
+    void WriteByte(uint16_t segment, uint16_t offset, uint8_t value);
+    uint16_t ReadWord(uint16_t segment, uint16_t offset);
+    void WriteWord(uint16_t segment, uint16_t offset, uint16_t value);
+
+    uint8_t In(uint16_t port);
+    void Out(uint16_t port, uint8_t value);
+
+    // Runs the handler that the interrupt table names; a vector that names no handler of this
+    // machine (0000:0000, or one that points at a lone IRET) returns with the registers as they
+    // were.
+    void Interrupt(uint8_t number, Registers& regs);
+    // Chains a handler in front of interrupt `number`, as a resident program would hook its
+    // vector: it sees every call first and returns true when it has served it.
+    using InterruptHook = std::function<bool(Registers&)>;
+    void HookInterrupt(uint8_t number, InterruptHook hook) { hooks_[number] = std::move(hook); }
+
+    void SetInterruptFlag(bool enabled) { interrupts_enabled_ = enabled; }
+    bool interrupts_enabled() const { return interrupts_enabled_; }
+
+    uint16_t program_data_segment() const { return kProgramDataSegment; }
+
+    Memory& memory() { return memory_; }
+    const Memory& memory() const { return memory_; }
+    VideoAdapter& adapter() { return adapter_; }
+    const VideoAdapter& adapter() const { return adapter_; }
+    VideoBios& video_bios() { return video_bios_; }
+    KeyboardBios& keyboard() { return keyboard_; }
+    const KeyboardBios& keyboard() const { return keyboard_; }
+    MouseDriver& mouse() { return mouse_; }
+    const MouseDriver& mouse() const { return mouse_; }
+
+    // The front-end's turn: called by the keyboard BIOS and the mouse driver on every poll.
+    void SetHost(Host* host) { host_ = host; }
+    Host* host() const { return host_; }
+    void Poll();
+    uint64_t polls() const { return polls_; }
+    // Asks the program to stop: the next poll unwinds it (RunProgram reports `stopped`).
+    void Stop() { stop_requested_ = true; }
+
+    // Changes whenever what the screen shows changes: video memory, glyphs, the text cursor,
+    // the mode, the mouse cursor. Rewriting a byte with its own value is no change.
+    uint64_t display_generation() const { return adapter_.generation() + generation_; }
+    void NoteDisplayChange() { ++generation_; }
+
+    static constexpr uint16_t kProgramDataSegment = 0x1000;
+
+  private:
+    // The CRTC and status ports sit at 3Bxh while the monochrome text mode is set, else at 3Dxh.
+    bool MonochromeAddressing() const { return adapter_.mode.bios_mode == 7; }
+
+    Options options_;
+    Memory memory_;
+    VideoAdapter adapter_;
+    VideoBios video_bios_;
+    KeyboardBios keyboard_;
+    MouseDriver mouse_;
+    Dos dos_;
+    std::map<uint8_t, InterruptHook> hooks_;
+    Host* host_ = nullptr;
+    uint64_t polls_ = 0;
+    uint64_t generation_ = 0;
+    bool interrupts_enabled_ = true;
+    bool stop_requested_ = false;
+    uint8_t retrace_phase_ = 0;
+};
+
+// Makes `machine` the one that the seam's calls act on; nullptr detaches.
+void UseMachine(Machine* machine);
+Machine& MachineInUse();
+
+}  // namespace pc

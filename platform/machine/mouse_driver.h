@@ -1,0 +1,105 @@
+// INT 33h: the mouse driver, with its software text cursor drawn at scanout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "platform/seam/registers.h"
+
+namespace pc {
+
+class Machine;
+
+class MouseDriver {
+  public:
+    enum Button { kLeft = 0, kRight = 1, kMiddle = 2 };
+    static constexpr int kButtons = 3;
+    // What function 0 reports in BX.
+    static constexpr uint16_t kReportedButtons = 3;
+
+    static constexpr uint16_t kDefaultScreenMask = 0x77FF;
+    static constexpr uint16_t kDefaultCursorMask = 0x7700;
+
+    // Power-on: the driver is loaded and has been reset for the 80x25 text mode.
+    void Reset();
+    void Interrupt(Machine& machine, Registers& regs);
+    // For the video BIOS after a mode set: the ranges follow the new virtual screen, as a
+    // driver that watches INT 10h does. The show counter and the masks stay.
+    void OnModeSet(Machine& machine);
+
+    // Host side: the front-ends move the mouse (driver pixels of the current mode) and press
+    // and release its buttons. A move is held inside the ranges. Button changes show nothing by
+    // themselves, so SetButton needs no machine; the program reacts when it next polls.
+    void MoveTo(Machine& machine, int x, int y);
+    void SetButton(Button button, bool held);
+
+    int x() const { return state_.x; }
+    int y() const { return state_.y; }
+    uint16_t buttons() const { return state_.buttons; }
+    bool visible() const { return state_.show_counter == 0; }
+    int show_counter() const { return state_.show_counter; }
+    uint16_t screen_mask() const { return state_.screen_mask; }
+    uint16_t cursor_mask() const { return state_.cursor_mask; }
+    bool hardware_cursor() const { return state_.hardware_cursor; }
+    int min_x() const { return state_.min_x; }
+    int max_x() const { return state_.max_x; }
+    int min_y() const { return state_.min_y; }
+    int max_y() const { return state_.max_y; }
+    uint16_t horizontal_ratio() const { return state_.horizontal_ratio; }
+    uint16_t vertical_ratio() const { return state_.vertical_ratio; }
+    uint16_t double_speed_threshold() const { return state_.double_speed_threshold; }
+    uint16_t page() const { return state_.page; }
+
+    // Driver pixels of the current mode: 640 wide; 8 a text row in text modes.
+    struct VirtualScreen {
+        int width;
+        int height;
+    };
+    static VirtualScreen VirtualScreenOf(const Machine& machine);
+
+    // The cell that the software text cursor covers in a text mode, when shown. Nothing in
+    // graphics modes, with the hardware cursor selected, or when the ranges let the mouse
+    // leave the screen.
+    struct TextCursor {
+        int row;  // 0-based
+        int col;
+        uint16_t screen_mask;
+        uint16_t cursor_mask;
+        bool operator==(const TextCursor&) const = default;
+    };
+    std::optional<TextCursor> text_cursor(const Machine& machine) const;
+
+  private:
+    struct ButtonCounter {
+        uint16_t count = 0;
+        int x = 0, y = 0;  // position of the last event counted
+    };
+    struct State {
+        int x = 320, y = 100;
+        uint16_t buttons = 0;
+        int show_counter = -1;
+        uint16_t screen_mask = kDefaultScreenMask;
+        uint16_t cursor_mask = kDefaultCursorMask;
+        bool hardware_cursor = false;
+        int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+        std::array<ButtonCounter, kButtons> presses{};
+        std::array<ButtonCounter, kButtons> releases{};
+        uint16_t horizontal_ratio = 8;  // mickeys per 8 pixels
+        uint16_t vertical_ratio = 16;
+        uint16_t double_speed_threshold = 64;  // mickeys per second
+        uint16_t page = 0;
+    };
+
+    void ResetDriver(Machine& machine);
+    void SetRange(int& low, int& high, int16_t a, int16_t b);
+    void Clamp();
+    // What the cursor shows, for telling the machine when that changes.
+    std::optional<TextCursor> Appearance(const Machine& machine) const;
+    void Settle(Machine& machine, const std::optional<TextCursor>& before);
+    void PlaceHardwareCursor(Machine& machine) const;
+
+    State state_;
+};
+
+}  // namespace pc

@@ -1,0 +1,219 @@
+// The window's CPU scaling: which picture pixels each window pixel takes, that edges stay sharp,
+// and that only what changed is drawn again.
+#include "frontend/window/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/host/frame.h"
+
+namespace {
+
+using front::view::AxisTaps;
+using front::view::Damage;
+using front::view::FindDamage;
+using front::view::PixelLayout;
+using front::view::Rect;
+using front::view::Scaler;
+using front::view::Tap;
+
+TEST(AxisTaps, WholeFactorsAreNearestNeighbour) {
+    for (int factor : {1, 2, 3, 5}) {
+        const std::vector<Tap> taps = AxisTaps(400, 400 * factor);
+        ASSERT_EQ(taps.size(), static_cast<size_t>(400 * factor));
+        for (int o = 0; o < 400 * factor; ++o) {
+            ASSERT_EQ(taps[o], (Tap{o / factor, 256})) << "factor " << factor << " pixel " << o;
+        }
+    }
+}
+
+// Each window pixel takes what it covers: its weights, summed per picture pixel, give the area
+// of the window that the picture pixel covers (dest / source pixels), give or take rounding.
+TEST(AxisTaps, WeightsFollowTheCoveredArea) {
+    struct Case {
+        int source, dest;
+    };
+    for (const Case& c : {Case{400, 540}, Case{350, 480}, Case{640, 720}, Case{400, 1080},
+                          Case{350, 1080}, Case{720, 1000}}) {
+        const std::vector<Tap> taps = AxisTaps(c.source, c.dest);
+        std::vector<double> covered(static_cast<size_t>(c.source), 0.0);
+        int mixed = 0;
+        for (int o = 0; o < c.dest; ++o) {
+            const Tap& tap = taps[static_cast<size_t>(o)];
+            ASSERT_GE(tap.index, 0);
+            ASSERT_LT(tap.index + (tap.weight < 256 ? 1 : 0), c.source);
+            ASSERT_GT(tap.weight, 0);
+            ASSERT_LE(tap.weight, 256);
+            // Window pixel o starts at o * source / dest: its tap is the picture pixel there (or
+            // the next one, when it reaches into this one by less than a 256th).
+            const int start = o * c.source / c.dest;
+            ASSERT_TRUE(tap.index == start || (tap.index == start + 1 && tap.weight == 256))
+                << c.source << "->" << c.dest << " " << o;
+            covered[static_cast<size_t>(tap.index)] += tap.weight / 256.0;
+            if (tap.weight < 256) {
+                ++mixed;
+                covered[static_cast<size_t>(tap.index) + 1] += (256 - tap.weight) / 256.0;
+            }
+        }
+        const double area = static_cast<double>(c.dest) / c.source;
+        for (int i = 0; i < c.source; ++i) {
+            EXPECT_NEAR(covered[static_cast<size_t>(i)], area, 2.0 / 256)
+                << c.source << "->" << c.dest << " picture pixel " << i;
+        }
+        // At most one mixed window pixel per edge between two picture pixels: sharp, not blurred.
+        EXPECT_LE(mixed, c.source - 1) << c.source << "->" << c.dest;
+    }
+}
+
+TEST(AxisTaps, ShrinkingTakesThePixelUnderTheCentre) {
+    const std::vector<Tap> taps = AxisTaps(720, 360);
+    ASSERT_EQ(taps.size(), 360u);
+    for (int o = 0; o < 360; ++o) EXPECT_EQ(taps[o], (Tap{2 * o + 1, 256})) << o;
+    EXPECT_TRUE(AxisTaps(0, 10).empty());
+    EXPECT_TRUE(AxisTaps(10, 0).empty());
+}
+
+TEST(ScalerMix, BlendsEachChannel) {
+    EXPECT_EQ(Scaler::Mix(0xFF0000, 0x0000FF, 256), 0xFF0000u);
+    EXPECT_EQ(Scaler::Mix(0xFF0000, 0x0000FF, 0), 0x0000FFu);
+    EXPECT_EQ(Scaler::Mix(0xFFFFFF, 0x000000, 128), 0x808080u);
+    EXPECT_EQ(Scaler::Mix(0x0000AA, 0xAAAAAA, 64), 0x8080AAu);
+}
+
+pc::Frame Checkerboard(int width, int height) {
+    pc::Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            frame.pixels[static_cast<size_t>(y) * width + x] =
+                pc::PaletteColour((x + y) % 2 ? 15 : 1);
+        }
+    }
+    return frame;
+}
+
+// Every window pixel is the area-weighted mix of the picture pixels it covers, computed here the
+// long way; in particular a window pixel wholly inside one picture pixel has its exact colour.
+TEST(Scaler, DrawsTheAreaWeightedPicture) {
+    const pc::Frame frame = Checkerboard(9, 5);
+    const int dest_w = 20, dest_h = 7;
+    Scaler scaler;
+    scaler.Prepare(frame.width, frame.height, dest_w, dest_h);
+    std::vector<uint32_t> out(static_cast<size_t>(dest_w) * dest_h, 0xDEADBEEF);
+    scaler.Draw(frame, {0, 0, dest_w, dest_h}, PixelLayout{}, out.data(), dest_w);
+    for (int oy = 0; oy < dest_h; ++oy) {
+        for (int ox = 0; ox < dest_w; ++ox) {
+            double channels[3] = {0, 0, 0};
+            // Sample the pixel's footprint finely.
+            const int n = 64;
+            for (int sy = 0; sy < n; ++sy) {
+                for (int sx = 0; sx < n; ++sx) {
+                    const double x = (ox + (sx + 0.5) / n) * frame.width / dest_w;
+                    const double y = (oy + (sy + 0.5) / n) * frame.height / dest_h;
+                    const uint32_t rgb = Scaler::Rgb(
+                        frame
+                            .pixels[static_cast<size_t>(y) * frame.width + static_cast<size_t>(x)]);
+                    channels[0] += (rgb >> 16 & 0xFF) / double(n * n);
+                    channels[1] += (rgb >> 8 & 0xFF) / double(n * n);
+                    channels[2] += (rgb & 0xFF) / double(n * n);
+                }
+            }
+            const uint32_t got = out[static_cast<size_t>(oy) * dest_w + ox];
+            EXPECT_NEAR(got >> 16 & 0xFF, channels[0], 6) << ox << "," << oy;
+            EXPECT_NEAR(got >> 8 & 0xFF, channels[1], 6) << ox << "," << oy;
+            EXPECT_NEAR(got & 0xFF, channels[2], 6) << ox << "," << oy;
+        }
+    }
+}
+
+TEST(Scaler, PacksIntoTheWindowsPixelLayout) {
+    pc::Frame frame;
+    frame.width = frame.height = 1;
+    frame.pixels = {pc::PaletteColour(12)};  // FF5555
+    Scaler scaler;
+    scaler.Prepare(1, 1, 2, 2);
+    PixelLayout layout;
+    layout.red_shift = 0;
+    layout.green_shift = 8;
+    layout.blue_shift = 16;
+    layout.opaque = 0xFF000000u;
+    uint32_t out[4] = {};
+    scaler.Draw(frame, {0, 0, 2, 2}, layout, out, 2);
+    for (uint32_t pixel : out) EXPECT_EQ(pixel, 0xFF5555FFu);
+}
+
+// Drawing only the window pixels that a change touches gives the same window as drawing it all.
+TEST(Scaler, DrawingTheAffectedAreaEqualsDrawingEverything) {
+    pc::Frame before = Checkerboard(720, 400);
+    pc::Frame after = before;
+    // A cursor of two scan lines under the cell at row 24, column 50.
+    for (int y = 23 * 16 + 14; y < 23 * 16 + 16; ++y) {
+        for (int x = 49 * 9; x < 50 * 9; ++x) {
+            after.pixels[static_cast<size_t>(y) * 720 + x] = pc::PaletteColour(7);
+        }
+    }
+    const Damage damage = FindDamage(before, after);
+    ASSERT_TRUE(damage.any);
+    EXPECT_EQ(damage.rect, (Rect{49 * 9, 23 * 16 + 14, 9, 2}));
+
+    for (const Rect& dest : {Rect{0, 0, 720, 540}, Rect{0, 0, 1440, 1080}, Rect{0, 0, 1000, 777}}) {
+        Scaler scaler;
+        scaler.Prepare(720, 400, dest.width, dest.height);
+        const size_t size = static_cast<size_t>(dest.width) * dest.height;
+        std::vector<uint32_t> whole(size), partial(size);
+        scaler.Draw(before, {0, 0, dest.width, dest.height}, PixelLayout{}, partial.data(),
+                    dest.width);
+        const Rect area = scaler.Affected(damage.rect);
+        EXPECT_GT(area.width, 0);
+        EXPECT_LE(area.width, 9 * dest.width / 720 + 2);
+        EXPECT_LE(area.height, 2 * dest.height / 400 + 2);
+        scaler.Draw(after, area, PixelLayout{}, partial.data(), dest.width);
+        scaler.Draw(after, {0, 0, dest.width, dest.height}, PixelLayout{}, whole.data(),
+                    dest.width);
+        EXPECT_EQ(partial, whole) << dest.width << "x" << dest.height;
+    }
+}
+
+TEST(FindDamage, NothingOnePixelOrEverything) {
+    const pc::Frame a = Checkerboard(16, 8);
+    EXPECT_FALSE(FindDamage(a, a).any);
+
+    pc::Frame b = a;
+    b.pixels[3 * 16 + 5] = pc::PaletteColour(4);
+    Damage damage = FindDamage(a, b);
+    EXPECT_TRUE(damage.any);
+    EXPECT_EQ(damage.rect, (Rect{5, 3, 1, 1}));
+
+    const pc::Frame c = Checkerboard(8, 8);  // another mode: all of it
+    damage = FindDamage(a, c);
+    EXPECT_TRUE(damage.any);
+    EXPECT_EQ(damage.rect, (Rect{0, 0, 8, 8}));
+
+    damage = FindDamage(pc::Frame{}, a);  // nothing shown yet
+    EXPECT_TRUE(damage.any);
+    EXPECT_EQ(damage.rect, (Rect{0, 0, 16, 8}));
+}
+
+// A frame that does not match the size the scaler was prepared for, or a window area outside the
+// picture, draws nothing rather than reading or writing out of bounds.
+TEST(Scaler, IgnoresMismatchedFramesAndAreas) {
+    const pc::Frame frame = Checkerboard(8, 8);
+    Scaler scaler;
+    scaler.Prepare(16, 16, 32, 32);
+    std::vector<uint32_t> out(32 * 32, 7);
+    scaler.Draw(frame, {0, 0, 32, 32}, PixelLayout{}, out.data(), 32);
+    scaler.Prepare(8, 8, 32, 32);
+    scaler.Draw(frame, {-1, 0, 4, 4}, PixelLayout{}, out.data(), 32);
+    scaler.Draw(frame, {40, 40, 4, 4}, PixelLayout{}, out.data(), 32);
+    for (uint32_t pixel : out) ASSERT_EQ(pixel, 7u);
+    scaler.Draw(frame, {30, 30, 10, 10}, PixelLayout{}, out.data(), 32);  // clipped to 2x2
+    EXPECT_NE(out[31 * 32 + 31], 7u);
+    EXPECT_EQ(out[29 * 32 + 29], 7u);
+}
+
+}  // namespace

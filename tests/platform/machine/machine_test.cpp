@@ -1,0 +1,335 @@
+// The machine around the BIOS: addresses, the interrupt table, ports, the keyboard buffer,
+// the program's way out, and registers that no caller should be able to crash it with.
+#include "platform/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/host/host.h"
+#include "platform/host/program.h"
+#include "platform/seam/bios_data.h"
+#include "platform/seam/seam.h"
+
+namespace {
+
+using pc::AdapterProfile;
+
+class MachineTest : public ::testing::Test {
+  protected:
+    void SetUp() override { pc::UseMachine(&machine_); }
+    void TearDown() override { pc::UseMachine(nullptr); }
+
+    pc::Machine machine_;
+};
+
+// A front-end whose turn runs a test's action.
+class FakeHost : public pc::Host {
+  public:
+    explicit FakeHost(std::function<void(pc::Machine&, int)> turn) : turn_(std::move(turn)) {}
+    void Poll(pc::Machine& machine) override { turn_(machine, ++turns_); }
+    int turns() const { return turns_; }
+
+  private:
+    std::function<void(pc::Machine&, int)> turn_;
+    int turns_ = 0;
+};
+
+TEST(MemoryTest, SegmentOffsetArithmetic) {
+    struct Case {
+        uint16_t segment, offset;
+        uint32_t linear;
+    };
+    const Case kCases[] = {
+        {0x0000, 0x0000, 0x00000}, {0x1234, 0x5678, 0x179B8}, {0xB800, 0x0F9E, 0xB8F9E},
+        {0xFFFF, 0x000F, 0xFFFFF}, {0xFFFF, 0x0010, 0x00000},  // past 1 MiB: back to 0
+        {0xFFFF, 0xFFFF, 0x0FFEF}, {0x0040, 0x0084, 0x00484},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(pc::Memory::Linear(c.segment, c.offset), c.linear)
+            << std::hex << c.segment << ":" << c.offset;
+    }
+}
+
+TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {
+    pc::PokeWord(0x2000, 0xFFFF, 0xBEEF);
+    EXPECT_EQ(machine_.memory().Read(0x2FFFF), 0xEF);
+    EXPECT_EQ(machine_.memory().Read(0x20000), 0xBE) << "the high byte goes to offset 0";
+    EXPECT_EQ(machine_.memory().Read(0x30000), 0x00);
+    EXPECT_EQ(pc::PeekWord(0x2000, 0xFFFF), 0xBEEF);
+}
+
+TEST_F(MachineTest, TextMemoryChangesAreDisplayChanges) {
+    const uint64_t start = machine_.display_generation();
+    pc::PokeByte(0xB800, 0, 0x20);  // the blank it already holds
+    pc::PokeByte(0xB800, 1, 0x07);
+    EXPECT_EQ(machine_.display_generation(), start);
+    pc::PokeByte(0x3000, 0, 0x41);  // ordinary RAM
+    EXPECT_EQ(machine_.display_generation(), start);
+    pc::PokeByte(0xB800, 0, 0x41);
+    EXPECT_NE(machine_.display_generation(), start);
+    const uint64_t after_text = machine_.display_generation();
+    pc::PokeByte(0xB000, 0x10, 0x01);  // the monochrome buffer counts too
+    EXPECT_NE(machine_.display_generation(), after_text);
+}
+
+TEST_F(MachineTest, InterruptTableNamesOurHandlersAndLoneIrets) {
+    auto vector = [this](int n) {
+        return std::make_pair(machine_.memory().ReadWord(0, static_cast<uint16_t>(n * 4 + 2)),
+                              machine_.memory().ReadWord(0, static_cast<uint16_t>(n * 4)));
+    };
+    for (const int n : {0x10, 0x16, 0x21, 0x33}) {
+        const auto [segment, offset] = vector(n);
+        EXPECT_NE(segment, 0) << n;
+        EXPECT_NE(pc::PeekByte(segment, offset), pc::kIretOpcode) << n;
+    }
+    for (const int n : {0x00, 0x08, 0x15, 0x60, 0xFF}) {
+        const auto [segment, offset] = vector(n);
+        EXPECT_EQ(pc::PeekByte(segment, offset), pc::kIretOpcode) << n;
+    }
+
+    // A vector to an IRET does nothing, whatever the registers ask.
+    pc::Registers regs;
+    regs.ax = 0x4C01;
+    regs.bx = 0x1234;
+    regs.flags = 0x0202;
+    pc::Interrupt(0x60, regs);
+    EXPECT_EQ(regs.ax, 0x4C01);
+    EXPECT_EQ(regs.bx, 0x1234);
+    EXPECT_EQ(regs.flags, 0x0202);
+
+    // A program that points INT 10h at its own IRET is no longer served by the BIOS.
+    pc::PokeByte(0x0050, 0x0000, pc::kIretOpcode);
+    pc::PokeWord(0, 0x10 * 4, 0x0000);
+    pc::PokeWord(0, 0x10 * 4 + 2, 0x0050);
+    regs = {};
+    regs.ax = 0x0F00;
+    pc::Interrupt(0x10, regs);
+    EXPECT_EQ(regs.ax, 0x0F00);
+}
+
+TEST(NoMouseTest, VectorIsZeroAndTheCallDoesNothing) {
+    pc::Machine machine({AdapterProfile::Vga, false});
+    EXPECT_EQ(machine.memory().ReadWord(0, 0xCC), 0);
+    EXPECT_EQ(machine.memory().ReadWord(0, 0xCE), 0);
+    pc::Registers regs;
+    regs.ax = 0x0000;
+    regs.bx = 0x5555;
+    machine.Interrupt(0x33, regs);
+    EXPECT_EQ(regs.ax, 0x0000);
+    EXPECT_EQ(regs.bx, 0x5555);
+}
+
+TEST_F(MachineTest, HooksSeeTheCallFirst) {
+    int seen = 0;
+    machine_.HookInterrupt(0x10, [&seen](pc::Registers& regs) {
+        ++seen;
+        if (regs.ax != 0x1A00) return false;  // everything else goes on to the BIOS
+        regs.ax = 0x001A;
+        regs.bx = 0x000B;
+        return true;
+    });
+    pc::Registers dcc;
+    dcc.ax = 0x1A00;
+    pc::Interrupt(0x10, dcc);
+    EXPECT_EQ(dcc.bl(), 0x0B);
+    pc::Registers state;
+    state.ax = 0x0F00;
+    pc::Interrupt(0x10, state);
+    EXPECT_EQ(state.al(), 3) << "passed on to the BIOS";
+    EXPECT_EQ(seen, 2);
+}
+
+TEST(StatusPortTest, RetraceBitsPerProfile) {
+    struct Case {
+        AdapterProfile profile;
+        uint16_t port;
+        bool bit0_toggles, bit7_toggles;
+    };
+    const Case kCases[] = {
+        {AdapterProfile::Vga, 0x3DA, true, false},
+        {AdapterProfile::Cga, 0x3DA, true, false},
+        {AdapterProfile::Mda, 0x3BA, true, false},
+        {AdapterProfile::EgaMono, 0x3BA, true, false},
+        {AdapterProfile::Hercules, 0x3BA, true, true},
+        {AdapterProfile::Vga, 0x3BA, false, false},
+        {AdapterProfile::Mda, 0x3DA, false, false},
+    };
+    for (const Case& c : kCases) {
+        pc::Machine machine({c.profile, true});
+        const uint8_t first = machine.In(c.port);
+        bool bit0_changed = false, bit7_changed = false;
+        for (int i = 0; i < 32768; ++i) {
+            const uint8_t now = machine.In(c.port);
+            bit0_changed |= ((now ^ first) & 0x01) != 0;
+            bit7_changed |= ((now ^ first) & 0x80) != 0;
+        }
+        const auto name = pc::AdapterProfileName(c.profile);
+        EXPECT_EQ(bit0_changed, c.bit0_toggles) << name << " port " << std::hex << c.port;
+        EXPECT_EQ(bit7_changed, c.bit7_toggles) << name << " port " << std::hex << c.port;
+    }
+}
+
+TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
+    for (const AdapterProfile profile : {AdapterProfile::Vga, AdapterProfile::Mda}) {
+        pc::Machine machine({profile, true});
+        const uint16_t port = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
+        const uint16_t other = port == 0x3D4 ? 0x3B4 : 0x3D4;
+        const uint64_t before = machine.display_generation();
+        machine.Out(port, 0x0E);
+        machine.Out(static_cast<uint16_t>(port + 1), 0x01);
+        machine.Out(port, 0x0F);
+        machine.Out(static_cast<uint16_t>(port + 1), 0x40);
+        machine.Out(other, 0x0F);
+        machine.Out(static_cast<uint16_t>(other + 1), 0x00);
+        EXPECT_EQ(machine.adapter().crtc.cursor_location, 0x0140) << port;
+        EXPECT_NE(machine.display_generation(), before);
+        machine.Out(port, 0x0E);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x01);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(other + 1)), 0xFF);
+    }
+}
+
+TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeys) {
+    for (uint16_t key = 1; key <= 15; ++key) EXPECT_TRUE(machine_.keyboard().Push(key));
+    EXPECT_FALSE(machine_.keyboard().Push(16)) << "the 16th key is dropped";
+    EXPECT_EQ(machine_.keyboard().waiting(), 15);
+
+    pc::Registers peek;
+    peek.ax = 0x0100;
+    pc::Interrupt(0x16, peek);
+    EXPECT_FALSE(peek.flags & pc::Registers::kZero);
+    EXPECT_EQ(peek.ax, 1);
+    EXPECT_EQ(machine_.keyboard().waiting(), 15) << "01h leaves the key";
+
+    for (uint16_t key = 1; key <= 15; ++key) {
+        pc::Registers read;
+        read.ax = 0x0000;
+        pc::Interrupt(0x16, read);
+        EXPECT_EQ(read.ax, key);
+    }
+    pc::Registers empty;
+    empty.ax = 0x0100;
+    empty.flags = 0;
+    pc::Interrupt(0x16, empty);
+    EXPECT_TRUE(empty.flags & pc::Registers::kZero);
+    EXPECT_EQ(machine_.polls(), 2u) << "every 01h gives the host a turn";
+
+    pc::Registers no_host;
+    no_host.ax = 0x0000;
+    pc::Interrupt(0x16, no_host);
+    EXPECT_EQ(no_host.ax, 0) << "with nobody to type, 00h does not hang";
+}
+
+TEST_F(MachineTest, WaitingForAKeyGivesTheHostItsTurns) {
+    FakeHost host([](pc::Machine& machine, int turn) {
+        if (turn == 3) machine.keyboard().Push(0x1C0D);
+    });
+    machine_.SetHost(&host);
+    pc::Registers regs;
+    regs.ax = 0x0000;
+    pc::Interrupt(0x16, regs);
+    EXPECT_EQ(regs.ax, 0x1C0D);
+    EXPECT_EQ(host.turns(), 3);
+    EXPECT_EQ(machine_.polls(), 3u);
+    machine_.SetHost(nullptr);
+}
+
+void ExitWithThree() {
+    pc::Registers regs;
+    regs.ax = 0x4C03;
+    pc::Interrupt(0x21, regs);
+    ADD_FAILURE() << "INT 21h function 4Ch returned";
+}
+
+void PrintThenExit() {
+    pc::Registers regs;
+    regs.ax = 0x0900;  // other DOS functions change nothing
+    regs.dx = 0x1234;
+    pc::Interrupt(0x21, regs);
+    EXPECT_EQ(regs.ax, 0x0900);
+    EXPECT_EQ(regs.dx, 0x1234);
+    regs.ax = 0x4C00;
+    pc::Interrupt(0x21, regs);
+}
+
+void PollForever() {
+    for (;;) {
+        pc::Registers regs;
+        regs.ax = 0x0100;
+        pc::Interrupt(0x16, regs);
+    }
+}
+
+void ReturnAtOnce() {}
+
+TEST(RunProgramTest, OutcomeOfEachWayOut) {
+    struct Case {
+        const char* what;
+        void (*entry)();
+        std::optional<int> exit_code;
+        bool stopped;
+    };
+    const Case kCases[] = {
+        {"exit code from AL", ExitWithThree, 3, false},
+        {"exit code 0", PrintThenExit, 0, false},
+        {"stopped by the front-end", PollForever, std::nullopt, true},
+        {"return from the entry", ReturnAtOnce, 0, false},
+    };
+    for (const Case& c : kCases) {
+        pc::Machine machine;
+        FakeHost host([](pc::Machine& m, int turn) {
+            if (turn == 5) m.Stop();
+        });
+        machine.SetHost(&host);
+        const pc::ProgramOutcome outcome = pc::RunProgram(machine, c.entry);
+        EXPECT_EQ(outcome.exit_code, c.exit_code) << c.what;
+        EXPECT_EQ(outcome.stopped, c.stopped) << c.what;
+        EXPECT_EQ(&pc::MachineInUse(), &machine) << c.what;
+        pc::UseMachine(nullptr);
+    }
+}
+
+// Whatever the registers hold, the BIOS stays inside its buffers and leaves the ROM and the
+// interrupt table's handlers alone.
+TEST(ArbitraryRegistersTest, VideoBiosSurvivesAnyValues) {
+    for (const AdapterProfile profile :
+         {AdapterProfile::Vga, AdapterProfile::Ega, AdapterProfile::Mda, AdapterProfile::Cga}) {
+        pc::Machine machine({profile, true});
+        pc::UseMachine(&machine);
+        std::vector<uint8_t> rom(0x4000);
+        for (uint32_t i = 0; i < rom.size(); ++i) rom[i] = machine.memory().Read(0xC0000 + i);
+        const uint16_t video_vector = machine.memory().ReadWord(0, 0x40);
+
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<uint16_t>(seed >> 12);
+        };
+        for (int i = 0; i < 3000; ++i) {
+            pc::Registers regs;
+            regs.ax = next();
+            regs.bx = next();
+            regs.cx = next();
+            regs.dx = next();
+            regs.bp = next();
+            regs.es = next();
+            // Each function, and the set mode with the modes that exist, often enough.
+            if (i % 3 == 0) regs.set_ah(static_cast<uint8_t>(i / 3 % 0x20));
+            if (i % 50 == 0) regs.ax = static_cast<uint16_t>(i % 100 == 0 ? 0x0010 : 0x0003);
+            pc::Interrupt(0x10, regs);
+        }
+        for (uint32_t i = 0; i < rom.size(); ++i) {
+            ASSERT_EQ(machine.memory().Read(0xC0000 + i), rom[i])
+                << pc::AdapterProfileName(profile) << " ROM byte " << i;
+        }
+        EXPECT_EQ(machine.memory().ReadWord(0, 0x40), video_vector);
+        pc::UseMachine(nullptr);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The planes of mode 10h behind the sequencer and the graphics controller, as the program's
+// drawing routines reach them: word writes to 3C4h/3CEh and byte accesses at A000h.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "platform/machine/machine.h"
+#include "platform/seam/seam.h"
+#include "tests/support/interrupt_helpers.h"
+
+namespace {
+
+using Planes = std::array<uint8_t, 4>;
+
+class PlanarTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::UseMachine(&machine_);
+        test::Raise(0x10, 0x0010);
+    }
+    void TearDown() override { pc::UseMachine(nullptr); }
+
+    // Graphics controller and sequencer registers, index in the low byte as the program sends.
+    static void Gc(uint8_t index, uint8_t value) {
+        pc::OutWord(0x3CE, static_cast<uint16_t>(value << 8 | index));
+    }
+    static void MapMask(uint8_t value) {
+        pc::OutWord(0x3C4, static_cast<uint16_t>(value << 8 | 2));
+    }
+
+    void SetPlanes(uint16_t offset, Planes bytes) {
+        for (int p = 0; p < 4; ++p) machine_.adapter().plane(p)[offset] = bytes[p];
+    }
+    Planes PlanesAt(uint16_t offset) const {
+        Planes bytes{};
+        for (int p = 0; p < 4; ++p) bytes[p] = machine_.adapter().plane(p)[offset];
+        return bytes;
+    }
+
+    pc::Machine machine_;
+};
+
+TEST_F(PlanarTest, WriteModeZeroThroughMapMaskAndSetReset) {
+    struct Case {
+        const char* what;
+        uint8_t map_mask, set_reset, enable_set_reset, value;
+        Planes expected;  // from planes that all held 11h
+    };
+    const Case kCases[] = {
+        {"all planes take the byte", 0x0F, 0x00, 0x00, 0xA5, {0xA5, 0xA5, 0xA5, 0xA5}},
+        {"map mask keeps planes 1 and 3", 0x05, 0x00, 0x00, 0x3C, {0x3C, 0x11, 0x3C, 0x11}},
+        {"set/reset on every plane", 0x0F, 0x0A, 0x0F, 0x5A, {0x00, 0xFF, 0x00, 0xFF}},
+        {"set/reset on planes 0 and 1", 0x0F, 0x02, 0x03, 0x5A, {0x00, 0xFF, 0x5A, 0x5A}},
+        {"set/reset under the map mask", 0x08, 0x0F, 0x0F, 0x00, {0x11, 0x11, 0x11, 0xFF}},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(40, {0x11, 0x11, 0x11, 0x11});
+        MapMask(c.map_mask);
+        Gc(0, c.set_reset);
+        Gc(1, c.enable_set_reset);
+        pc::PokeByte(0xA000, 40, c.value);
+        EXPECT_EQ(PlanesAt(40), c.expected) << c.what;
+    }
+}
+
+TEST_F(PlanarTest, BitMaskKeepsTheLatchedPixels) {
+    SetPlanes(7, {0xF0, 0x0F, 0xFF, 0x00});
+    Gc(8, 0x18);
+    (void)pc::PeekByte(0xA000, 7);  // latches
+    pc::PokeByte(0xA000, 7, 0x00);
+    EXPECT_EQ(PlanesAt(7), (Planes{0xE0, 0x07, 0xE7, 0x00}));
+}
+
+TEST_F(PlanarTest, UnmaskedPixelsComeFromTheLastByteRead) {
+    // The latches hold what the last read loaded, not the byte being written.
+    SetPlanes(0, {0xAA, 0x55, 0xF0, 0x0F});
+    SetPlanes(1, {0x00, 0x00, 0x00, 0x00});
+    (void)pc::PeekByte(0xA000, 0);
+    Gc(8, 0x0F);
+    pc::PokeByte(0xA000, 1, 0xFF);
+    EXPECT_EQ(PlanesAt(1), (Planes{0xAF, 0x5F, 0xFF, 0x0F}));
+}
+
+TEST_F(PlanarTest, WriteModeTwoSpreadsTheColourUnderTheBitMask) {
+    struct Case {
+        uint8_t colour, mask;
+        Planes expected;  // from FFh, 00h, AAh, 55h
+    };
+    const Case kCases[] = {
+        {0x06, 0x81, {0x7E, 0x81, 0xAB, 0x54}},
+        {0x0F, 0xFF, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x00, 0xFF, {0x00, 0x00, 0x00, 0x00}},
+        {0x0F, 0x00, {0xFF, 0x00, 0xAA, 0x55}},  // mask 0 changes nothing
+        {0x1F, 0x80, {0xFF, 0x80, 0xAA, 0xD5}},  // colours from 16 act as their low four bits
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(100, {0xFF, 0x00, 0xAA, 0x55});
+        Gc(5, 0x02);
+        Gc(8, c.mask);
+        (void)pc::PeekByte(0xA000, 100);
+        pc::PokeByte(0xA000, 100, c.colour);
+        EXPECT_EQ(PlanesAt(100), c.expected)
+            << "colour " << int{c.colour} << " mask " << int{c.mask};
+    }
+}
+
+TEST_F(PlanarTest, PlottingAPixelTwiceLeavesTheSecondColourAndTheNeighbours) {
+    // The recipe of the program's pixel plot: mode 2, mask, read, write, restore.
+    auto plot = [](uint16_t offset, uint8_t mask, uint8_t colour) {
+        Gc(5, 0x02);
+        Gc(8, mask);
+        (void)pc::PeekByte(0xA000, offset);
+        pc::PokeByte(0xA000, offset, colour);
+        Gc(8, 0xFF);
+        Gc(5, 0x00);
+    };
+    SetPlanes(27999, {0xFF, 0x00, 0xFF, 0x00});  // colour 5 everywhere
+    plot(27999, 0x01, 0x0E);
+    plot(27999, 0x01, 0x03);
+    EXPECT_EQ(PlanesAt(27999), (Planes{0xFF, 0x01, 0xFE, 0x00}));
+    EXPECT_EQ(machine_.adapter().graphics.mode, 0x00);
+    EXPECT_EQ(machine_.adapter().graphics.bit_mask, 0xFF);
+}
+
+TEST_F(PlanarTest, RotateAndFunctionSelect) {
+    struct Case {
+        const char* what;
+        uint8_t rotate, value;
+        Planes expected;  // latches and planes held F0h
+    };
+    const Case kCases[] = {
+        {"rotate by four", 0x04, 0x1E, {0xE1, 0xE1, 0xE1, 0xE1}},
+        {"rotate by one", 0x01, 0x03, {0x81, 0x81, 0x81, 0x81}},
+        {"and", 0x08, 0x3C, {0x30, 0x30, 0x30, 0x30}},
+        {"or", 0x10, 0x3C, {0xFC, 0xFC, 0xFC, 0xFC}},
+        {"xor", 0x18, 0xFF, {0x0F, 0x0F, 0x0F, 0x0F}},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(9, {0xF0, 0xF0, 0xF0, 0xF0});
+        (void)pc::PeekByte(0xA000, 9);
+        Gc(3, c.rotate);
+        pc::PokeByte(0xA000, 9, c.value);
+        EXPECT_EQ(PlanesAt(9), c.expected) << c.what;
+    }
+}
+
+TEST_F(PlanarTest, WriteModesOneAndThree) {
+    SetPlanes(0, {0x12, 0x34, 0x56, 0x78});
+    (void)pc::PeekByte(0xA000, 0);
+    Gc(5, 0x01);  // the latches as they are, whatever the value and the bit mask
+    Gc(8, 0x00);
+    pc::PokeByte(0xA000, 5, 0xFF);
+    EXPECT_EQ(PlanesAt(5), (Planes{0x12, 0x34, 0x56, 0x78}));
+
+    SetPlanes(6, {0x00, 0xFF, 0x00, 0xFF});
+    (void)pc::PeekByte(0xA000, 6);
+    Gc(5, 0x03);  // set/reset colour under (value AND bit mask)
+    Gc(0, 0x0C);
+    Gc(8, 0xF0);
+    pc::PokeByte(0xA000, 6, 0x3C);
+    EXPECT_EQ(PlanesAt(6), (Planes{0x00, 0xCF, 0x30, 0xFF}));
+}
+
+TEST_F(PlanarTest, ReadModes) {
+    SetPlanes(3, {0xF0, 0x00, 0xFF, 0x0F});
+    for (uint8_t plane = 0; plane < 4; ++plane) {
+        Gc(4, plane);
+        EXPECT_EQ(pc::PeekByte(0xA000, 3), PlanesAt(3)[plane]) << "plane " << int{plane};
+    }
+    // Read mode 1: pixels 7-4 have colour 5, pixels 3-0 colour 0Ch.
+    struct Case {
+        uint8_t compare, dont_care, expected;
+    };
+    const Case kCases[] = {
+        {0x05, 0x0F, 0xF0}, {0x0C, 0x0F, 0x0F}, {0x01, 0x0B, 0xF0},
+        {0x08, 0x0A, 0x0F}, {0x00, 0x00, 0xFF}, {0x03, 0x0F, 0x00},
+    };
+    Gc(5, 0x08);
+    for (const Case& c : kCases) {
+        Gc(2, c.compare);
+        Gc(7, c.dont_care);
+        EXPECT_EQ(pc::PeekByte(0xA000, 3), c.expected)
+            << "compare " << int{c.compare} << " don't care " << int{c.dont_care};
+    }
+}
+
+TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
+    Gc(3, 0x1B);
+    Gc(8, 0x42);
+    MapMask(0x06);
+    const auto& adapter = machine_.adapter();
+    EXPECT_EQ(adapter.graphics.data_rotate, 0x1B);
+    EXPECT_EQ(adapter.graphics.bit_mask, 0x42);
+    EXPECT_EQ(adapter.sequencer.map_mask, 0x06);
+    pc::OutByte(0x3CE, 3);
+    EXPECT_EQ(pc::InByte(0x3CF), 0x1B);
+    pc::OutByte(0x3C4, 2);
+    EXPECT_EQ(pc::InByte(0x3C5), 0x06);
+    EXPECT_EQ(pc::InByte(0x3C4), 2);
+
+    // A mode set puts the registers back as drawing relies on.
+    pc::Registers regs;
+    regs.ax = 0x0010;
+    pc::Interrupt(0x10, regs);
+    EXPECT_EQ(adapter.graphics.data_rotate, 0);
+    EXPECT_EQ(adapter.graphics.bit_mask, 0xFF);
+    EXPECT_EQ(adapter.graphics.mode, 0);
+    EXPECT_EQ(adapter.graphics.enable_set_reset, 0);
+    EXPECT_EQ(adapter.sequencer.map_mask, 0x0F);
+}
+
+TEST_F(PlanarTest, TheSegmentReachesThePlanesAndNothingBeyond) {
+    pc::PokeByte(0x9FFF, 0x0010, 0x81);  // linear A0000h: plane offset 0
+    EXPECT_EQ(PlanesAt(0), (Planes{0x81, 0x81, 0x81, 0x81}));
+    const uint8_t text_before = machine_.memory().Read(0xB0000);
+    pc::PokeByte(0xA000, 0xFFFF, 0x7E);
+    EXPECT_EQ(PlanesAt(0xFFFF), (Planes{0x7E, 0x7E, 0x7E, 0x7E}));
+    EXPECT_EQ(PlanesAt(0), (Planes{0x81, 0x81, 0x81, 0x81}));
+    EXPECT_EQ(machine_.memory().Read(0xB0000), text_before);
+    EXPECT_EQ(machine_.memory().Read(0xA0000), 0) << "the RAM under the planes stays untouched";
+}
+
+TEST_F(PlanarTest, PlaneChangesAreDisplayChanges) {
+    const uint64_t before = machine_.display_generation();
+    pc::PokeByte(0xA000, 10, 0x00);  // planes already 0: no change
+    EXPECT_EQ(machine_.display_generation(), before);
+    pc::PokeByte(0xA000, 10, 0x01);
+    EXPECT_NE(machine_.display_generation(), before);
+}
+
+TEST(PlanarPortsTest, AdaptersWithoutTheRegistersIgnoreThem) {
+    pc::Machine machine({pc::AdapterProfile::Cga, true});
+    machine.Out(0x3C4, 2);
+    machine.Out(0x3C5, 0x01);
+    EXPECT_EQ(machine.adapter().sequencer.map_mask, 0x0F);
+    EXPECT_EQ(machine.In(0x3CF), 0xFF);
+}
+
+}  // namespace
