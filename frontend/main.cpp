@@ -1,7 +1,16 @@
 // glyphdemo: the demonstration in a window, or headless under a script. This is the one place
 // where the program and a front-end meet: main hands the program's entry point to the front-end.
+//
+// Built twice. `glyphdemo` links no window library, so a headless run, --help, --version and
+// every command-line error start without loading SDL or anything it pulls in; for a window it
+// replaces itself with the window program (GLYPHDEMO_WINDOW_PROGRAM), which is this file built
+// with the window front-end linked in. Being the same process, the window keeps the caller's
+// signals and hands back its exit code unchanged.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -11,7 +20,52 @@
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
+#elif defined(GLYPHDEMO_WINDOW_PROGRAM)
+#include <unistd.h>
+
+#include <filesystem>
 #endif
+
+namespace {
+
+#if !GLYPHDEMO_HAVE_WINDOW && defined(GLYPHDEMO_WINDOW_PROGRAM)
+// Starts the window program in place of this process, found relative to this executable: where
+// `cmake --install` puts it (GLYPHDEMO_WINDOW_PROGRAM, relative to the folder of the program),
+// else beside this executable, as in the build tree. Returns only when neither can be started.
+int ExecWindowProgram(char** argv) {
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error) {
+        std::fprintf(stderr, "glyphdemo: cannot find the window program: /proc/self/exe: %s\n",
+                     error.message().c_str());
+        return 1;
+    }
+    const std::filesystem::path installed = folder / GLYPHDEMO_WINDOW_PROGRAM;
+    execv(installed.c_str(), argv);
+    const int installed_error = errno;
+    execv((folder / installed.filename()).c_str(), argv);
+    std::fprintf(stderr,
+                 "glyphdemo: cannot start the window program %s: %s; run it with --headless "
+                 "--script FILE\n",
+                 installed.lexically_normal().c_str(), std::strerror(installed_error));
+    return 1;
+}
+#endif
+
+int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
+#if GLYPHDEMO_HAVE_WINDOW
+    return front::RunWindow(options, demo::ProgramStart);
+#elif defined(GLYPHDEMO_WINDOW_PROGRAM)
+    return ExecWindowProgram(argv);
+#else
+    std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
+               stderr);
+    return 1;
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -30,11 +84,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.headless) return front::RunHeadless(options, demo::ProgramStart, std::cerr);
-#if GLYPHDEMO_HAVE_WINDOW
-    return front::RunWindow(options, demo::ProgramStart);
-#else
-    std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
-               stderr);
-    return 1;
-#endif
+    return OpenWindow(options, argv);
 }
