@@ -72,8 +72,8 @@ bool LoadsAny(const std::vector<std::string>& loaded, const std::vector<std::str
 }
 
 const std::vector<std::string> kWindowLibraries = {
-    "libSDL2", "libX11", "libxcb", "libwayland", "libdecor", "libasound", "libpulse",
-    "libpipewire", "libdbus", "libsystemd", "libGL", "libEGL", "libdrm", "libgbm"};
+    "libSDL2",     "libX11",  "libxcb",     "libwayland", "libdecor", "libasound", "libpulse",
+    "libpipewire", "libdbus", "libsystemd", "libGL",      "libEGL",   "libdrm",    "libgbm"};
 
 TEST(Main, RunsWithoutTheWindowLibraries) {
     struct Case {
