@@ -10,8 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev
-          libbenchmark-dev googletest)
+PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev
+          libgtest-dev libbenchmark-dev googletest)
 
 # The window's end-to-end test runs the real window on a virtual X server.
 TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format)
@@ -98,7 +98,7 @@ demo() {
 }
 
 format() {
-    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format -i
+    git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' | xargs -0 clang-format -i
 }
 
 case "${1:-}" in

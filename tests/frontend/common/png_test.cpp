@@ -2,7 +2,6 @@
 #include "frontend/common/png.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/host/frame.h"
+#include "tests/support/png_support.h"
 
 namespace {
 
@@ -30,28 +30,6 @@ pc::Frame MakeFrame(int width, int height, uint32_t (*colour)(int x, int y)) {
         for (int x = 0; x < width; ++x) frame.pixels.push_back(colour(x, y));
     }
     return frame;
-}
-
-struct Decoded {
-    bool ok = false;
-    int width = 0, height = 0;
-    bool indexed = false;
-    std::vector<uint32_t> pixels;  // RGBA as in a Frame
-};
-
-Decoded Decode(const std::vector<uint8_t>& png) {
-    Decoded out;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return out;
-    out.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    out.width = static_cast<int>(image.width);
-    out.height = static_cast<int>(image.height);
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    out.ok = png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
-    return out;
 }
 
 std::vector<uint8_t> Encode(const pc::Frame& frame, bool* ok) {
@@ -77,7 +55,7 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
     bool ok = false;
     const std::vector<uint8_t> png = Encode(frame, &ok);
     ASSERT_TRUE(ok);
-    const Decoded decoded = Decode(png);
+    const test::DecodedPng decoded = test::DecodePng(png);
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.indexed, c.indexed);
     ASSERT_EQ(decoded.width, c.width);
@@ -136,7 +114,7 @@ TEST(Png, WritesAFileThatDecodes) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
-    const Decoded decoded = Decode(bytes);
+    const test::DecodedPng decoded = test::DecodePng(bytes);
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.pixels, frame.pixels);
 

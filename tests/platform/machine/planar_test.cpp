@@ -162,6 +162,38 @@ TEST_F(PlanarTest, WriteModesOneAndThree) {
     EXPECT_EQ(PlanesAt(6), (Planes{0x00, 0xCF, 0x30, 0xFF}));
 }
 
+// The function select combines the colour with the latches before the bit mask picks the pixels.
+// Mode 2 takes the colour from the byte written, unrotated; mode 3 takes it from set/reset and
+// narrows the bit mask by the rotated byte. Each function gives planes no other function gives.
+TEST_F(PlanarTest, WriteModesTwoAndThreeCombineWithTheLatches) {
+    struct Case {
+        const char* what;
+        uint8_t mode, function;
+        Planes expected;  // latches F0h, 0Fh, CCh, 33h; colour 5; bit mask 3Ch; rotate by four
+    };
+    const Case kCases[] = {
+        {"mode 2 replace", 2, 0, {0xFC, 0x03, 0xFC, 0x03}},
+        {"mode 2 and", 2, 1, {0xF0, 0x03, 0xCC, 0x03}},
+        {"mode 2 or", 2, 2, {0xFC, 0x0F, 0xFC, 0x33}},
+        {"mode 2 xor", 2, 3, {0xCC, 0x0F, 0xF0, 0x33}},
+        // The byte 0Fh rotated is F0h: only bits 5 and 4 of the bit mask stay.
+        {"mode 3 replace", 3, 0, {0xF0, 0x0F, 0xFC, 0x03}},
+        {"mode 3 and", 3, 1, {0xF0, 0x0F, 0xCC, 0x03}},
+        {"mode 3 or", 3, 2, {0xF0, 0x0F, 0xFC, 0x33}},
+        {"mode 3 xor", 3, 3, {0xC0, 0x0F, 0xFC, 0x33}},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(200, {0xF0, 0x0F, 0xCC, 0x33});
+        (void)pc::PeekByte(0xA000, 200);
+        Gc(5, c.mode);
+        Gc(3, static_cast<uint8_t>(c.function << 3 | 4));
+        Gc(0, 0x05);  // set/reset, the colour of mode 3
+        Gc(8, 0x3C);
+        pc::PokeByte(0xA000, 200, c.mode == 2 ? 0x05 : 0x0F);
+        EXPECT_EQ(PlanesAt(200), c.expected) << c.what;
+    }
+}
+
 TEST_F(PlanarTest, ReadModes) {
     SetPlanes(3, {0xF0, 0x00, 0xFF, 0x0F});
     for (uint8_t plane = 0; plane < 4; ++plane) {

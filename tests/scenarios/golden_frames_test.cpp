@@ -1,0 +1,280 @@
+// Golden frames: every screen of the demonstration on each adapter that shows it, reached by the
+// headless runner under a script and compared pixel for pixel through a CRC-32 of the scanout's
+// RGBA bytes. The expected pictures are kept beside the table in tests/data/golden/; on a mismatch
+// the frame that came out is written next to its expected picture as NAME.actual.png.
+//
+// When a picture changes on purpose, run the test binary with GLYPHDEMO_UPDATE_GOLDEN=1: each
+// case then rewrites its expected PNG and prints its table row to paste below.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "driver/driver.h"
+#include "frontend/common/png.h"
+#include "frontend/headless/runner.h"
+#include "frontend/headless/script.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+#include "tests/support/png_support.h"
+
+namespace {
+
+// The walk of frontend/sample.script, one step a screen: each step's script takes the program
+// from the screen before to this one.
+struct Step {
+    const char* screen;
+    const char* script;
+};
+constexpr Step kWalk[] = {
+    {"01-introduction", "wait\n"},
+    {"02-mouse-explanation", "key Enter\nwait\n"},
+    // Upper left quadrant: the arrow points to the top left.
+    {"03-grid-upper-left", "key Space\nwait\ncell 8 25\nwait\n"},
+    // Lower right quadrant with the left button held: white on red.
+    {"04-grid-button-held", "cell 18 60\npress left\nwait\n"},
+    // Two clicks in the gallery: each shows the next cursor shape large.
+    {"05-gallery",
+     "release left\ncell 17 61\nwait\nkey Esc\nwait\ncell 6 40\npress left\nwait\nrelease "
+     "left\nwait\npress right\nwait\nrelease right\nwait\n"},
+    {"06-fonts-introduction", "key Esc\nwait\n"},
+    {"07-font-medieval", "key Enter\nwait\n"},
+    {"08-font-8x14", "key Enter\nwait\n"},
+    {"09-font-8x8", "key Enter\nwait\n"},
+    {"10-fonts-note", "key Enter\nwait\n"},
+    // The closing screen; the program then ends by itself.
+    {"11-closing", "key Enter\nwait\n"},
+};
+constexpr const char* kLastStep = "11-closing";
+
+// Screens off the walk, each with its whole script.
+struct SideScreen {
+    const char* screen;
+    const char* script;
+    bool mouse;
+    bool ends;  // the program ends on this screen
+};
+constexpr SideScreen kSideScreens[] = {
+    // Without an EGA or a VGA the program says so and ends.
+    {"no-ega-message", "wait\n", true, true},
+    {"02-no-mouse-message", "wait\nkey Enter\nwait\n", false, false},
+};
+
+struct GoldenFrame {
+    const char* adapter;
+    const char* screen;
+    int width, height;
+    uint32_t crc;  // CRC-32 of the frame's pixels, bytes R, G, B, A in order
+};
+
+// On an MCGA and a monochrome EGA the graphics mode of the font pages is not there: the font
+// introduction stays on the screen while the three pages wait for their keys.
+const GoldenFrame kGoldenFrames[] = {
+    {"vga", "01-introduction", 720, 400, 0x3A6CD470},
+    {"vga", "02-mouse-explanation", 720, 400, 0x449F679C},
+    {"vga", "03-grid-upper-left", 720, 400, 0xF9EFC92D},
+    {"vga", "04-grid-button-held", 720, 400, 0x335EB8B4},
+    {"vga", "05-gallery", 720, 400, 0x7ACA33F4},
+    {"vga", "06-fonts-introduction", 720, 400, 0x204C14B1},
+    {"vga", "07-font-medieval", 640, 350, 0xE19F5B3A},
+    {"vga", "08-font-8x14", 640, 350, 0x5F1B209A},
+    {"vga", "09-font-8x8", 640, 350, 0x2BF2EDEF},
+    {"vga", "10-fonts-note", 720, 400, 0xF5A40C5F},
+    {"vga", "11-closing", 720, 400, 0x3ED88C60},
+    {"vga-mono", "01-introduction", 720, 400, 0x3A6CD470},
+    {"vga-mono", "02-mouse-explanation", 720, 400, 0x449F679C},
+    {"vga-mono", "03-grid-upper-left", 720, 400, 0xF9EFC92D},
+    {"vga-mono", "04-grid-button-held", 720, 400, 0x335EB8B4},
+    {"vga-mono", "05-gallery", 720, 400, 0x7ACA33F4},
+    {"vga-mono", "06-fonts-introduction", 720, 400, 0x204C14B1},
+    {"vga-mono", "07-font-medieval", 640, 350, 0xE19F5B3A},
+    {"vga-mono", "08-font-8x14", 640, 350, 0x5F1B209A},
+    {"vga-mono", "09-font-8x8", 640, 350, 0x2BF2EDEF},
+    {"vga-mono", "10-fonts-note", 720, 400, 0xF5A40C5F},
+    {"vga-mono", "11-closing", 720, 400, 0x3ED88C60},
+    {"ega", "01-introduction", 640, 350, 0x4EEBF0E9},
+    {"ega", "02-mouse-explanation", 640, 350, 0xCDCDD732},
+    {"ega", "03-grid-upper-left", 640, 350, 0x1B4A3773},
+    {"ega", "04-grid-button-held", 640, 350, 0x0BE35C57},
+    {"ega", "05-gallery", 640, 350, 0xED1CA421},
+    {"ega", "06-fonts-introduction", 640, 350, 0x0E77F1C5},
+    {"ega", "07-font-medieval", 640, 350, 0xE19F5B3A},
+    {"ega", "08-font-8x14", 640, 350, 0x5F1B209A},
+    {"ega", "09-font-8x8", 640, 350, 0x2BF2EDEF},
+    {"ega", "10-fonts-note", 640, 350, 0xDA8B2779},
+    {"ega", "11-closing", 640, 350, 0xD19CB99A},
+    {"ega-mono", "01-introduction", 720, 350, 0xA8FA7624},
+    {"ega-mono", "02-mouse-explanation", 720, 350, 0xFE9C65DD},
+    {"ega-mono", "03-grid-upper-left", 720, 350, 0x36FCC360},
+    {"ega-mono", "04-grid-button-held", 720, 350, 0x2311F5F2},
+    {"ega-mono", "05-gallery", 720, 350, 0x9AF3105F},
+    {"ega-mono", "06-fonts-introduction", 720, 350, 0xD14BE3BA},
+    {"ega-mono", "07-font-medieval", 720, 350, 0xD14BE3BA},
+    {"ega-mono", "08-font-8x14", 720, 350, 0xD14BE3BA},
+    {"ega-mono", "09-font-8x8", 720, 350, 0xD14BE3BA},
+    {"ega-mono", "10-fonts-note", 720, 350, 0xFD21FB21},
+    {"ega-mono", "11-closing", 720, 350, 0xF6148952},
+    {"mcga", "01-introduction", 640, 400, 0x931E5DC4},
+    {"mcga", "02-mouse-explanation", 640, 400, 0xA1A2DE1C},
+    {"mcga", "03-grid-upper-left", 640, 400, 0x4177FF98},
+    {"mcga", "04-grid-button-held", 640, 400, 0xDFD548F8},
+    {"mcga", "05-gallery", 640, 400, 0x7B78DBB8},
+    {"mcga", "06-fonts-introduction", 640, 400, 0x0CC38245},
+    {"mcga", "07-font-medieval", 640, 400, 0x0CC38245},
+    {"mcga", "08-font-8x14", 640, 400, 0x0CC38245},
+    {"mcga", "09-font-8x8", 640, 400, 0x0CC38245},
+    {"mcga", "10-fonts-note", 640, 400, 0x79F0E470},
+    {"mcga", "11-closing", 640, 400, 0xDFC3A87E},
+    {"vga", "02-no-mouse-message", 720, 400, 0xD1734150},
+    {"cga", "no-ega-message", 640, 200, 0x4A2F269F},
+    {"hercules", "no-ega-message", 720, 350, 0x7AEAC162},
+    {"mda", "no-ega-message", 720, 350, 0x7AEAC162},
+};
+
+struct Route {
+    std::string script;
+    bool mouse = true;
+    bool ends = false;
+};
+
+bool RouteTo(const std::string& screen, Route& route) {
+    for (const Step& step : kWalk) {
+        route.script += step.script;
+        if (screen == step.screen) {
+            route.ends = screen == kLastStep;
+            return true;
+        }
+    }
+    for (const SideScreen& side : kSideScreens) {
+        if (screen == side.screen) {
+            route = Route{side.script, side.mouse, side.ends};
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t FrameCrc(const std::vector<uint32_t>& pixels) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    const auto* bytes = reinterpret_cast<const Bytef*>(pixels.data());
+    const size_t size = pixels.size() * sizeof(uint32_t);
+    for (size_t done = 0; done < size;) {
+        const uInt chunk = static_cast<uInt>(std::min<size_t>(size - done, 1u << 30));
+        crc = crc32(crc, bytes + done, chunk);
+        done += chunk;
+    }
+    return static_cast<uint32_t>(crc);
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+// Where two pictures first differ and in how many pixels, for the failure message.
+std::string Difference(const test::DecodedPng& expected, const pc::Frame& actual) {
+    if (!expected.ok) return "the expected picture is missing or unreadable";
+    if (expected.width != actual.width || expected.height != actual.height) {
+        return "the expected picture is " + std::to_string(expected.width) + "x" +
+               std::to_string(expected.height);
+    }
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < actual.pixels.size(); ++i) {
+        if (expected.pixels[i] != actual.pixels[i] && differing++ == 0) first = i;
+    }
+    if (differing == 0) return "the expected picture shows this frame: the table is stale";
+    const int width = actual.width;
+    return std::to_string(differing) +
+           (differing == 1 ? " pixel differs, at x " : " pixels differ, the first at x ") +
+           std::to_string(first % width) + ", y " + std::to_string(first / width) + " (" +
+           Hex(expected.pixels[first]) + " expected, " + Hex(actual.pixels[first]) + ")";
+}
+
+std::string CaseName(const GoldenFrame& golden) {
+    return std::string(golden.adapter) + "-" + golden.screen;
+}
+void PrintTo(const GoldenFrame& golden, std::ostream* os) {
+    *os << CaseName(golden);
+}
+
+class GoldenFrameTest : public ::testing::TestWithParam<GoldenFrame> {};
+
+TEST_P(GoldenFrameTest, ScreenShowsItsExpectedFrame) {
+    const GoldenFrame& golden = GetParam();
+    Route route;
+    ASSERT_TRUE(RouteTo(golden.screen, route)) << "no route to " << golden.screen;
+    const std::optional<pc::AdapterProfile> adapter = pc::ParseAdapterProfile(golden.adapter);
+    ASSERT_TRUE(adapter.has_value()) << golden.adapter;
+
+    auto parsed = front::ParseScript(route.script);
+    ASSERT_TRUE(std::holds_alternative<std::vector<front::Command>>(parsed)) << route.script;
+    auto machine = std::make_unique<pc::Machine>(pc::Machine::Options{*adapter, route.mouse});
+    std::ostringstream errors;
+    front::Runner runner(std::get<std::vector<front::Command>>(std::move(parsed)), errors);
+    const int exit_code = runner.Run(*machine, demo::ProgramStart);
+    if (route.ends) {
+        EXPECT_EQ(exit_code, 0);
+        EXPECT_EQ(errors.str(), "");
+    } else {
+        // The script ends on the screen while the program waits there for input.
+        EXPECT_EQ(exit_code, front::kExitScriptRanOut);
+        EXPECT_EQ(errors.str(),
+                  "glyphdemo: the script ended while the program was still running\n");
+    }
+
+    pc::Frame frame;
+    pc::Scanout(*machine, frame, pc::BlinkPhase{true, true});
+    const uint32_t crc = FrameCrc(frame.pixels);
+    const std::string folder = std::string(GLYPHDEMO_TEST_DATA) + "/golden/";
+    const std::string expected_path = folder + CaseName(golden) + ".png";
+    const std::string actual_path = folder + CaseName(golden) + ".actual.png";
+    std::string error;
+
+    if (std::getenv("GLYPHDEMO_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(front::WritePngFile(frame, expected_path, &error)) << error;
+        std::filesystem::remove(actual_path);
+        std::printf("    {\"%s\", \"%s\", %d, %d, %s},\n", golden.adapter, golden.screen,
+                    frame.width, frame.height, Hex(crc).c_str());
+        return;
+    }
+
+    const test::DecodedPng expected = test::ReadPngFile(expected_path);
+    const bool matches = frame.width == golden.width && frame.height == golden.height &&
+                         crc == golden.crc && expected.ok && expected.pixels == frame.pixels;
+    if (matches) {
+        std::filesystem::remove(actual_path);  // left by an earlier failure
+        return;
+    }
+    ASSERT_TRUE(front::WritePngFile(frame, actual_path, &error)) << error;
+    ADD_FAILURE() << CaseName(golden) << ": the frame is " << frame.width << "x" << frame.height
+                  << " with CRC " << Hex(crc) << ", the table has " << golden.width << "x"
+                  << golden.height << " with CRC " << Hex(golden.crc) << "; "
+                  << Difference(expected, frame) << ".\n  expected: " << expected_path
+                  << "\n  actual:   " << actual_path
+                  << "\n(GLYPHDEMO_UPDATE_GOLDEN=1 rewrites the expected pictures and prints the "
+                     "table when the change is meant.)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GoldenFrameTest, ::testing::ValuesIn(kGoldenFrames),
+                         [](const ::testing::TestParamInfo<GoldenFrame>& test) {
+                             std::string name = CaseName(test.param);
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
