@@ -17,6 +17,7 @@
 
 #include "driver/driver.h"
 #include "frontend/common/options.h"
+#include "frontend/common/output_file.h"
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
@@ -68,6 +69,7 @@ int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] 
 }  // namespace
 
 int main(int argc, char** argv) {
+    front::KeepWriteErrorsAsErrors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     auto parsed = front::ParseOptions(args);
     if (const auto* error = std::get_if<front::OptionError>(&parsed)) {

@@ -44,11 +44,17 @@ OptionError Error(std::string message) {
 
 }  // namespace
 
-std::string Printable(std::string_view text) {
+std::string Printable(std::string_view text, size_t max_chars) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
+    size_t chars = 0;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
+        // Counted by the bytes that start a UTF-8 character, so a cut never splits one.
+        if ((byte & 0xC0) != 0x80 && ++chars > max_chars) {
+            shown += "\u2026";
+            break;
+        }
         if (byte < 0x20 || byte == 0x7F) {
             shown += "\\x";
             shown += kHex[byte >> 4];
@@ -58,6 +64,11 @@ std::string Printable(std::string_view text) {
         }
     }
     return shown;
+}
+
+std::string DurationText(std::chrono::milliseconds time) {
+    const auto ms = time.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args) {

@@ -1,6 +1,8 @@
 // The command line of glyphdemo: what the user asked for, checked before anything runs.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -34,9 +36,17 @@ struct OptionError {
     std::string message;
 };
 
+// How much of a bad word, and of a file name, a message quotes.
+constexpr size_t kMaxQuotedWord = 60;
+constexpr size_t kMaxQuotedPath = 255;
+
 // `text` for a message: control characters (00h-1Fh, 7Fh) written as \xNN, so that what a user
-// typed can neither break the message's one line nor drive the terminal.
-std::string Printable(std::string_view text);
+// typed can neither break the message's one line nor drive the terminal; at most `max_chars`
+// characters of it, then an ellipsis.
+std::string Printable(std::string_view text, size_t max_chars = kMaxQuotedWord);
+
+// "10 s", or "250 ms" for a time that is not whole seconds.
+std::string DurationText(std::chrono::milliseconds time);
 
 // Parses the arguments after the program name. Does not look at the file system.
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_view>& args);

@@ -2,12 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+
+#include "frontend/common/options.h"
 
 namespace front {
 namespace {
@@ -130,23 +130,23 @@ bool EncodePng(const pc::Frame& frame, const ByteSink& sink) {
     return ok;
 }
 
-bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& reason) {
-        if (error) *error = reason;
+bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error,
+                  const OutputOptions& options) {
+    OutputFile file;
+    if (!file.Open(path, options)) {
+        if (error)
+            *error = "cannot create " + Printable(path, kMaxQuotedPath) + ": " + file.reason();
         return false;
-    };
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return fail("cannot create " + path + ": " + std::strerror(errno));
-    bool write_failed = false;
-    const bool encoded = EncodePng(frame, [&](const uint8_t* data, size_t size) {
-        if (!write_failed && std::fwrite(data, 1, size, file) != size) write_failed = true;
-    });
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || write_failed || !closed) {
-        std::remove(path.c_str());
-        return fail(encoded ? "cannot write " + path : "cannot encode the picture for " + path);
     }
-    return true;
+    const bool encoded =
+        EncodePng(frame, [&file](const uint8_t* data, size_t size) { file.Write(data, size); });
+    if (!encoded) {
+        if (error) *error = "cannot encode the picture for " + Printable(path, kMaxQuotedPath);
+        return false;
+    }
+    if (file.Commit()) return true;
+    if (error) *error = file.error();
+    return false;
 }
 
 }  // namespace front

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "frontend/common/output_file.h"
 #include "platform/host/frame.h"
 
 namespace front {
@@ -17,7 +18,9 @@ using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
 // the encoder fails.
 bool EncodePng(const pc::Frame& frame, const ByteSink& sink);
 
-// Writes `frame` to `path`; on failure, false with a one-line reason in `*error` (if given).
-bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error);
+// Writes `frame` to `path` through an OutputFile; on failure, false with a one-line reason in
+// `*error` (if given).
+bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error,
+                  const OutputOptions& options = {});
 
 }  // namespace front

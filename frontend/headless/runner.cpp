@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
@@ -17,17 +18,6 @@ namespace {
 constexpr const char* kPrefix = "glyphdemo: ";
 // Far more than any script needs: 4 MiB is some 200 000 lines.
 constexpr size_t kMaxScriptBytes = size_t{4} << 20;
-
-bool WriteTextFile(const std::string& path, const std::string& contents, std::string& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (file) file.close();
-    if (!file) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
 
 // The bytes behind what the screen shows: the mode, the displayed text page or the planes, the
 // character generator, the text cursor and the mouse cursor. A program may change the screen and
@@ -217,30 +207,30 @@ bool Runner::Execute(pc::Machine& machine, const Command& command) {
 }
 
 bool Runner::Dump(pc::Machine& machine, const Command& command) {
+    const OutputOptions output{settings_.wait_timeout, false};
     std::string error;
-    bool written = false;
+    bool written = true;
     switch (command.kind) {
         case CommandKind::Screenshot: {
             pc::Frame frame;
             pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
-            written = WritePngFile(frame, command.path, &error);
-            if (!written && error.empty()) error = "cannot write " + command.path;
+            written = WritePngFile(frame, command.path, &error, output);
             break;
         }
         case CommandKind::Text:
-            written = WriteTextFile(command.path, TextDump(machine), error);
+            written = WriteOutputFile(command.path, TextDump(machine), output, &error);
             break;
         case CommandKind::Attrs:
-            written = WriteTextFile(command.path, AttrsDump(machine), error);
+            written = WriteOutputFile(command.path, AttrsDump(machine), output, &error);
             break;
         case CommandKind::State:
-            written = WriteTextFile(command.path, StateDump(machine, status_), error);
+            written = WriteOutputFile(command.path, StateDump(machine, status_), output, &error);
             break;
         default:
-            return true;
+            break;
     }
     if (written) return true;
-    errors_ << LinePrefix(command) << Printable(error) << "\n";
+    errors_ << LinePrefix(command) << error << "\n";
     Fail(machine, kExitUsage);
     return false;
 }

@@ -195,7 +195,8 @@ TEST_F(Scenario, ClosingScreenStandsBelowTheFontNote) {
 TEST_F(Scenario, AnUnwritableFileEndsTheRunWithCodeTwo) {
     const auto result = RunScript(scratch, "wait\ntext no-such-dir/t\nkey Enter\nwait\n");
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.err, "glyphdemo: script line 2: cannot write no-such-dir/t\n");
+    EXPECT_EQ(result.err,
+              "glyphdemo: script line 2: cannot write no-such-dir/t: No such file or directory\n");
 }
 
 TEST_F(Scenario, ParseErrorsStopTheRunBeforeItStarts) {

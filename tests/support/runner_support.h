@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +53,18 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs the glyphdemo binary with `args` in directory `cwd`, stdin from /dev/null.
-inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const ScratchDir& scratch) {
+// How the binary is started: where its standard streams go and what limits it runs under.
+struct Launch {
+    int stdout_fd = -1;      // -1: the file .stdout in the scratch directory
+    int stderr_fd = -1;      // -1: the file .stderr
+    rlim_t file_limit = 0;   // bytes a file may grow to (ulimit -f); 0: no limit
+    bool as_nobody = false;  // when started as root, run as nobody, whom permissions stop
+};
+
+// Runs the glyphdemo binary with `args` in the scratch directory, stdin from /dev/null.
+inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const ScratchDir& scratch,
+                                  const Launch& launch = {}) {
+    constexpr uid_t kNobody = 65534;
     const std::string out_path = scratch / ".stdout";
     const std::string err_path = scratch / ".stderr";
     std::vector<std::string> argv_strings{GLYPHDEMO_BINARY};
@@ -66,12 +77,22 @@ inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const Sc
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = launch.stdout_fd >= 0
+                            ? launch.stdout_fd
+                            : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = launch.stderr_fd >= 0
+                            ? launch.stderr_fd
+                            : open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(scratch.path().c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (launch.file_limit != 0) {
+            const rlimit limit{launch.file_limit, launch.file_limit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+        }
+        if (launch.as_nobody && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
+            _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -86,11 +107,12 @@ inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const Sc
 
 // Runs a script (given as text) headless, from the scratch directory, with extra options.
 inline ProcessResult RunScript(const ScratchDir& scratch, const std::string& script,
-                               const std::vector<std::string>& options = {}) {
+                               const std::vector<std::string>& options = {},
+                               const Launch& launch = {}) {
     WriteFile(scratch / "test.script", script);
     std::vector<std::string> args{"--headless", "--script", "test.script"};
     args.insert(args.end(), options.begin(), options.end());
-    return RunGlyphdemo(args, scratch);
+    return RunGlyphdemo(args, scratch, launch);
 }
 
 // Splits a dump into its lines, without the line ends.

@@ -216,7 +216,8 @@ TEST_F(RunnerTest, AProgramThatEndsBeforeItsFirstPollStillGetsItsDumps) {
 TEST_F(RunnerTest, AFileThatCannotBeWrittenEndsTheRunWithCodeTwo) {
     const std::string bad = Path("no-such-dir/t.txt");
     EXPECT_EQ(Run(Idle, "wait\ntext " + bad + "\nwait\n"), front::kExitUsage);
-    EXPECT_EQ(errors.str(), "glyphdemo: script line 2: cannot write " + bad + "\n");
+    EXPECT_EQ(errors.str(),
+              "glyphdemo: script line 2: cannot write " + bad + ": No such file or directory\n");
 
     for (const char* command : {"attrs", "state", "screenshot"}) {
         errors.str("");

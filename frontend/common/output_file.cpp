@@ -1,0 +1,217 @@
+#include "frontend/common/output_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "frontend/common/options.h"
+
+namespace front {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Follows symbolic links to the file they name, so that a replacement goes where the link
+// points and the link itself stays. Gives up after as many links as the system follows.
+std::string ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        std::string link(4096, '\0');
+        const ssize_t length = readlink(path.c_str(), link.data(), link.size());
+        if (length <= 0 || static_cast<size_t>(length) >= link.size()) return path;
+        link.resize(static_cast<size_t>(length));
+        const size_t slash = path.rfind('/');
+        path =
+            link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return path;
+}
+
+// A name for our temporary file beside `target`: hidden, and short enough for any file system.
+std::string TemporaryName(const std::string& target, unsigned attempt) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    const auto stamp = static_cast<unsigned long>(Clock::now().time_since_epoch().count());
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, ".%lx-%x.tmp",
+                  static_cast<unsigned long>(getpid()) * 7919u + stamp % 1000003u, attempt);
+    return folder + "." + name.substr(0, 200) + suffix;
+}
+
+// The process's own streams, written where they are and never closed.
+int StandardStream(const std::string& path) {
+    if (path == "-" || path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    return -1;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    CloseDescriptor();
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+bool OutputFile::Open(const std::string& path, const OutputOptions& options) {
+    path_ = path;
+    options_ = options;
+    if (const int stream = StandardStream(path); stream >= 0) return OpenInPlace(stream);
+    if (options.exclusive) {
+        fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) return Fail(errno);
+        own_fd_ = regular_ = opened_ = true;
+        temporary_ = path;  // ours until it is complete
+        return true;
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return Fail(EISDIR);
+        if (!S_ISREG(info.st_mode)) return OpenInPlace(-1);
+        return OpenReplacement(ResolveLinks(path), true, info.st_mode);
+    }
+    if (errno != ENOENT) return Fail(errno);
+    return OpenReplacement(ResolveLinks(path), false, 0);
+}
+
+bool OutputFile::OpenInPlace(int descriptor) {
+    if (descriptor >= 0) {
+        fd_ = descriptor;
+        opened_ = true;
+        return true;
+    }
+    // Non-blocking, so that neither the open nor a write can wait for ever for the other end.
+    const Clock::time_point deadline = Clock::now() + options_.timeout;
+    for (;;) {
+        fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ >= 0) break;
+        if (errno == EINTR) continue;
+        struct stat info {};
+        const bool fifo = stat(path_.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+        if (errno != ENXIO || !fifo) return Fail(errno);
+        if (Clock::now() >= deadline) {
+            return Fail(0, "no reader within " + DurationText(options_.timeout));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    own_fd_ = opened_ = true;
+    struct stat info {};
+    // Swapped for a regular file between the look and the open: writing would truncate nothing
+    // but would not replace it either.
+    if (fstat(fd_, &info) == 0 && S_ISREG(info.st_mode)) return Fail(EAGAIN);
+    return true;
+}
+
+bool OutputFile::OpenReplacement(const std::string& target, bool exists, unsigned mode) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName(target, attempt);
+        fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ >= 0) {
+            temporary_ = name;
+            break;
+        }
+        if (errno != EEXIST && errno != EINTR) return Fail(errno);
+    }
+    if (fd_ < 0) return Fail(EEXIST);
+    // The replacement keeps the permissions of the file it replaces.
+    if (exists) (void)fchmod(fd_, static_cast<mode_t>(mode & 07777));
+    target_ = target;
+    own_fd_ = regular_ = opened_ = true;
+    return true;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+    if (!reason_.empty() || fd_ < 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd_, bytes, size);
+        if (written > 0) {
+            bytes += written;
+            size -= static_cast<size_t>(written);
+        } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!WaitWritable()) return false;
+        } else if (errno != EINTR) {
+            return Fail(errno);
+        }
+    }
+    return true;
+}
+
+bool OutputFile::WaitWritable() {
+    const Clock::time_point deadline = Clock::now() + options_.timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd entry{fd_, POLLOUT, 0};
+        const int ready = poll(&entry, 1, static_cast<int>(left));
+        if (ready > 0) return true;  // writable, or an error the next write reports
+        if (ready < 0 && errno != EINTR) return Fail(errno);
+    }
+    return Fail(0, "nothing taken within " + DurationText(options_.timeout));
+}
+
+bool OutputFile::Commit() {
+    if (reason_.empty() && fd_ < 0) Fail(EBADF);
+    if (reason_.empty() && regular_ && fsync(fd_) != 0) Fail(errno);
+    if (own_fd_ && fd_ >= 0) {
+        const int closed = close(fd_);
+        fd_ = -1;
+        if (closed != 0 && reason_.empty()) Fail(errno);
+    }
+    if (!reason_.empty()) {
+        if (!temporary_.empty()) unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    if (!target_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0) {
+        Fail(errno);
+        unlink(temporary_.c_str());
+    }
+    temporary_.clear();
+    return reason_.empty();
+}
+
+std::string OutputFile::error() const {
+    if (reason_.empty()) return "";
+    return "cannot write " + Printable(path_, kMaxQuotedPath) + ": " + reason_;
+}
+
+bool OutputFile::Fail(int number) {
+    return Fail(number, std::strerror(number));
+}
+
+bool OutputFile::Fail(int number, std::string reason) {
+    if (reason_.empty()) {
+        error_number_ = number;
+        reason_ = std::move(reason);
+    }
+    return false;
+}
+
+void OutputFile::CloseDescriptor() {
+    if (own_fd_ && fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool WriteOutputFile(const std::string& path, std::string_view bytes, const OutputOptions& options,
+                     std::string* error) {
+    OutputFile file;
+    if (file.Open(path, options) && file.Write(bytes) && file.Commit()) return true;
+    if (error) *error = file.error();
+    return false;
+}
+
+void KeepWriteErrorsAsErrors() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace front

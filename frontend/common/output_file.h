@@ -1,0 +1,79 @@
+// Every file the program writes (screenshots, dumps, recordings) goes through OutputFile, so that
+// no run can delete or truncate a file it did not mean to replace:
+// - a regular file, or a path that does not exist yet, is written to a new temporary file in the
+//   same folder, which replaces the target only once it is complete and flushed; a failure leaves
+//   the old file as it was and no temporary behind;
+// - an existing path that is not a regular file (a FIFO, a terminal, /dev/null) is written in
+//   place and never removed; "-", /dev/stdout and /dev/stderr are the process's own streams;
+// - a FIFO without a reader, or an end that stops taking bytes, is given up after a timeout.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace front {
+
+struct OutputOptions {
+    // Real time that opening a FIFO or device, or one write to it, may wait for the other end.
+    std::chrono::milliseconds timeout{10000};
+    // Create the file, never replace one (O_EXCL): an existing path fails with EEXIST.
+    bool exclusive = false;
+};
+
+class OutputFile {
+  public:
+    OutputFile() = default;
+    // Abandons an output that was not committed: removes only the program's own file.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // False on failure, with the reason in error().
+    bool Open(const std::string& path, const OutputOptions& options = {});
+    // Once a write has failed, later ones do nothing and return false.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Flushes and closes, then puts the file in place. False on failure (also an earlier one).
+    bool Commit();
+
+    bool opened() const { return opened_; }
+    // "cannot write PATH: REASON", one line (control characters shown as \xNN); empty while
+    // nothing failed.
+    std::string error() const;
+    // The reason alone, and errno of the failure (0 for a timeout).
+    const std::string& reason() const { return reason_; }
+    int error_number() const { return error_number_; }
+
+  private:
+    bool OpenInPlace(int descriptor_or_minus_one);
+    bool OpenReplacement(const std::string& target, bool exists, unsigned mode);
+    bool WaitWritable();
+    bool Fail(int number);
+    bool Fail(int number, std::string reason);
+    void CloseDescriptor();
+
+    std::string path_;       // as the caller named it, for messages
+    std::string target_;     // the file a temporary replaces, or that an exclusive open made
+    std::string temporary_;  // our temporary file while it exists
+    OutputOptions options_;
+    int fd_ = -1;
+    bool own_fd_ = false;   // false for standard output and standard error
+    bool regular_ = false;  // a file of ours: fsync before it is put in place
+    bool opened_ = false;
+    std::string reason_;
+    int error_number_ = 0;
+};
+
+// Writes all of `bytes` to `path` through an OutputFile; on failure false, with its error() in
+// `*error` (if given).
+bool WriteOutputFile(const std::string& path, std::string_view bytes, const OutputOptions& options,
+                     std::string* error);
+
+// Makes a reader that has gone (a pipe, a FIFO) and a file-size limit ordinary write errors
+// instead of signals that end the process. Call once at start-up.
+void KeepWriteErrorsAsErrors();
+
+}  // namespace front
