@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ const Case kCases[] = {
      demo::kMcgaColour},
 };
 
-class AdapterType : public console_test::MachineTest {
+class AdapterType : public test::MachineTest {
   protected:
     // Counts every video BIOS call and, for a faked case, answers the two detection calls.
     void Prepare(const Case& c) {

@@ -7,6 +7,7 @@
 
 #include "platform/host/program.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using console_test::RowText;
 using console_test::ScreenText;
 using demo::String;
 
-class Console : public console_test::MachineTest {};
+class Console : public test::MachineTest {};
 
 // Row r holds the letter 'A' + r - 1 in every cell, so that a scroll shows.
 void FillRowsWithLetters(pc::Machine& m) {

@@ -12,6 +12,7 @@
 
 #include "display/console.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ const Banner kBanners[] = {
     {"GraphicsBanner", demo::GraphicsBanner, demo::ShowGraphicsBanner},
 };
 
-class ScreenImageTest : public console_test::MachineTest {};
+class ScreenImageTest : public test::MachineTest {};
 
 // Paints each banner over a screen of other colours and compares every cell of the screen:
 // the picture inside the rectangle, the old screen outside.

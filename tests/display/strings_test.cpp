@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST(Strings, CopyPaddedKeepsTheTargetLength) {
     }
 }
 
-class FarMemoryTest : public console_test::MachineTest {};
+class FarMemoryTest : public test::MachineTest {};
 
 TEST_F(FarMemoryTest, DataSegmentIsTheProgramsOwn) {
     EXPECT_EQ(demo::DataSegment(), m().program_data_segment());

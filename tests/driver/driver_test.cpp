@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ class ScriptedHost : public pc::Host {
     uint64_t polls_ = 0;
 };
 
-class DemoSequence : public console_test::MachineTest {};
+class DemoSequence : public test::MachineTest {};
 
 TEST_F(DemoSequence, WithoutEgaOrVgaOnlyTheMessageIsShown) {
     for (const pc::AdapterProfile profile :

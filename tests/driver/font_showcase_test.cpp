@@ -16,6 +16,7 @@
 #include "platform/machine/rom_fonts.h"
 #include "render/medieval_font.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/render_support.h"
 
 namespace {
@@ -102,7 +103,7 @@ void ExpectUprightText(const Screen& s, int page, const std::string& text, int f
     }
 }
 
-class FontShowcase : public console_test::MachineTest {
+class FontShowcase : public test::MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();

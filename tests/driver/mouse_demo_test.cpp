@@ -18,6 +18,7 @@
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void RunMouseSection() {
     section_returned = true;
 }
 
-class MouseDemoTest : public console_test::MachineTest {
+class MouseDemoTest : public test::MachineTest {
   protected:
     void Then(ScriptedHost::Step step) { host_.Add(std::move(step)); }
     void Key(uint16_t key) {

@@ -13,12 +13,13 @@
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
 static_assert(sizeof demo::CursorGlyphs == 480);
 
-class CursorGlyphsTest : public console_test::MachineTest {
+class CursorGlyphsTest : public test::MachineTest {
   protected:
     std::vector<uint8_t> Glyph(int code, int lines = 16) {
         const uint8_t* glyph = m().adapter().glyph(0, code);
@@ -90,8 +91,7 @@ TEST_F(CursorGlyphsTest, LoadCharSetTakesAnyTableAndBlock) {
 
 // A cell written before the load shows the new shape at once, as many lines as the text mode's
 // character height: 16 on a VGA, 14 on an EGA (lines 14 and 15 are not shown).
-class CursorGlyphsOnScreenTest : public console_test::MachineTest,
-                                 public ::testing::WithParamInterface<pc::AdapterProfile> {};
+class CursorGlyphsOnScreenTest : public test::MachineTestWithParam<pc::AdapterProfile> {};
 
 TEST_P(CursorGlyphsOnScreenTest, CellWrittenBeforeTheLoadShowsTheGlyph) {
     Use(GetParam());

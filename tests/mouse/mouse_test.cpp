@@ -15,12 +15,13 @@
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/interrupt_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
 using pc::MouseDriver;
 
-class MouseInterfaceTest : public console_test::MachineTest {
+class MouseInterfaceTest : public test::MachineTest {
   protected:
     // Records every INT 33h call, and lets it through to the driver.
     void RecordDriverCalls() {

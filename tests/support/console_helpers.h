@@ -1,14 +1,9 @@
-// Test helpers for the text screen: cells, rows as text, the BIOS cursor, and a fixture that puts
-// a fresh machine in use with the program's start-up state.
+// Test helpers for the text screen: cells, rows as text and the BIOS cursor.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "driver/driver.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
@@ -76,27 +71,5 @@ inline Cursor CursorOf(pc::Machine& m) {
 inline uint16_t CursorShape(pc::Machine& m) {
     return m.ReadWord(pc::kBiosDataSegment, pc::kBdaCursorShape);
 }
-
-// A fresh machine in use and every demo module at its start-up state.
-class MachineTest : public ::testing::Test {
-  protected:
-    void SetUp() override { Use(pc::Machine::Options{}); }
-    void TearDown() override { pc::UseMachine(nullptr); }
-
-    void Use(pc::Machine::Options options) {
-        machine_ = std::make_unique<pc::Machine>(options);
-        pc::UseMachine(machine_.get());
-        demo::ResetProgramState();
-    }
-    void Use(pc::AdapterProfile profile) {
-        pc::Machine::Options options;
-        options.adapter = profile;
-        Use(options);
-    }
-    pc::Machine& m() { return *machine_; }
-
-  private:
-    std::unique_ptr<pc::Machine> machine_;
-};
 
 }  // namespace console_test

@@ -1,20 +1,19 @@
-// Test helpers for the graphics screen: a fresh machine in mode 10h, pixel colours read from the
-// four planes, and fonts made up for a case.
+// Test helpers for the graphics screen: the machine fixture in mode 10h, pixel colours read from
+// the four planes, and fonts made up for a case.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 
-#include "driver/driver.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "render/font_record.h"
 #include "render/side_write.h"
+#include "tests/support/machine_fixture.h"
 
 namespace render_test {
 
@@ -87,33 +86,26 @@ inline void Draw(const std::string& text, int16_t x, int16_t y, int16_t colour, 
                     font.GlyphCount);
 }
 
-// A fresh machine in the 640x350 16-colour mode with every demo module at start-up.
-class GraphicsTest : public ::testing::Test {
+// The machine fixture in the 640x350 16-colour mode.
+class GraphicsTest : public test::MachineTest {
   protected:
     void SetUp() override {
-        machine_ = std::make_unique<pc::Machine>();
-        pc::UseMachine(machine_.get());
-        demo::ResetProgramState();
+        MachineTest::SetUp();
         SetBiosMode(0x10);
     }
-    void TearDown() override { pc::UseMachine(nullptr); }
 
     static void SetBiosMode(uint8_t mode) {
         pc::Registers regs;
         regs.ax = mode;
         pc::Interrupt(0x10, regs);
     }
-    pc::Machine& m() { return *machine_; }
-    const pc::VideoAdapter::GraphicsController& gc() { return machine_->adapter().graphics; }
+    const pc::VideoAdapter::GraphicsController& gc() { return m().adapter().graphics; }
 
     // The primitives must leave write mode 0 and the full bit mask behind them.
     void ExpectDefaultWriteState() {
         EXPECT_EQ(gc().mode & 0x03, 0) << "write mode left behind";
         EXPECT_EQ(gc().bit_mask, 0xFF) << "bit mask left behind";
     }
-
-  private:
-    std::unique_ptr<pc::Machine> machine_;
 };
 
 }  // namespace render_test

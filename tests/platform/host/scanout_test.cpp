@@ -11,6 +11,7 @@
 #include "platform/host/frame.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -49,29 +50,27 @@ constexpr DisplayMode kMode10{0x10, true, 80, 25, 8, 14, 640, 350, 0xA000, 60};
 
 // A machine whose text screen holds code 0 (blank in every block) in light grey on black,
 // with the hardware cursor hidden, so that each case sets up only what it looks at.
-class ScanoutTest : public ::testing::Test {
+class ScanoutTest : public test::MachineTest {
   protected:
     void SetUp() override {
-        pc::UseMachine(&machine_);
+        MachineTest::SetUp();
         UseMode(kVgaText);
         adapter().sequencer.character_map = 0;
         adapter().crtc.cursor_start = 0x20;
         for (int block = 0; block < pc::VideoAdapter::kBlocks; ++block) SetGlyph(block, 0, {});
     }
-    void TearDown() override { pc::UseMachine(nullptr); }
-
-    pc::VideoAdapter& adapter() { return machine_.adapter(); }
+    pc::VideoAdapter& adapter() { return m().adapter(); }
 
     void UseMode(const DisplayMode& mode) {
         adapter().mode = mode;
         for (int cell = 0; cell < 80 * 25; ++cell) {
-            machine_.memory().WriteWord(mode.text_segment, static_cast<uint16_t>(2 * cell), 0x0700);
+            m().memory().WriteWord(mode.text_segment, static_cast<uint16_t>(2 * cell), 0x0700);
         }
     }
     void PutCell(int row, int column, uint8_t code, uint8_t attribute) {
-        machine_.memory().WriteWord(adapter().mode.text_segment,
-                                    static_cast<uint16_t>((row * 80 + column) * 2),
-                                    static_cast<uint16_t>(code | attribute << 8));
+        m().memory().WriteWord(adapter().mode.text_segment,
+                               static_cast<uint16_t>((row * 80 + column) * 2),
+                               static_cast<uint16_t>(code | attribute << 8));
     }
     // Rows from the top; the rest of the glyph's 32 bytes are cleared.
     void SetGlyph(int block, int code, std::initializer_list<uint8_t> rows) {
@@ -83,12 +82,11 @@ class ScanoutTest : public ::testing::Test {
         std::memset(adapter().glyph(0, code), 0xFF, pc::VideoAdapter::kGlyphBytes);
     }
 
-    void Scan(BlinkPhase phase = {}) { pc::Scanout(machine_, frame_, phase); }
+    void Scan(BlinkPhase phase = {}) { pc::Scanout(m(), frame_, phase); }
     uint32_t At(int x, int y) const {
         return frame_.pixels.at(static_cast<size_t>(y) * frame_.width + x);
     }
 
-    pc::Machine machine_;
     Frame frame_;
 };
 
@@ -286,10 +284,10 @@ TEST_F(ScanoutTest, MouseTextCursorMasksTheCellAtScanoutOnly) {
         regs.bx = bx;
         regs.cx = cx;
         regs.dx = dx;
-        machine_.mouse().Interrupt(machine_, regs);
+        m().mouse().Interrupt(m(), regs);
     };
-    call(0x01);                                               // show
-    machine_.mouse().MoveTo(machine_, 5 * 8 + 3, 3 * 8 + 7);  // 8x8 driver pixels a cell
+    call(0x01);                                     // show
+    m().mouse().MoveTo(m(), 5 * 8 + 3, 3 * 8 + 7);  // 8x8 driver pixels a cell
     struct Case {
         uint16_t screen_mask, cursor_mask;
         int dot0, dot5;  // colours on the top line
@@ -305,7 +303,7 @@ TEST_F(ScanoutTest, MouseTextCursorMasksTheCellAtScanoutOnly) {
         EXPECT_EQ(At(5 * 9, 3 * 16), Colour(c.dot0)) << "masks " << c.screen_mask;
         EXPECT_EQ(At(5 * 9 + 5, 3 * 16), Colour(c.dot5)) << "masks " << c.screen_mask;
         EXPECT_EQ(At(4 * 9, 3 * 16), Colour(0)) << "masks " << c.screen_mask;
-        EXPECT_EQ(machine_.memory().ReadWord(0xB800, (3 * 80 + 5) * 2), 0x1E41);
+        EXPECT_EQ(m().memory().ReadWord(0xB800, (3 * 80 + 5) * 2), 0x1E41);
     }
     call(0x02);  // hide: the cell shows what memory holds
     Scan();

@@ -15,12 +15,13 @@
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/interrupt_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
 using pc::MouseDriver;
 
-class MouseDriverTest : public console_test::MachineTest {
+class MouseDriverTest : public test::MachineTest {
   protected:
     pc::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
         return test::Raise(0x33, ax, bx, cx, dx);

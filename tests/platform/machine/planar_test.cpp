@@ -8,18 +8,18 @@
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
 using Planes = std::array<uint8_t, 4>;
 
-class PlanarTest : public ::testing::Test {
+class PlanarTest : public test::MachineTest {
   protected:
     void SetUp() override {
-        pc::UseMachine(&machine_);
+        MachineTest::SetUp();
         test::Raise(0x10, 0x0010);
     }
-    void TearDown() override { pc::UseMachine(nullptr); }
 
     // Graphics controller and sequencer registers, index in the low byte as the program sends.
     static void Gc(uint8_t index, uint8_t value) {
@@ -30,15 +30,13 @@ class PlanarTest : public ::testing::Test {
     }
 
     void SetPlanes(uint16_t offset, Planes bytes) {
-        for (int p = 0; p < 4; ++p) machine_.adapter().plane(p)[offset] = bytes[p];
+        for (int p = 0; p < 4; ++p) m().adapter().plane(p)[offset] = bytes[p];
     }
     Planes PlanesAt(uint16_t offset) const {
         Planes bytes{};
-        for (int p = 0; p < 4; ++p) bytes[p] = machine_.adapter().plane(p)[offset];
+        for (int p = 0; p < 4; ++p) bytes[p] = m().adapter().plane(p)[offset];
         return bytes;
     }
-
-    pc::Machine machine_;
 };
 
 TEST_F(PlanarTest, WriteModeZeroThroughMapMaskAndSetReset) {
@@ -119,8 +117,8 @@ TEST_F(PlanarTest, PlottingAPixelTwiceLeavesTheSecondColourAndTheNeighbours) {
     plot(27999, 0x01, 0x0E);
     plot(27999, 0x01, 0x03);
     EXPECT_EQ(PlanesAt(27999), (Planes{0xFF, 0x01, 0xFE, 0x00}));
-    EXPECT_EQ(machine_.adapter().graphics.mode, 0x00);
-    EXPECT_EQ(machine_.adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(m().adapter().graphics.mode, 0x00);
+    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
 }
 
 TEST_F(PlanarTest, RotateAndFunctionSelect) {
@@ -221,7 +219,7 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
     Gc(3, 0x1B);
     Gc(8, 0x42);
     MapMask(0x06);
-    const auto& adapter = machine_.adapter();
+    const auto& adapter = m().adapter();
     EXPECT_EQ(adapter.graphics.data_rotate, 0x1B);
     EXPECT_EQ(adapter.graphics.bit_mask, 0x42);
     EXPECT_EQ(adapter.sequencer.map_mask, 0x06);
@@ -245,20 +243,20 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
 TEST_F(PlanarTest, TheSegmentReachesThePlanesAndNothingBeyond) {
     pc::PokeByte(0x9FFF, 0x0010, 0x81);  // linear A0000h: plane offset 0
     EXPECT_EQ(PlanesAt(0), (Planes{0x81, 0x81, 0x81, 0x81}));
-    const uint8_t text_before = machine_.memory().Read(0xB0000);
+    const uint8_t text_before = m().memory().Read(0xB0000);
     pc::PokeByte(0xA000, 0xFFFF, 0x7E);
     EXPECT_EQ(PlanesAt(0xFFFF), (Planes{0x7E, 0x7E, 0x7E, 0x7E}));
     EXPECT_EQ(PlanesAt(0), (Planes{0x81, 0x81, 0x81, 0x81}));
-    EXPECT_EQ(machine_.memory().Read(0xB0000), text_before);
-    EXPECT_EQ(machine_.memory().Read(0xA0000), 0) << "the RAM under the planes stays untouched";
+    EXPECT_EQ(m().memory().Read(0xB0000), text_before);
+    EXPECT_EQ(m().memory().Read(0xA0000), 0) << "the RAM under the planes stays untouched";
 }
 
 TEST_F(PlanarTest, PlaneChangesAreDisplayChanges) {
-    const uint64_t before = machine_.display_generation();
+    const uint64_t before = m().display_generation();
     pc::PokeByte(0xA000, 10, 0x00);  // planes already 0: no change
-    EXPECT_EQ(machine_.display_generation(), before);
+    EXPECT_EQ(m().display_generation(), before);
     pc::PokeByte(0xA000, 10, 0x01);
-    EXPECT_NE(machine_.display_generation(), before);
+    EXPECT_NE(m().display_generation(), before);
 }
 
 TEST(PlanarPortsTest, AdaptersWithoutTheRegistersIgnoreThem) {

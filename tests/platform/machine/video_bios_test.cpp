@@ -13,6 +13,7 @@
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -36,17 +37,14 @@ uint16_t BdaWord(uint16_t offset) {
     return pc::PeekWord(pc::kBiosDataSegment, offset);
 }
 
-class VideoBiosTest : public ::testing::Test {
+class VideoBiosTest : public test::MachineTest {
   protected:
-    void SetUp() override { pc::UseMachine(&machine_); }
-    void TearDown() override { pc::UseMachine(nullptr); }
-
     // Text cells of page 0, 0-based, as character (low) and attribute (high).
     uint16_t Cell(int row, int col) const {
-        return machine_.memory().ReadWord(0xB800, static_cast<uint16_t>((row * 80 + col) * 2));
+        return m().memory().ReadWord(0xB800, static_cast<uint16_t>((row * 80 + col) * 2));
     }
     void PutCell(int row, int col, uint16_t cell) {
-        machine_.memory().WriteWord(0xB800, static_cast<uint16_t>((row * 80 + col) * 2), cell);
+        m().memory().WriteWord(0xB800, static_cast<uint16_t>((row * 80 + col) * 2), cell);
     }
     // Each row r filled with the character 'A' + r in attribute r + 1.
     void FillRows() {
@@ -64,8 +62,6 @@ class VideoBiosTest : public ::testing::Test {
     void Teletype(uint8_t ch, uint8_t colour = 0) {
         Bios(static_cast<uint16_t>(0x0E00 | ch), colour);
     }
-
-    pc::Machine machine_;
 };
 
 // The power-on text mode of every profile and what the data area says about it.
@@ -80,12 +76,11 @@ struct ModeCase {
     uint16_t text_segment;
 };
 
-class PowerOnModeTest : public ::testing::TestWithParam<ModeCase> {};
+class PowerOnModeTest : public test::MachineTestWithParam<ModeCase> {};
 
 TEST_P(PowerOnModeTest, DataAreaAndAdapterDescribeTheTextMode) {
     const ModeCase& c = GetParam();
-    pc::Machine machine({c.profile, true});
-    pc::UseMachine(&machine);
+    Use(c.profile);
     EXPECT_EQ(Bda(pc::kBdaVideoMode), c.mode);
     EXPECT_EQ(BdaWord(pc::kBdaColumns), 80);
     EXPECT_EQ(BdaWord(pc::kBdaCrtcPort), c.crtc_port);
@@ -94,7 +89,7 @@ TEST_P(PowerOnModeTest, DataAreaAndAdapterDescribeTheTextMode) {
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), c.cursor_shape);
     EXPECT_EQ(BdaWord(pc::kBdaCursorPos), 0);
     EXPECT_EQ(Bda(pc::kBdaActivePage), 0);
-    const pc::DisplayMode& mode = machine.adapter().mode;
+    const pc::DisplayMode& mode = m().adapter().mode;
     EXPECT_EQ(mode.bios_mode, c.mode);
     EXPECT_FALSE(mode.graphics);
     EXPECT_EQ(mode.width, c.width);
@@ -102,8 +97,8 @@ TEST_P(PowerOnModeTest, DataAreaAndAdapterDescribeTheTextMode) {
     EXPECT_EQ(mode.cell_width, c.cell_width);
     EXPECT_EQ(mode.cell_height, c.cell_height);
     EXPECT_EQ(mode.text_segment, c.text_segment);
-    EXPECT_EQ(machine.adapter().crtc.cursor_start, c.cursor_shape >> 8);
-    EXPECT_EQ(machine.adapter().crtc.cursor_end, c.cursor_shape & 0xFF);
+    EXPECT_EQ(m().adapter().crtc.cursor_start, c.cursor_shape >> 8);
+    EXPECT_EQ(m().adapter().crtc.cursor_end, c.cursor_shape & 0xFF);
     EXPECT_EQ(pc::PeekWord(c.text_segment, 0), 0x0720);
     EXPECT_EQ(pc::PeekWord(c.text_segment, 3998), 0x0720);
     // Function 0Fh reports the mode.
@@ -111,7 +106,6 @@ TEST_P(PowerOnModeTest, DataAreaAndAdapterDescribeTheTextMode) {
     EXPECT_EQ(state.al(), c.mode);
     EXPECT_EQ(state.ah(), 80);
     EXPECT_EQ(state.bh(), 0);
-    pc::UseMachine(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,21 +131,18 @@ struct DetectionCase {
     uint16_t dcc_ax, dcc_bl;  // AX=1A00h: AX and BL after the call (AH stays 1Ah)
 };
 
-class DetectionTest : public ::testing::TestWithParam<DetectionCase> {};
+class DetectionTest : public test::MachineTestWithParam<DetectionCase> {};
 
 TEST_P(DetectionTest, BiosAnswersAndAdapterType) {
     const DetectionCase& c = GetParam();
-    pc::Machine machine({c.profile, true});
-    pc::UseMachine(&machine);
+    Use(c.profile);
     const pc::Registers ega = Bios(0x1200, 0x0010);
     EXPECT_EQ(ega.bx, c.ega_bx);
     EXPECT_EQ(ega.cl(), c.ega_cl);
     const pc::Registers dcc = Bios(0x1A00);
     EXPECT_EQ(dcc.ax, c.dcc_ax);
     EXPECT_EQ(dcc.bl(), c.dcc_bl);
-    demo::ResetProgramState();
     EXPECT_EQ(demo::GetAdapterType(), c.adapter_type);
-    pc::UseMachine(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,18 +163,18 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     FillRows();
     Locate(12, 40);
     Bios(0x0100, 0, 0x2000);
-    machine_.adapter().graphics.bit_mask = 0x0F;
-    std::memset(machine_.adapter().glyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
+    m().adapter().graphics.bit_mask = 0x0F;
+    std::memset(m().adapter().glyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
 
     Bios(0x0003);
     EXPECT_EQ(Cell(0, 0), 0x0720);
     EXPECT_EQ(Cell(24, 79), 0x0720);
     EXPECT_EQ(Cursor(), std::make_pair(0, 0));
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x0D0E);
-    EXPECT_EQ(machine_.adapter().crtc.cursor_location, 0);
-    EXPECT_EQ(machine_.adapter().graphics.bit_mask, 0xFF);
-    EXPECT_EQ(0, std::memcmp(machine_.adapter().glyph(0, 'A'), &pc::kRomFont8x16['A' * 16], 16));
-    EXPECT_EQ(machine_.adapter().glyph(0, 'A')[16], 0) << "lines below the cell are cleared";
+    EXPECT_EQ(m().adapter().crtc.cursor_location, 0);
+    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(0, std::memcmp(m().adapter().glyph(0, 'A'), &pc::kRomFont8x16['A' * 16], 16));
+    EXPECT_EQ(m().adapter().glyph(0, 'A')[16], 0) << "lines below the cell are cleared";
 }
 
 TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
@@ -195,67 +186,64 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
                          Case{AdapterProfile::Ega, true}, Case{AdapterProfile::EgaMono, false},
                          Case{AdapterProfile::Mcga, false}, Case{AdapterProfile::Cga, false},
                          Case{AdapterProfile::Mda, false}}) {
-        pc::Machine machine({c.profile, true});
-        pc::UseMachine(&machine);
-        const uint16_t segment = machine.adapter().mode.text_segment;
+        Use(c.profile);
+        const uint16_t segment = m().adapter().mode.text_segment;
         const uint8_t mode_before = Bda(pc::kBdaVideoMode);
         pc::PokeWord(segment, 0, 0x1E41);
-        machine.adapter().plane(2)[100] = 0x55;
+        m().adapter().plane(2)[100] = 0x55;
         Bios(0x0010);
         const std::string name(pc::AdapterProfileName(c.profile));
         if (c.has_mode_10h) {
             EXPECT_EQ(Bda(pc::kBdaVideoMode), 0x10) << name;
             EXPECT_EQ(Bda(pc::kBdaRowsLessOne), 24) << name;
             EXPECT_EQ(BdaWord(pc::kBdaCharHeight), 14) << name;
-            EXPECT_TRUE(machine.adapter().mode.graphics) << name;
-            EXPECT_EQ(machine.adapter().mode.width, 640) << name;
-            EXPECT_EQ(machine.adapter().mode.height, 350) << name;
-            EXPECT_EQ(machine.adapter().plane(2)[100], 0) << name;
+            EXPECT_TRUE(m().adapter().mode.graphics) << name;
+            EXPECT_EQ(m().adapter().mode.width, 640) << name;
+            EXPECT_EQ(m().adapter().mode.height, 350) << name;
+            EXPECT_EQ(m().adapter().plane(2)[100], 0) << name;
             EXPECT_EQ(Bios(0x0F00).al(), 0x10) << name;
         } else {
             EXPECT_EQ(Bda(pc::kBdaVideoMode), mode_before) << name;
-            EXPECT_FALSE(machine.adapter().mode.graphics) << name;
+            EXPECT_FALSE(m().adapter().mode.graphics) << name;
             EXPECT_EQ(pc::PeekWord(segment, 0), 0x1E41) << name << ": the screen stays";
         }
-        pc::UseMachine(nullptr);
     }
 }
 
 TEST_F(VideoBiosTest, ScanLineSelectionOnVgaOnly) {
     EXPECT_EQ(Bios(0x1201, 0x0030).al(), 0x12);
     Bios(0x0003);
-    EXPECT_EQ(machine_.adapter().mode.height, 350);
-    EXPECT_EQ(machine_.adapter().mode.cell_height, 14);
+    EXPECT_EQ(m().adapter().mode.height, 350);
+    EXPECT_EQ(m().adapter().mode.cell_height, 14);
     EXPECT_EQ(BdaWord(pc::kBdaCharHeight), 14);
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x0B0C);
     EXPECT_EQ(Bios(0x1202, 0x0030).al(), 0x12);
     Bios(0x0003);
-    EXPECT_EQ(machine_.adapter().mode.height, 400);
+    EXPECT_EQ(m().adapter().mode.height, 400);
     EXPECT_EQ(BdaWord(pc::kBdaCharHeight), 16);
 
-    pc::Machine ega({AdapterProfile::Ega, true});
-    pc::UseMachine(&ega);
+    Use(AdapterProfile::Ega);
     EXPECT_EQ(Bios(0x1202, 0x0030).al(), 0x02) << "an EGA BIOS does not answer";
     Bios(0x0003);
-    EXPECT_EQ(ega.adapter().mode.height, 350);
+    EXPECT_EQ(m().adapter().mode.height, 350);
 }
 
 TEST_F(VideoBiosTest, CursorShapeAndPosition) {
     Bios(0x0100, 0, 0x2E0F);  // bit 5: hidden
     EXPECT_EQ(Bios(0x0300).cx, 0x2E0F);
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x2E0F);
-    EXPECT_EQ(machine_.adapter().crtc.cursor_start, 0x2E);
-    EXPECT_EQ(machine_.adapter().crtc.cursor_end, 0x0F);
+    EXPECT_EQ(m().adapter().crtc.cursor_start, 0x2E);
+    EXPECT_EQ(m().adapter().crtc.cursor_end, 0x0F);
 
-    const uint64_t before = machine_.display_generation();
+    const uint64_t before = m().display_generation();
     Locate(24, 1);
-    EXPECT_NE(machine_.display_generation(), before);
+    EXPECT_NE(m().display_generation(), before);
     EXPECT_EQ(Cursor(), std::make_pair(24, 1));
     EXPECT_EQ(BdaWord(pc::kBdaCursorPos), 0x1801);
-    EXPECT_EQ(machine_.adapter().crtc.cursor_location, 24 * 80 + 1);
-    const uint64_t after = machine_.display_generation();
+    EXPECT_EQ(m().adapter().crtc.cursor_location, 24 * 80 + 1);
+    const uint64_t after = m().display_generation();
     Locate(24, 1);
-    EXPECT_EQ(machine_.display_generation(), after) << "the same position is no change";
+    EXPECT_EQ(m().display_generation(), after) << "the same position is no change";
 }
 
 TEST_F(VideoBiosTest, TeletypeRules) {
@@ -290,7 +278,7 @@ TEST_F(VideoBiosTest, TeletypeRules) {
             }
         }
     }
-    EXPECT_EQ(machine_.video_bios().bells(), 1u);
+    EXPECT_EQ(m().video_bios().bells(), 1u);
 }
 
 TEST_F(VideoBiosTest, LineFeedOnTheLastRowScrollsWithTheAttributeAtTheCursor) {
@@ -385,17 +373,17 @@ TEST_F(VideoBiosTest, Scrolling) {
 
 TEST_F(VideoBiosTest, GraphicsTeletypeDrawsTheRomGlyphOnColourZero) {
     Bios(0x0010);
-    for (int p = 0; p < 4; ++p) machine_.adapter().plane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
+    for (int p = 0; p < 4; ++p) m().adapter().plane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
     Locate(0, 0);
     Teletype('A', 0x1C);  // colour 0Ch: planes 2 and 3
     EXPECT_EQ(Cursor(), std::make_pair(0, 1));
     for (int line = 0; line < 14; ++line) {
         const uint8_t glyph = pc::kRomFont8x14['A' * 14 + line];
         const uint16_t offset = static_cast<uint16_t>(line * 80);
-        EXPECT_EQ(machine_.adapter().plane(0)[offset], 0) << line;
-        EXPECT_EQ(machine_.adapter().plane(1)[offset], 0) << line;
-        EXPECT_EQ(machine_.adapter().plane(2)[offset], glyph) << line;
-        EXPECT_EQ(machine_.adapter().plane(3)[offset], glyph) << line;
+        EXPECT_EQ(m().adapter().plane(0)[offset], 0) << line;
+        EXPECT_EQ(m().adapter().plane(1)[offset], 0) << line;
+        EXPECT_EQ(m().adapter().plane(2)[offset], glyph) << line;
+        EXPECT_EQ(m().adapter().plane(3)[offset], glyph) << line;
     }
     Locate(0, 0);
     EXPECT_EQ(Bios(0x0800).al(), 'A');
@@ -405,8 +393,8 @@ TEST_F(VideoBiosTest, GraphicsTeletypeDrawsTheRomGlyphOnColourZero) {
     Teletype(10);
     EXPECT_EQ(Cursor(), std::make_pair(24, 0));
     for (int p = 0; p < 4; ++p) {
-        EXPECT_EQ(machine_.adapter().plane(p)[0], 0xFF) << "row 1 moved up, plane " << p;
-        EXPECT_EQ(machine_.adapter().plane(p)[24 * 14 * 80 + 5 * 80], 0) << p;
+        EXPECT_EQ(m().adapter().plane(p)[0], 0xFF) << "row 1 moved up, plane " << p;
+        EXPECT_EQ(m().adapter().plane(p)[24 * 14 * 80 + 5 * 80], 0) << p;
     }
 }
 
@@ -436,8 +424,7 @@ TEST_F(VideoBiosTest, FontInformation) {
         }
     }
 
-    pc::Machine cga({AdapterProfile::Cga, true});
-    pc::UseMachine(&cga);
+    Use(AdapterProfile::Cga);
     const pc::Registers regs = Bios(0x1130, 0x0200);
     EXPECT_EQ(regs.es, 0);
     EXPECT_EQ(regs.bp, 0);
@@ -446,8 +433,8 @@ TEST_F(VideoBiosTest, FontInformation) {
 TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     constexpr uint16_t kTable = 0x0010;
     for (uint16_t i = 0; i < 64; ++i) pc::PokeByte(0x2000, kTable + i, static_cast<uint8_t>(i + 1));
-    std::memset(machine_.adapter().glyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
-    const uint64_t before = machine_.display_generation();
+    std::memset(m().adapter().glyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
+    const uint64_t before = m().display_generation();
 
     pc::Registers regs;
     regs.ax = 0x1100;
@@ -457,29 +444,29 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     regs.es = 0x2000;
     regs.bp = kTable;
     pc::Interrupt(0x10, regs);
-    EXPECT_NE(machine_.display_generation(), before);
+    EXPECT_NE(m().display_generation(), before);
     for (int line = 0; line < 16; ++line) {
-        EXPECT_EQ(machine_.adapter().glyph(0, 0xE0)[line], line + 1);
-        EXPECT_EQ(machine_.adapter().glyph(0, 0xE1)[line], line + 17);
+        EXPECT_EQ(m().adapter().glyph(0, 0xE0)[line], line + 1);
+        EXPECT_EQ(m().adapter().glyph(0, 0xE1)[line], line + 17);
     }
-    EXPECT_EQ(machine_.adapter().glyph(0, 0xE2)[0], 0xEE) << "only the count is loaded";
+    EXPECT_EQ(m().adapter().glyph(0, 0xE2)[0], 0xEE) << "only the count is loaded";
 
     // 14-byte glyphs leave the slot's other lines; codes stop at 255.
-    std::memset(machine_.adapter().glyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
-    std::memset(machine_.adapter().glyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().glyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().glyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
     regs.ax = 0x1100;
     regs.bx = 0x0E00;
     regs.cx = 5;
     regs.dx = 0xFF;
     pc::Interrupt(0x10, regs);
-    EXPECT_EQ(machine_.adapter().glyph(0, 0xFF)[13], 14);
-    EXPECT_EQ(machine_.adapter().glyph(0, 0xFF)[14], 0x99);
-    EXPECT_EQ(machine_.adapter().glyph(1, 0)[0], 0x77);
+    EXPECT_EQ(m().adapter().glyph(0, 0xFF)[13], 14);
+    EXPECT_EQ(m().adapter().glyph(0, 0xFF)[14], 0x99);
+    EXPECT_EQ(m().adapter().glyph(1, 0)[0], 0x77);
 
     Bios(0x1103, 0x0005);
-    EXPECT_EQ(machine_.adapter().sequencer.character_map, 0x05);
+    EXPECT_EQ(m().adapter().sequencer.character_map, 0x05);
     Bios(0x1103, 0x0000);
-    EXPECT_EQ(machine_.adapter().sequencer.character_map, 0x00);
+    EXPECT_EQ(m().adapter().sequencer.character_map, 0x00);
 }
 
 TEST_F(VideoBiosTest, MouseRangesFollowTheModeSet) {
@@ -489,10 +476,10 @@ TEST_F(VideoBiosTest, MouseRangesFollowTheModeSet) {
         pc::Interrupt(0x33, regs);
         return std::make_pair(int{regs.cx}, int{regs.dx});
     };
-    machine_.mouse().MoveTo(machine_, 600, 340);
+    m().mouse().MoveTo(m(), 600, 340);
     EXPECT_EQ(position(), std::make_pair(600, 199)) << "text: 8 virtual rows a cell";
     Bios(0x0010);
-    machine_.mouse().MoveTo(machine_, 600, 340);
+    m().mouse().MoveTo(m(), 600, 340);
     EXPECT_EQ(position(), std::make_pair(600, 340));
 }
 
