@@ -21,6 +21,7 @@
 #include "platform/host/frame.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
+#include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
@@ -94,7 +95,9 @@ void Dumps(const pc::Machine& machine, bool png) {
     if (state.empty() || state.find('\n') != state.size() - 1) {
         fuzz::Fail("a state dump that is not one line");
     }
-    if (front::MouseCellHeight(machine) <= 0) fuzz::Fail("a mouse row of no height");
+    if (pc::ScreenGeometryOf(machine).mouse_cell_height <= 0) {
+        fuzz::Fail("a mouse row of no height");
+    }
     if (png) {
         size_t bytes = 0;
         const bool encoded = front::EncodePng(

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 
@@ -80,11 +81,6 @@ std::string AttrsDump(const pc::Machine& machine) {
     return out;
 }
 
-int MouseCellHeight(const pc::Machine& machine) {
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    return mode.graphics && mode.cell_height > 0 ? mode.cell_height : 8;
-}
-
 std::string StateDump(const pc::Machine& machine, const ProgramStatus& status) {
     const pc::Memory& memory = machine.memory();
     const int mode = memory.Read(pc::kBiosDataSegment, pc::kBdaVideoMode);
@@ -96,8 +92,9 @@ std::string StateDump(const pc::Machine& machine, const ProgramStatus& status) {
     const bool cursor_visible = (machine.adapter().crtc.cursor_start & 0x20) == 0;
 
     const pc::MouseDriver& mouse = machine.mouse();
-    const int mouse_row = mouse.y() / MouseCellHeight(machine) + 1;
-    const int mouse_col = mouse.x() / 8 + 1;
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
+    const int mouse_row = mouse.y() / screen.mouse_cell_height + 1;
+    const int mouse_col = mouse.x() / screen.mouse_cell_width + 1;
     auto boolean = [](bool b) { return b ? "true" : "false"; };
 
     char buffer[512];

@@ -31,8 +31,4 @@ struct ProgramStatus {
 // One JSON object on one line, ending in LF.
 std::string StateDump(const pc::Machine& machine, const ProgramStatus& status);
 
-// Pixel rows per text row in the mouse driver's coordinates: 8 in text modes, the character
-// height in graphics modes.
-int MouseCellHeight(const pc::Machine& machine);
-
 }  // namespace front

@@ -10,7 +10,6 @@
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
 
 namespace front {
 namespace {
@@ -18,61 +17,6 @@ namespace {
 constexpr const char* kPrefix = "glyphdemo: ";
 // Far more than any script needs: 4 MiB is some 200 000 lines.
 constexpr size_t kMaxScriptBytes = size_t{4} << 20;
-
-// The bytes behind what the screen shows: the mode, the displayed text page or the planes, the
-// character generator, the text cursor and the mouse cursor. A program may change the screen and
-// change it back between two polls (the teletype moves the cursor along and back, a read-out is
-// rewritten): comparing these at polls tells whether it shows anything new.
-std::vector<uint8_t> ShownState(const pc::Machine& machine) {
-    std::vector<uint8_t> bytes;
-    auto add = [&bytes](int value) {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<uint8_t>(value >> shift));
-    };
-    const pc::VideoAdapter& adapter = machine.adapter();
-    const pc::DisplayMode& mode = adapter.mode;
-    add(mode.bios_mode);
-    add(mode.graphics);
-    add(mode.columns);
-    add(mode.rows);
-    add(mode.cell_width);
-    add(mode.cell_height);
-    add(mode.text_segment);
-    if (mode.graphics) {
-        const size_t plane_bytes = std::min<size_t>(
-            static_cast<size_t>(std::max(mode.width, 0) / 8 * std::max(mode.height, 0)),
-            pc::VideoAdapter::kPlaneSize);
-        for (int p = 0; p < 4; ++p)
-            bytes.insert(bytes.end(), adapter.plane(p), adapter.plane(p) + plane_bytes);
-    } else {
-        const uint16_t page_start =
-            machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaPageStart);
-        const int cells = std::clamp(mode.columns, 0, 132) * std::clamp(mode.rows, 0, 60);
-        for (int i = 0; i < cells * 2; ++i) {
-            bytes.push_back(
-                machine.memory().Read(mode.text_segment, static_cast<uint16_t>(page_start + i)));
-        }
-        add(adapter.sequencer.character_map);
-        for (int block = 0; block < pc::VideoAdapter::kBlocks; ++block) {
-            for (int code = 0; code < 256; ++code) {
-                const uint8_t* glyph = adapter.glyph(block, code);
-                bytes.insert(bytes.end(), glyph, glyph + pc::VideoAdapter::kGlyphBytes);
-            }
-        }
-        add(adapter.crtc.cursor_start);
-        add(adapter.crtc.cursor_end);
-        add(adapter.crtc.cursor_location);
-    }
-    const pc::MouseDriver& mouse = machine.mouse();
-    add(mouse.visible());
-    if (mouse.visible()) {
-        add(mouse.x());
-        add(mouse.y());
-        add(mouse.screen_mask());
-        add(mouse.cursor_mask());
-    }
-    return bytes;
-}
 
 std::string LinePrefix(const Command& command) {
     return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
@@ -141,22 +85,15 @@ void Runner::RunCommands(pc::Machine& machine) {
 
 void Runner::StartWait(pc::Machine& machine) {
     phase_ = Phase::Waiting;
-    wait_generation_ = machine.display_generation();
-    wait_shown_ = ShownState(machine);
+    // A program may change the screen and change it back between two polls (the teletype moves
+    // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
+    wait_screen_.emplace(machine);
     idle_polls_ = 0;
     wait_started_ = std::chrono::steady_clock::now();
 }
 
 bool Runner::WaitHolds(pc::Machine& machine) {
-    // Only when the generation moved is it worth comparing what the screen shows.
-    bool changed = false;
-    const uint64_t generation = machine.display_generation();
-    if (generation != wait_generation_) {
-        wait_generation_ = generation;
-        std::vector<uint8_t> shown = ShownState(machine);
-        changed = shown != wait_shown_;
-        if (changed) wait_shown_ = std::move(shown);
-    }
+    const bool changed = wait_screen_->Changed().changed;
     if (changed || machine.keyboard().waiting() > 0) {
         idle_polls_ = 0;
     } else if (++idle_polls_ >= settings_.idle_polls) {
@@ -187,10 +124,12 @@ bool Runner::Execute(pc::Machine& machine, const Command& command) {
         case CommandKind::Mouse:
             mouse.MoveTo(machine, command.x, command.y);
             return true;
-        case CommandKind::Cell:
-            mouse.MoveTo(machine, (command.col - 1) * 8,
-                         (command.row - 1) * MouseCellHeight(machine));
+        case CommandKind::Cell: {
+            const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
+            mouse.MoveTo(machine, (command.col - 1) * screen.mouse_cell_width,
+                         (command.row - 1) * screen.mouse_cell_height);
             return true;
+        }
         case CommandKind::Press:
         case CommandKind::Release:
             mouse.SetButton(command.button, command.kind == CommandKind::Press);

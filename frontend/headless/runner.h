@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "frontend/headless/script.h"
 #include "platform/host/host.h"
 #include "platform/host/program.h"
+#include "platform/host/screen.h"
 
 namespace pc {
 class Machine;
@@ -66,8 +68,7 @@ class Runner : public pc::Host {
     ProgramStatus status_;
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
-    uint64_t wait_generation_ = 0;
-    std::vector<uint8_t> wait_shown_;  // what the screen showed at the last poll that changed it
+    std::optional<pc::ScreenWatch> wait_screen_;  // what the screen showed at the last poll
     int idle_polls_ = 0;
     std::chrono::steady_clock::time_point wait_started_;
 };

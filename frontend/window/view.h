@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/machine/video_adapter.h"
-
 namespace front::view {
 
 struct Size {
@@ -88,13 +86,6 @@ inline Prescale PrescaleFor(Size image, Rect dest) {
     if (whole_x && whole_y) return {dest.width / image.width, dest.height / image.height, false};
     auto up = [](int to, int from) { return std::max(1, (to + from - 1) / from); };
     return {up(dest.width, image.width), up(dest.height, image.height), true};
-}
-
-// The driver's coordinate space in the current mode: a virtual 8x8 pixels a cell in text
-// modes (640x200 for 80x25), the picture's own pixels in graphics modes.
-inline Size DriverExtent(const pc::DisplayMode& mode) {
-    if (mode.graphics) return {std::max(1, mode.width), std::max(1, mode.height)};
-    return {std::max(1, mode.columns * 8), std::max(1, mode.rows * 8)};
 }
 
 // The driver position under the host pointer at (x, y) in output pixels; a pointer over the

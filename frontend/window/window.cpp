@@ -25,6 +25,7 @@
 #include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace front {
@@ -98,7 +99,8 @@ bool IsModifierOrLock(SDL_Scancode scancode) {
 }
 
 view::Size ImageSize(const pc::DisplayMode& mode) {
-    return {mode.width, mode.height};
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+    return {screen.width, screen.height};
 }
 view::Size FrameSize(const pc::Frame& frame) {
     return {frame.width, frame.height};
@@ -368,6 +370,8 @@ class Window : public pc::Host {
     void FollowPointer(pc::Machine& machine);
     void UpdatePointerVisibility(const pc::Machine& machine);
     // Scans out and presents when the picture may have changed and a frame is due.
+    // Asks the machine whether the screen changed since the last poll; true when it did.
+    bool TakeScreenChange(const pc::Machine& machine);
     void UpdateScreen(const pc::Machine& machine, Clock::time_point now);
     void Sleep(pc::Machine& machine, Clock::time_point now);
     Clock::time_point WakeTime(const pc::Machine& machine, Clock::time_point now) const;
@@ -396,17 +400,16 @@ class Window : public pc::Host {
     };
     std::array<PhasePicture, 4> pictures_;
     std::array<std::array<std::optional<view::Damage>, 4>, 4> phase_damage_;
-    uint64_t pictures_generation_ = 0;
-    bool have_pictures_ = false;
-    int shown_phase_ = -1;  // the picture on screen, when it is one of pictures_
-    pc::Frame shown_;       // the picture on screen, when it is of an older generation
+    bool have_pictures_ = false;  // false: the screen changed since pictures_ were scanned
+    int shown_phase_ = -1;        // the picture on screen, when it is one of pictures_
+    pc::Frame shown_;             // the picture on screen, when it is of an older generation
     int last_phase_ = -1;
     bool scan_pending_ = true;  // the program changed the picture since the last frame
     bool redraw_ = true;        // the window needs drawing again (uncovered, resized)
 
     int idle_polls_ = 0;
     int hold_polls_ = 0;
-    uint64_t last_generation_ = 0;
+    std::optional<pc::ScreenWatch> screen_;
 
     // The host pointer, in window units, while it is over the window.
     bool pointer_in_window_ = false;
@@ -424,7 +427,7 @@ class Window : public pc::Host {
     // GLYPHDEMO_TRACE=1: how the picture is drawn, and how long a key takes to show.
     bool trace_ = false;
     std::optional<Clock::time_point> key_time_;
-    uint64_t key_generation_ = 0;
+    bool key_shown_ = false;  // the screen changed since the key
 };
 
 Window::~Window() {
@@ -508,12 +511,7 @@ void Window::Poll(pc::Machine& machine) {
     }
     FollowPointer(machine);
 
-    const uint64_t generation = machine.display_generation();
-    if (generation != last_generation_) {
-        last_generation_ = generation;
-        scan_pending_ = true;
-        news = true;
-    }
+    if (TakeScreenChange(machine)) news = true;
     UpdateScreen(machine, now);
     UpdatePointerVisibility(machine);
 
@@ -618,7 +616,7 @@ void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
         machine.keyboard().Push(*word);
         if (trace_ && !key_time_) {
             key_time_ = Clock::now();
-            key_generation_ = machine.display_generation();
+            key_shown_ = false;
         }
     }
 }
@@ -633,7 +631,8 @@ std::pair<double, double> Window::PointerPixels() const {
 void Window::FollowPointer(pc::Machine& machine) {
     if (!options_.mouse || finished_) return;
     const pc::DisplayMode& mode = machine.adapter().mode;
-    const view::Size extent = view::DriverExtent(mode);
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+    const view::Size extent{screen.mouse_width, screen.mouse_height};
     const view::Rect dest =
         view::Letterbox(presenter_->output_size(), ImageSize(mode), options_.square_pixels);
     pc::MouseDriver& mouse = machine.mouse();
@@ -695,6 +694,18 @@ Clock::time_point Window::WakeTime(const pc::Machine& machine, Clock::time_point
     return wake;
 }
 
+bool Window::TakeScreenChange(const pc::Machine& machine) {
+    if (!screen_) {
+        screen_.emplace(machine);
+        return true;
+    }
+    if (!screen_->Changed().changed) return false;
+    have_pictures_ = false;
+    key_shown_ = true;
+    scan_pending_ = true;
+    return true;
+}
+
 void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
     const pc::BlinkPhase phase = PhaseAt(machine.adapter().mode, now);
     const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
@@ -703,13 +714,11 @@ void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
     last_phase_ = index;
     scan_pending_ = false;
 
-    const uint64_t generation = machine.display_generation();
-    if (!have_pictures_ || generation != pictures_generation_) {
+    if (!have_pictures_) {
         if (shown_phase_ >= 0) std::swap(shown_, pictures_[shown_phase_].frame);
         shown_phase_ = -1;
         for (PhasePicture& picture : pictures_) picture.valid = false;
         phase_damage_ = {};
-        pictures_generation_ = generation;
         have_pictures_ = true;
     }
     PhasePicture& next = pictures_[index];
@@ -729,7 +738,7 @@ void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
     if (!damage.any && !redraw_) return;
     presenter_->Show(next.frame, damage);
     redraw_ = false;
-    if (key_time_ && generation != key_generation_) {
+    if (key_time_ && key_shown_) {
         const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
         std::fprintf(stderr, "%skey to frame %.1f ms\n", kPrefix, ms.count());
         key_time_.reset();
@@ -773,6 +782,7 @@ int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
     finished_ = true;
     SDL_SetWindowTitle(window_, kFinishedTitle);
     UpdatePointerVisibility(machine);
+    TakeScreenChange(machine);
     scan_pending_ = true;
     while (g_signal == 0) {
         SDL_Event event;

@@ -5,17 +5,12 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
 
-// Bounds for whatever a mode description says, so that no value can take the scanout outside
-// the frame, the text page or a plane.
-constexpr int kMaxColumns = 132;
-constexpr int kMaxRows = 60;
-constexpr int kPlaneBytesPerRow = 80;  // 640 pixels
-constexpr int kMaxGraphicsRows = VideoAdapter::kPlaneSize / kPlaneBytesPerRow;
 constexpr uint8_t kMonoMode = 7;
 
 // Each glyph row byte as eight all-ones/all-zeros dot masks, bit 7 (leftmost) first: a row of
@@ -98,19 +93,6 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
-struct TextGeometry {
-    int columns;
-    int rows;
-    int cell_width;  // 8 or 9
-    int cell_height;
-};
-
-TextGeometry ClampText(const DisplayMode& mode) {
-    return {std::clamp(mode.columns, 1, kMaxColumns), std::clamp(mode.rows, 1, kMaxRows),
-            mode.cell_width >= 9 ? 9 : 8,
-            std::clamp(mode.cell_height, 1, VideoAdapter::kGlyphBytes)};
-}
-
 // The colours an attribute gives, before blinking.
 struct AttributeColours {
     int fg;
@@ -161,12 +143,12 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
     const VideoAdapter& adapter = machine.adapter();
     const Memory& memory = machine.memory();
     const DisplayMode& mode = adapter.mode;
-    const TextGeometry geo = ClampText(mode);
+    const ScreenGeometry geo = ScreenGeometryOf(mode);
     const bool monochrome = mode.bios_mode == kMonoMode;
     const auto& palette = Palette();
 
-    frame.width = geo.columns * geo.cell_width;
-    frame.height = geo.rows * geo.cell_height;
+    frame.width = geo.width;
+    frame.height = geo.height;
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
     const size_t pitch = static_cast<size_t>(frame.width);
 
@@ -191,8 +173,8 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
         }
     }
 
-    std::array<CellDraw, kMaxColumns> cells;
-    std::array<bool, kMaxColumns> underlined;
+    std::array<CellDraw, ScreenGeometry::kMaxColumns> cells;
+    std::array<bool, ScreenGeometry::kMaxColumns> underlined;
     for (int row = 0; row < geo.rows; ++row) {
         bool any_underline = false;
         uint32_t cursor_colour = 0;
@@ -241,12 +223,12 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
 
 void ScanoutPlanar(const Machine& machine, Frame& frame) {
     const VideoAdapter& adapter = machine.adapter();
-    const DisplayMode& mode = adapter.mode;
-    const int bytes_per_row = std::clamp(mode.width / 8, 1, kPlaneBytesPerRow);
-    const int rows = std::clamp(mode.height, 1, kMaxGraphicsRows);
+    const ScreenGeometry geo = ScreenGeometryOf(adapter.mode);
+    const int bytes_per_row = geo.width / 8;
+    const int rows = geo.height;
 
-    frame.width = bytes_per_row * 8;
-    frame.height = rows;
+    frame.width = geo.width;
+    frame.height = geo.height;
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
 
     const uint8_t* planes[4] = {adapter.plane(0), adapter.plane(1), adapter.plane(2),
@@ -254,7 +236,7 @@ void ScanoutPlanar(const Machine& machine, Frame& frame) {
     const auto& pairs = PixelPairs();
     uint32_t* dst = frame.pixels.data();
     for (int y = 0; y < rows; ++y) {
-        const size_t row_offset = static_cast<size_t>(y) * kPlaneBytesPerRow;
+        const size_t row_offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow;
         for (int x = 0; x < bytes_per_row; ++x) {
             const size_t offset = row_offset + x;
             const uint32_t indices = kSpread[0][planes[0][offset]] | kSpread[1][planes[1][offset]] |

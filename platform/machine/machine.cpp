@@ -26,7 +26,6 @@ constexpr uint8_t kMouseVector = 0x33;
 
 constexpr uint32_t kPlanarStart = 0xA0000;
 constexpr uint32_t kPlanarEnd = 0xB0000;
-constexpr uint32_t kTextEnd = 0xC0000;
 
 constexpr uint16_t kBdaEquipment = 0x10;
 constexpr uint16_t kBdaMemoryKiB = 0x13;
@@ -82,7 +81,6 @@ void Machine::Reset() {
     memory_.WriteWord(kBiosDataSegment, kBdaMemoryKiB, 640);
     VideoBios::InstallRom(memory_);
     video_bios_.SetMode(*this, IsMonochrome(profile()) ? 7 : 3);
-    NoteDisplayChange();
 }
 
 uint8_t Machine::ReadByte(uint16_t segment, uint16_t offset) {
@@ -98,9 +96,6 @@ void Machine::WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
     if (linear >= kPlanarStart && linear < kPlanarEnd) {
         adapter_.WritePlanar(static_cast<uint16_t>(linear - kPlanarStart), value);
         return;
-    }
-    if (linear >= kPlanarEnd && linear < kTextEnd && memory_.Read(linear) != value) {
-        NoteDisplayChange();
     }
     memory_.Write(linear, value);
 }

@@ -76,11 +76,6 @@ class Machine {
     // Asks the program to stop: the next poll unwinds it (RunProgram reports `stopped`).
     void Stop() { stop_requested_ = true; }
 
-    // Changes whenever what the screen shows changes: video memory, glyphs, the text cursor,
-    // the mode, the mouse cursor. Rewriting a byte with its own value is no change.
-    uint64_t display_generation() const { return adapter_.generation() + generation_; }
-    void NoteDisplayChange() { ++generation_; }
-
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
   private:
@@ -97,7 +92,6 @@ class Machine {
     std::map<uint8_t, InterruptHook> hooks_;
     Host* host_ = nullptr;
     uint64_t polls_ = 0;
-    uint64_t generation_ = 0;
     bool interrupts_enabled_ = true;
     bool stop_requested_ = false;
     uint8_t retrace_phase_ = 0;

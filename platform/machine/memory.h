@@ -1,6 +1,7 @@
 // The 1 MiB real-mode address space as plain RAM (video memory at A000h is the adapter's).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,8 +11,16 @@ class Memory {
   public:
     static constexpr uint32_t kSize = 0x100000;
 
-    Memory() : ram_(kSize, 0) {}
-    void Reset() { ram_.assign(kSize, 0); }
+    // Writes that change a byte stamp its chunk with a new generation, so that a screen watch
+    // compares only the chunks written since it last looked.
+    static constexpr int kChunkShift = 8;
+    static constexpr uint32_t kChunks = kSize >> kChunkShift;
+
+    Memory() : ram_(kSize, 0) { Reset(); }
+    void Reset() {
+        ram_.assign(kSize, 0);
+        chunk_stamps_.fill(++generation_);
+    }
 
     // Offsets wrap at 64 KiB before the segment is added; addresses wrap at 1 MiB.
     static constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
@@ -19,7 +28,12 @@ class Memory {
     }
 
     uint8_t Read(uint32_t linear) const { return ram_[linear & (kSize - 1)]; }
-    void Write(uint32_t linear, uint8_t value) { ram_[linear & (kSize - 1)] = value; }
+    void Write(uint32_t linear, uint8_t value) {
+        uint8_t& byte = ram_[linear & (kSize - 1)];
+        if (byte == value) return;
+        byte = value;
+        chunk_stamps_[(linear & (kSize - 1)) >> kChunkShift] = ++generation_;
+    }
     uint16_t ReadWord(uint16_t segment, uint16_t offset) const {
         return static_cast<uint16_t>(Read(Linear(segment, offset)) |
                                      Read(Linear(segment, static_cast<uint16_t>(offset + 1))) << 8);
@@ -36,8 +50,16 @@ class Memory {
     // The whole address space, for checks that compare it before and after.
     const std::vector<uint8_t>& bytes() const { return ram_; }
 
+    // The generation of the last change anywhere, and of the last change in a chunk.
+    uint64_t generation() const { return generation_; }
+    uint64_t chunk_stamp(uint32_t linear) const {
+        return chunk_stamps_[(linear & (kSize - 1)) >> kChunkShift];
+    }
+
   private:
     std::vector<uint8_t> ram_;
+    std::array<uint64_t, kChunks> chunk_stamps_{};
+    uint64_t generation_ = 0;
 };
 
 }  // namespace pc

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 
 namespace {
 
-constexpr int kVirtualWidth = 640;
-constexpr int kTextCellHeight = 8;  // virtual pixels a text row, whatever the font
 constexpr int kMinShowCounter = -32768;
 
 uint16_t Saturating(uint16_t count) {
@@ -25,14 +24,7 @@ void MouseDriver::Reset() {
     state_ = State{};
 }
 
-MouseDriver::VirtualScreen MouseDriver::VirtualScreenOf(const Machine& machine) {
-    const DisplayMode& mode = machine.adapter().mode;
-    if (mode.graphics) return {kVirtualWidth, std::max(mode.height, 1)};
-    return {kVirtualWidth, std::max(mode.rows, 1) * kTextCellHeight};
-}
-
 void MouseDriver::Interrupt(Machine& machine, Registers& regs) {
-    const std::optional<TextCursor> before = Appearance(machine);
     State& s = state_;
     switch (regs.ax) {
         case 0x00:  // reset and status
@@ -99,7 +91,6 @@ void MouseDriver::Interrupt(Machine& machine, Registers& regs) {
                 VideoAdapter& adapter = machine.adapter();
                 adapter.crtc.cursor_start = static_cast<uint8_t>(regs.cx & 0x1F);
                 adapter.crtc.cursor_end = static_cast<uint8_t>(regs.dx & 0x1F);
-                adapter.Touch();
                 PlaceHardwareCursor(machine);
             }
             break;
@@ -119,29 +110,26 @@ void MouseDriver::Interrupt(Machine& machine, Registers& regs) {
         default:  // not provided: registers unchanged
             break;
     }
-    Settle(machine, before);
 }
 
 void MouseDriver::OnModeSet(Machine& machine) {
-    const std::optional<TextCursor> before = Appearance(machine);
-    const VirtualScreen screen = VirtualScreenOf(machine);
+    const ScreenGeometry screen = ScreenGeometryOf(machine);
     state_.min_x = 0;
-    state_.max_x = screen.width - 1;
+    state_.max_x = screen.mouse_width - 1;
     state_.min_y = 0;
-    state_.max_y = screen.height - 1;
+    state_.max_y = screen.mouse_height - 1;
     Clamp();
-    Settle(machine, before);
 }
 
 void MouseDriver::ResetDriver(Machine& machine) {
     const uint16_t held = state_.buttons;
     state_ = State{};
     state_.buttons = held;
-    const VirtualScreen screen = VirtualScreenOf(machine);
-    state_.max_x = screen.width - 1;
-    state_.max_y = screen.height - 1;
-    state_.x = screen.width / 2;
-    state_.y = screen.height / 2;
+    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    state_.max_x = screen.mouse_width - 1;
+    state_.max_y = screen.mouse_height - 1;
+    state_.x = screen.mouse_width / 2;
+    state_.y = screen.mouse_height / 2;
 }
 
 void MouseDriver::SetRange(int& low, int& high, int16_t a, int16_t b) {
@@ -156,12 +144,10 @@ void MouseDriver::Clamp() {
 }
 
 void MouseDriver::MoveTo(Machine& machine, int x, int y) {
-    const std::optional<TextCursor> before = Appearance(machine);
     state_.x = x;
     state_.y = y;
     Clamp();
     PlaceHardwareCursor(machine);
-    Settle(machine, before);
 }
 
 void MouseDriver::SetButton(Button button, bool held) {
@@ -178,37 +164,21 @@ void MouseDriver::SetButton(Button button, bool held) {
 
 std::optional<MouseDriver::TextCursor> MouseDriver::text_cursor(const Machine& machine) const {
     if (!visible() || state_.hardware_cursor) return std::nullopt;
-    const DisplayMode& mode = machine.adapter().mode;
-    if (mode.graphics || mode.columns <= 0 || mode.rows <= 0) return std::nullopt;
-    const int cell_width = std::max(kVirtualWidth / mode.columns, 1);
-    if (state_.x < 0 || state_.y < 0) return std::nullopt;
-    const int row = state_.y / kTextCellHeight;
-    const int col = state_.x / cell_width;
-    if (row >= mode.rows || col >= mode.columns) return std::nullopt;
+    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    if (screen.graphics || state_.x < 0 || state_.y < 0) return std::nullopt;
+    const int row = state_.y / screen.mouse_cell_height;
+    const int col = state_.x / screen.mouse_cell_width;
+    if (row >= screen.rows || col >= screen.columns) return std::nullopt;
     return TextCursor{row, col, state_.screen_mask, state_.cursor_mask};
-}
-
-std::optional<MouseDriver::TextCursor> MouseDriver::Appearance(const Machine& machine) const {
-    return text_cursor(machine);
-}
-
-void MouseDriver::Settle(Machine& machine, const std::optional<TextCursor>& before) {
-    if (Appearance(machine) != before) machine.NoteDisplayChange();
 }
 
 void MouseDriver::PlaceHardwareCursor(Machine& machine) const {
     if (!state_.hardware_cursor || !visible()) return;
-    const DisplayMode& mode = machine.adapter().mode;
-    if (mode.graphics || mode.columns <= 0) return;
-    const int cell_width = std::max(kVirtualWidth / mode.columns, 1);
-    const int row = std::clamp(state_.y / kTextCellHeight, 0, std::max(mode.rows - 1, 0));
-    const int col = std::clamp(state_.x / cell_width, 0, mode.columns - 1);
-    VideoAdapter& adapter = machine.adapter();
-    const uint16_t location = Word(row * mode.columns + col);
-    if (adapter.crtc.cursor_location != location) {
-        adapter.crtc.cursor_location = location;
-        adapter.Touch();
-    }
+    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    if (screen.graphics) return;
+    const int row = std::clamp(state_.y / screen.mouse_cell_height, 0, screen.rows - 1);
+    const int col = std::clamp(state_.x / screen.mouse_cell_width, 0, screen.columns - 1);
+    machine.adapter().crtc.cursor_location = Word(row * screen.columns + col);
 }
 
 }  // namespace pc

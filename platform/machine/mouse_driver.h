@@ -51,13 +51,6 @@ class MouseDriver {
     uint16_t double_speed_threshold() const { return state_.double_speed_threshold; }
     uint16_t page() const { return state_.page; }
 
-    // Driver pixels of the current mode: 640 wide; 8 a text row in text modes.
-    struct VirtualScreen {
-        int width;
-        int height;
-    };
-    static VirtualScreen VirtualScreenOf(const Machine& machine);
-
     // The cell that the software text cursor covers in a text mode, when shown. Nothing in
     // graphics modes, with the hardware cursor selected, or when the ranges let the mouse
     // leave the screen.
@@ -94,9 +87,6 @@ class MouseDriver {
     void ResetDriver(Machine& machine);
     void SetRange(int& low, int& high, int16_t a, int16_t b);
     void Clamp();
-    // What the cursor shows, for telling the machine when that changes.
-    std::optional<TextCursor> Appearance(const Machine& machine) const;
-    void Settle(Machine& machine, const std::optional<TextCursor>& before);
     void PlaceHardwareCursor(Machine& machine) const;
 
     State state_;

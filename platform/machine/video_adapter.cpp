@@ -52,7 +52,7 @@ void VideoAdapter::Reset() {
     graphics = {};
     crtc = {};
     mode = {};
-    Touch();
+    planes_stamp_ = glyphs_stamp_ = ++generation_;
 }
 
 uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
@@ -102,7 +102,7 @@ void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
             changed = true;
         }
     }
-    if (changed) Touch();
+    if (changed) row_stamps_[offset / kPlaneBytesPerRow] = ++generation_;
 }
 
 uint8_t VideoAdapter::ReadPort(uint16_t port) {
@@ -178,7 +178,6 @@ void VideoAdapter::WritePort(uint16_t port, uint8_t value) {
                     sequencer.map_mask = value & 0x0F;
                     break;
                 case 3:
-                    if (sequencer.character_map != (value & 0x3F)) Touch();
                     sequencer.character_map = value & 0x3F;
                     break;
                 case 4:
@@ -229,8 +228,7 @@ void VideoAdapter::WritePort(uint16_t port, uint8_t value) {
             crtc.index = value;
             break;
         case 0x3B5:
-        case 0x3D5: {
-            const Crtc before = crtc;
+        case 0x3D5:
             switch (crtc.index) {
                 case 0x0A:
                     crtc.cursor_start = value & 0x3F;
@@ -249,12 +247,7 @@ void VideoAdapter::WritePort(uint16_t port, uint8_t value) {
                 default:
                     break;
             }
-            if (before.cursor_start != crtc.cursor_start || before.cursor_end != crtc.cursor_end ||
-                before.cursor_location != crtc.cursor_location) {
-                Touch();
-            }
             break;
-        }
         default:
             break;
     }
@@ -266,6 +259,7 @@ const uint8_t* VideoAdapter::glyph(int block, int code) const {
 }
 
 uint8_t* VideoAdapter::glyph(int block, int code) {
+    glyphs_stamp_ = ++generation_;
     return character_generator_.data() +
            (static_cast<std::size_t>(block & (kBlocks - 1)) * 256 + (code & 0xFF)) * kGlyphBytes;
 }

@@ -2,7 +2,9 @@
 // behind their latches, and the character generator. Text video memory is ordinary RAM.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,9 @@ class VideoAdapter {
     static constexpr int kPlaneSize = 0x10000;
     static constexpr int kGlyphBytes = 32;  // bytes reserved per glyph in the character generator
     static constexpr int kBlocks = 8;
+    // Bytes of a plane per line of pixels in the planar mode (640 pixels).
+    static constexpr int kPlaneBytesPerRow = 80;
+    static constexpr int kPlaneRows = (kPlaneSize + kPlaneBytesPerRow - 1) / kPlaneBytesPerRow;
 
     // Sequencer, 3C4h index / 3C5h data.
     struct Sequencer {
@@ -68,8 +73,13 @@ class VideoAdapter {
     void WritePort(uint16_t port, uint8_t value);
 
     const uint8_t* plane(int index) const { return planes_[index & 3].data(); }
-    uint8_t* plane(int index) { return planes_[index & 3].data(); }
     const uint8_t* glyph(int block, int code) const;
+    // For writing now, not for keeping: taking a plane or a glyph to write marks all planes or
+    // all glyphs as possibly changed.
+    uint8_t* plane(int index) {
+        planes_stamp_ = ++generation_;
+        return planes_[index & 3].data();
+    }
     uint8_t* glyph(int block, int code);
 
     Sequencer sequencer;
@@ -77,14 +87,22 @@ class VideoAdapter {
     Crtc crtc;
     DisplayMode mode;
 
-    // Bumped whenever planes, glyphs or cursor registers change what the screen shows.
+    // Generations of the last change to the planes or the glyphs, for a screen watch: a write
+    // that changes a plane byte stamps its line; a line is new since generation g when its stamp
+    // or the whole planes' stamp is above g.
     uint64_t generation() const { return generation_; }
-    void Touch() { ++generation_; }
+    uint64_t plane_row_stamp(int row) const {
+        return std::max(planes_stamp_, row_stamps_[static_cast<size_t>(row) % kPlaneRows]);
+    }
+    uint64_t glyphs_stamp() const { return glyphs_stamp_; }
 
   private:
     std::array<std::vector<uint8_t>, 4> planes_;
     std::array<uint8_t, 4> latches_{};
     std::vector<uint8_t> character_generator_;  // kBlocks * 256 * kGlyphBytes
+    std::array<uint64_t, kPlaneRows> row_stamps_{};
+    uint64_t planes_stamp_ = 0;
+    uint64_t glyphs_stamp_ = 0;
     uint64_t generation_ = 0;
 };
 

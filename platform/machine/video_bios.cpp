@@ -138,10 +138,7 @@ class Screen {
         auto& crtc = m_.adapter().crtc;
         const uint16_t page_start = m_.memory().ReadWord(kBiosDataSegment, kBdaPageStart);
         const uint16_t location = static_cast<uint16_t>(page_start / 2 + c.row * columns() + c.col);
-        if (crtc.cursor_location != location) {
-            crtc.cursor_location = location;
-            m_.adapter().Touch();
-        }
+        crtc.cursor_location = location;
     }
 
     // Text cells. A cell that lies outside the text buffer is neither read nor written.
@@ -188,7 +185,6 @@ class Screen {
                 byte = colour & 0x80 ? static_cast<uint8_t>(byte ^ ink) : ink;
             }
         }
-        adapter.Touch();
     }
 
     // The code whose ROM glyph matches the cell's pixels that are not colour 0; 0 if none.
@@ -267,7 +263,6 @@ class Screen {
                 }
             }
         }
-        adapter.Touch();
     }
 
     Machine& m_;
@@ -290,7 +285,6 @@ void LoadRomFont(Machine& machine, int block, int height) {
                     : 0;
         }
     }
-    machine.adapter().Touch();
 }
 
 }  // namespace
@@ -379,7 +373,6 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
         WriteVector(memory, kUpperFontVector, kVideoRomSegment,
                     static_cast<uint16_t>(kFont8x8Offset + 128 * 8));
     }
-    adapter.Touch();
     // The mouse driver watches mode sets to fit its ranges to the new screen.
     if (machine.options().mouse) machine.mouse().OnModeSet(machine);
 }
@@ -396,11 +389,8 @@ void VideoBios::Interrupt(Machine& machine, Registers& regs) {
             memory.WriteWord(kBiosDataSegment, kBdaCursorShape, regs.cx);
             auto& crtc = machine.adapter().crtc;
             const uint8_t start = regs.ch() & 0x3F, end = regs.cl() & 0x1F;
-            if (crtc.cursor_start != start || crtc.cursor_end != end) {
-                crtc.cursor_start = start;
-                crtc.cursor_end = end;
-                machine.adapter().Touch();
-            }
+            crtc.cursor_start = start;
+            crtc.cursor_end = end;
             break;
         }
         case 0x02:  // cursor position: BH page, DH row, DL column
@@ -475,7 +465,6 @@ void VideoBios::Interrupt(Machine& machine, Registers& regs) {
                     byte = static_cast<uint8_t>(ink ? byte | bit : byte & ~bit);
                 }
             }
-            adapter.Touch();
             break;
         }
         case 0x0E: {  // teletype: AL character, BL colour in graphics modes
@@ -573,7 +562,6 @@ void VideoBios::CharacterGenerator(Machine& machine, Registers& regs) {
                     glyph[line] = memory.Read(regs.es, static_cast<uint16_t>(source + line));
                 }
             }
-            machine.adapter().Touch();
             break;
         }
         case 0x01:
@@ -588,10 +576,7 @@ void VideoBios::CharacterGenerator(Machine& machine, Registers& regs) {
         case 0x03: {  // block select
             auto& sequencer = machine.adapter().sequencer;
             const uint8_t map = regs.bl() & (blocks == VideoAdapter::kBlocks ? 0x3F : 0x0F);
-            if (sequencer.character_map != map) {
-                sequencer.character_map = map;
-                machine.adapter().Touch();
-            }
+            sequencer.character_map = map;
             break;
         }
         case 0x30: {  // font information: ES:BP, CX bytes per character, DL rows less one

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
@@ -176,7 +177,7 @@ TEST_F(DumpTest, MouseCellsAreFourteenLinesHighInModeTen) {
     machine.video_bios().SetMode(machine, 0x10);
     pc::Registers reset;  // the driver takes the mode's size at a reset
     machine.mouse().Interrupt(machine, reset);
-    EXPECT_EQ(front::MouseCellHeight(machine), 14);
+    EXPECT_EQ(pc::ScreenGeometryOf(machine).mouse_cell_height, 14);
     machine.mouse().MoveTo(machine, 639, 349);
     const std::string state = front::StateDump(machine, {});
     EXPECT_NE(state.find("\"row\": 25, \"col\": 80"), std::string::npos) << state;

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/screen.h"
 #include "platform/machine/video_adapter.h"
 
 namespace {
 
 using front::view::BaseSize;
-using front::view::DriverExtent;
 using front::view::FittingScale;
 using front::view::Letterbox;
 using front::view::Point;
@@ -35,6 +35,12 @@ pc::DisplayMode GraphicsMode() {
     mode.height = 350;
     mode.text_segment = 0xA000;
     return mode;
+}
+
+// The driver's coordinates as the window maps the pointer onto them.
+Size DriverExtent(const pc::DisplayMode& mode) {
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+    return {screen.mouse_width, screen.mouse_height};
 }
 
 TEST(WindowView, BothScreensShowAtFourToThree) {
@@ -118,6 +124,7 @@ TEST(WindowView, PrescaleForSharpScaling) {
 TEST(WindowView, DriverCoordinatesOfEachMode) {
     EXPECT_EQ(DriverExtent(TextMode()), (Size{640, 200}));  // 8x8 a cell
     EXPECT_EQ(DriverExtent(GraphicsMode()), (Size{640, 350}));
+    EXPECT_EQ(pc::ScreenGeometryOf(GraphicsMode()).mouse_cell_height, 14);
 }
 
 // A 1000x600 window holds the 4:3 text picture at 800x600 with 100-pixel bars left and right.

@@ -12,6 +12,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/program.h"
+#include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
@@ -64,17 +65,22 @@ TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {
 }
 
 TEST_F(MachineTest, TextMemoryChangesAreDisplayChanges) {
-    const uint64_t start = machine_.display_generation();
+    pc::ScreenWatch screen(machine_);
     pc::PokeByte(0xB800, 0, 0x20);  // the blank it already holds
     pc::PokeByte(0xB800, 1, 0x07);
-    EXPECT_EQ(machine_.display_generation(), start);
-    pc::PokeByte(0x3000, 0, 0x41);  // ordinary RAM
-    EXPECT_EQ(machine_.display_generation(), start);
+    EXPECT_FALSE(screen.Changed().changed);
+    pc::PokeByte(0x3000, 0, 0x41);     // ordinary RAM
+    pc::PokeByte(0xB000, 0x10, 0x01);  // the monochrome buffer, not shown in colour modes
+    EXPECT_FALSE(screen.Changed().changed);
     pc::PokeByte(0xB800, 0, 0x41);
-    EXPECT_NE(machine_.display_generation(), start);
-    const uint64_t after_text = machine_.display_generation();
-    pc::PokeByte(0xB000, 0x10, 0x01);  // the monochrome buffer counts too
-    EXPECT_NE(machine_.display_generation(), after_text);
+    EXPECT_TRUE(screen.Changed().changed);
+
+    pc::Machine mda({pc::AdapterProfile::Mda, true});
+    pc::UseMachine(&mda);
+    pc::ScreenWatch mono(mda);
+    pc::PokeByte(0xB000, 0x10, 0x01);  // shown in the monochrome mode
+    EXPECT_TRUE(mono.Changed().changed);
+    pc::UseMachine(&machine_);
 }
 
 TEST_F(MachineTest, InterruptTableNamesOurHandlersAndLoneIrets) {
@@ -179,7 +185,7 @@ TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
         pc::Machine machine({profile, true});
         const uint16_t port = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
         const uint16_t other = port == 0x3D4 ? 0x3B4 : 0x3D4;
-        const uint64_t before = machine.display_generation();
+        pc::ScreenWatch screen(machine);
         machine.Out(port, 0x0E);
         machine.Out(static_cast<uint16_t>(port + 1), 0x01);
         machine.Out(port, 0x0F);
@@ -187,7 +193,7 @@ TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
         machine.Out(other, 0x0F);
         machine.Out(static_cast<uint16_t>(other + 1), 0x00);
         EXPECT_EQ(machine.adapter().crtc.cursor_location, 0x0140) << port;
-        EXPECT_NE(machine.display_generation(), before);
+        EXPECT_TRUE(screen.Changed().changed);
         machine.Out(port, 0x0E);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x01);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(other + 1)), 0xFF);

@@ -11,6 +11,7 @@
 #include "platform/host/frame.h"
 #include "platform/host/host.h"
 #include "platform/host/scanout.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
@@ -277,10 +278,10 @@ TEST_F(MouseDriverTest, WhatTheCursorShowsChangingIsNotedAsADisplayChange) {
         {"hide", [this] { Call(0x02); }, true},
         {"masks while hidden", [this] { Call(0x0A, 0, 0, 0x1EE1); }, false},
     };
+    pc::ScreenWatch screen(m());
     for (const Step& step : steps) {
-        const uint64_t before = m().display_generation();
         step.act();
-        EXPECT_EQ(m().display_generation() != before, step.changes) << step.what;
+        EXPECT_EQ(screen.Changed().changed, step.changes) << step.what;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"
@@ -252,11 +253,11 @@ TEST_F(PlanarTest, TheSegmentReachesThePlanesAndNothingBeyond) {
 }
 
 TEST_F(PlanarTest, PlaneChangesAreDisplayChanges) {
-    const uint64_t before = m().display_generation();
+    pc::ScreenWatch screen(m());
     pc::PokeByte(0xA000, 10, 0x00);  // planes already 0: no change
-    EXPECT_EQ(m().display_generation(), before);
+    EXPECT_FALSE(screen.Changed().changed);
     pc::PokeByte(0xA000, 10, 0x01);
-    EXPECT_NE(m().display_generation(), before);
+    EXPECT_TRUE(screen.Changed().changed);
 }
 
 TEST(PlanarPortsTest, AdaptersWithoutTheRegistersIgnoreThem) {

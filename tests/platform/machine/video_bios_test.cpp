@@ -8,6 +8,7 @@
 
 #include "display/adapter.h"
 #include "driver/driver.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/rom_fonts.h"
 #include "platform/seam/bios_data.h"
@@ -235,15 +236,14 @@ TEST_F(VideoBiosTest, CursorShapeAndPosition) {
     EXPECT_EQ(m().adapter().crtc.cursor_start, 0x2E);
     EXPECT_EQ(m().adapter().crtc.cursor_end, 0x0F);
 
-    const uint64_t before = m().display_generation();
+    pc::ScreenWatch screen(m());
     Locate(24, 1);
-    EXPECT_NE(m().display_generation(), before);
+    EXPECT_TRUE(screen.Changed().changed);
     EXPECT_EQ(Cursor(), std::make_pair(24, 1));
     EXPECT_EQ(BdaWord(pc::kBdaCursorPos), 0x1801);
     EXPECT_EQ(m().adapter().crtc.cursor_location, 24 * 80 + 1);
-    const uint64_t after = m().display_generation();
     Locate(24, 1);
-    EXPECT_EQ(m().display_generation(), after) << "the same position is no change";
+    EXPECT_FALSE(screen.Changed().changed) << "the same position is no change";
 }
 
 TEST_F(VideoBiosTest, TeletypeRules) {
@@ -434,7 +434,7 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     constexpr uint16_t kTable = 0x0010;
     for (uint16_t i = 0; i < 64; ++i) pc::PokeByte(0x2000, kTable + i, static_cast<uint8_t>(i + 1));
     std::memset(m().adapter().glyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
-    const uint64_t before = m().display_generation();
+    pc::ScreenWatch screen(m());
 
     pc::Registers regs;
     regs.ax = 0x1100;
@@ -444,7 +444,7 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     regs.es = 0x2000;
     regs.bp = kTable;
     pc::Interrupt(0x10, regs);
-    EXPECT_NE(m().display_generation(), before);
+    EXPECT_TRUE(screen.Changed().whole);
     for (int line = 0; line < 16; ++line) {
         EXPECT_EQ(m().adapter().glyph(0, 0xE0)[line], line + 1);
         EXPECT_EQ(m().adapter().glyph(0, 0xE1)[line], line + 17);

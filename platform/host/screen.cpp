@@ -1,0 +1,228 @@
+#include "platform/host/screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
+
+namespace pc {
+namespace {
+
+constexpr int kMouseWidth = 640;         // driver pixels across, whatever the mode
+constexpr int kMouseTextCellHeight = 8;  // driver pixels a text row, whatever the font
+constexpr int kMaxPlanarRows = VideoAdapter::kPlaneSize / VideoAdapter::kPlaneBytesPerRow;
+constexpr size_t kGlyphTableBytes =
+    static_cast<size_t>(VideoAdapter::kBlocks) * 256 * VideoAdapter::kGlyphBytes;
+
+}  // namespace
+
+ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
+    ScreenGeometry g;
+    g.graphics = mode.graphics;
+    g.columns = std::clamp(mode.columns, 1, ScreenGeometry::kMaxColumns);
+    g.rows = std::clamp(mode.rows, 1, ScreenGeometry::kMaxRows);
+    g.mouse_width = kMouseWidth;
+    if (mode.graphics) {
+        g.width = std::clamp(mode.width / 8, 1, VideoAdapter::kPlaneBytesPerRow) * 8;
+        g.height = std::clamp(mode.height, 1, kMaxPlanarRows);
+        g.cell_width = 8;
+        g.cell_height = std::max(mode.cell_height, 1);
+        g.mouse_cell_width = 8;
+        g.mouse_cell_height = g.cell_height;
+        g.mouse_height = std::max(mode.height, 1);
+    } else {
+        g.cell_width = mode.cell_width >= 9 ? 9 : 8;
+        g.cell_height = std::clamp(mode.cell_height, 1, VideoAdapter::kGlyphBytes);
+        g.width = g.columns * g.cell_width;
+        g.height = g.rows * g.cell_height;
+        g.mouse_cell_width = std::max(kMouseWidth / g.columns, 1);
+        g.mouse_cell_height = kMouseTextCellHeight;
+        g.mouse_height = g.rows * kMouseTextCellHeight;
+    }
+    return g;
+}
+
+ScreenGeometry ScreenGeometryOf(const Machine& machine) {
+    return ScreenGeometryOf(machine.adapter().mode);
+}
+
+bool ScreenWatch::Layout::operator==(const Layout& other) const {
+    const DisplayMode& a = mode;
+    const DisplayMode& b = other.mode;
+    return a.bios_mode == b.bios_mode && a.graphics == b.graphics && a.columns == b.columns &&
+           a.rows == b.rows && a.cell_width == b.cell_width && a.cell_height == b.cell_height &&
+           a.width == b.width && a.height == b.height && a.text_segment == b.text_segment &&
+           (a.graphics || page_start == other.page_start);
+}
+
+ScreenWatch::ScreenWatch(const Machine& machine) : machine_(machine) {
+    TakeAll();
+}
+
+ScreenWatch::Layout ScreenWatch::LayoutNow() const {
+    return {machine_.adapter().mode, machine_.memory().ReadWord(kBiosDataSegment, kBdaPageStart)};
+}
+
+ScreenWatch::Registers ScreenWatch::RegistersNow() const {
+    const VideoAdapter& adapter = machine_.adapter();
+    return {adapter.sequencer.character_map, adapter.crtc.cursor_start, adapter.crtc.cursor_end,
+            adapter.crtc.cursor_location};
+}
+
+ScreenWatch::Mouse ScreenWatch::MouseNow() const {
+    return machine_.mouse().text_cursor(machine_);
+}
+
+void ScreenWatch::TakeAll() {
+    layout_ = LayoutNow();
+    geometry_ = ScreenGeometryOf(layout_.mode);
+    registers_ = RegistersNow();
+    mouse_ = MouseNow();
+    const Memory& memory = machine_.memory();
+    const VideoAdapter& adapter = machine_.adapter();
+    text_.clear();
+    planes_.clear();
+    if (geometry_.graphics) {
+        const size_t bytes = static_cast<size_t>(geometry_.width / 8);
+        for (int p = 0; p < 4; ++p) {
+            for (int y = 0; y < geometry_.height; ++y) {
+                const uint8_t* line = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
+                planes_.insert(planes_.end(), line, line + bytes);
+            }
+        }
+    } else {
+        const int bytes = geometry_.columns * geometry_.rows * 2;
+        text_.resize(static_cast<size_t>(bytes));
+        for (int i = 0; i < bytes; ++i) {
+            text_[static_cast<size_t>(i)] = memory.Read(
+                layout_.mode.text_segment, static_cast<uint16_t>(layout_.page_start + i));
+        }
+    }
+    const uint8_t* glyphs = adapter.glyph(0, 0);
+    glyphs_.assign(glyphs, glyphs + kGlyphTableBytes);
+    memory_seen_ = memory.generation();
+    adapter_seen_ = adapter.generation();
+}
+
+ScreenChange ScreenWatch::Changed() {
+    ScreenChange change;
+    const Memory& memory = machine_.memory();
+    const VideoAdapter& adapter = machine_.adapter();
+    if (!(LayoutNow() == layout_)) {
+        TakeAll();
+        change.changed = change.whole = true;
+        return change;
+    }
+    const Registers registers = RegistersNow();
+    const Mouse mouse = MouseNow();
+    const bool registers_moved = !geometry_.graphics && !(registers == registers_);
+    if (memory.generation() == memory_seen_ && adapter.generation() == adapter_seen_ &&
+        !registers_moved && mouse == mouse_) {
+        return change;
+    }
+
+    std::vector<uint8_t> dirty(static_cast<size_t>(geometry_.columns) * geometry_.rows, 0);
+    if (geometry_.graphics) {
+        ComparePlanes(dirty);
+    } else {
+        change.whole = CompareGlyphs() || registers.character_map != registers_.character_map;
+        CompareText(dirty);
+        if (registers_moved) MarkCursorCells(registers_, registers, dirty);
+    }
+    change.changed = change.whole || registers_moved || !(mouse == mouse_);
+    MarkMouseCells(mouse_, mouse, dirty);
+    registers_ = registers;
+    mouse_ = mouse;
+    memory_seen_ = memory.generation();
+    adapter_seen_ = adapter.generation();
+
+    for (int row = 0; row < geometry_.rows; ++row) {
+        const uint8_t* line = dirty.data() + static_cast<size_t>(row) * geometry_.columns;
+        for (int column = 0; column < geometry_.columns;) {
+            if (!line[column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < geometry_.columns && line[column]) ++column;
+            change.changed = true;
+            if (!change.whole) change.cells.push_back({first, row, column - first, 1});
+        }
+    }
+    return change;
+}
+
+// Only the chunks of the page written since the last question, byte by byte against the copy.
+void ScreenWatch::CompareText(std::vector<uint8_t>& dirty) {
+    const Memory& memory = machine_.memory();
+    if (memory.generation() == memory_seen_) return;
+    constexpr uint32_t kChunk = 1u << Memory::kChunkShift;
+    const int bytes = static_cast<int>(text_.size());
+    for (int i = 0; i < bytes;) {
+        const auto offset = static_cast<uint16_t>(layout_.page_start + i);
+        const uint32_t linear = Memory::Linear(layout_.mode.text_segment, offset);
+        const int run = std::min(
+            {static_cast<int>(kChunk - (linear & (kChunk - 1))), bytes - i, 0x10000 - offset});
+        if (memory.chunk_stamp(linear) > memory_seen_) {
+            for (int k = 0; k < run; ++k) {
+                const uint8_t now = memory.Read(linear + static_cast<uint32_t>(k));
+                uint8_t& seen = text_[static_cast<size_t>(i + k)];
+                if (seen == now) continue;
+                seen = now;
+                dirty[static_cast<size_t>((i + k) / 2)] = 1;
+            }
+        }
+        i += run;
+    }
+}
+
+bool ScreenWatch::CompareGlyphs() {
+    const VideoAdapter& adapter = machine_.adapter();
+    if (adapter.glyphs_stamp() <= adapter_seen_) return false;
+    const uint8_t* glyphs = adapter.glyph(0, 0);
+    if (std::memcmp(glyphs, glyphs_.data(), kGlyphTableBytes) == 0) return false;
+    std::memcpy(glyphs_.data(), glyphs, kGlyphTableBytes);
+    return true;
+}
+
+// Only the lines stamped since the last question; a changed byte marks the cell it lies in.
+void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_.adapter();
+    if (adapter.generation() == adapter_seen_) return;
+    const int bytes = geometry_.width / 8;
+    for (int y = 0; y < geometry_.height; ++y) {
+        if (adapter.plane_row_stamp(y) <= adapter_seen_) continue;
+        const int row = std::min(y / geometry_.cell_height, geometry_.rows - 1);
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
+            uint8_t* seen =
+                planes_.data() + (static_cast<size_t>(p) * geometry_.height + y) * bytes;
+            if (std::memcmp(now, seen, static_cast<size_t>(bytes)) == 0) continue;
+            for (int x = 0; x < bytes; ++x) {
+                if (seen[x] == now[x]) continue;
+                seen[x] = now[x];
+                const int column = std::min(x * 8 / geometry_.cell_width, geometry_.columns - 1);
+                dirty[static_cast<size_t>(row) * geometry_.columns + column] = 1;
+            }
+        }
+    }
+}
+
+void ScreenWatch::MarkCursorCells(const Registers& before, const Registers& now,
+                                  std::vector<uint8_t>& dirty) const {
+    for (const uint16_t location : {before.cursor_location, now.cursor_location}) {
+        if (location < dirty.size()) dirty[location] = 1;
+    }
+}
+
+void ScreenWatch::MarkMouseCells(const Mouse& before, const Mouse& now,
+                                 std::vector<uint8_t>& dirty) const {
+    if (before == now) return;
+    for (const Mouse& cell : {before, now}) {
+        if (!cell || cell->row >= geometry_.rows || cell->col >= geometry_.columns) continue;
+        dirty[static_cast<size_t>(cell->row) * geometry_.columns + cell->col] = 1;
+    }
+}
+
+}  // namespace pc

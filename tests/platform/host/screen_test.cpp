@@ -1,0 +1,146 @@
+// The screen's geometry of each mode, and the one question front-ends ask: has what the screen
+// shows changed, and in which cells.
+#include "platform/host/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/machine/machine.h"
+#include "platform/seam/seam.h"
+#include "tests/support/interrupt_helpers.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using pc::CellRect;
+
+class ScreenWatchTest : public test::MachineTest {
+  protected:
+    static void PokeCell(int row, int column, uint8_t code) {
+        pc::PokeByte(0xB800, static_cast<uint16_t>((row * 80 + column) * 2), code);
+    }
+};
+
+TEST(ScreenGeometry, OfEachModeTheDemoUses) {
+    struct Case {
+        pc::AdapterProfile profile;
+        uint8_t mode;
+        pc::ScreenGeometry want;
+    };
+    const Case cases[] = {
+        {pc::AdapterProfile::Vga, 3, {false, 80, 25, 9, 16, 720, 400, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Ega, 3, {false, 80, 25, 8, 14, 640, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Cga, 3, {false, 80, 25, 8, 8, 640, 200, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Mda, 7, {false, 80, 25, 9, 14, 720, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Vga, 0x10, {true, 80, 25, 8, 14, 640, 350, 8, 14, 640, 350}},
+    };
+    for (const Case& c : cases) {
+        pc::Machine machine({c.profile, true});
+        machine.video_bios().SetMode(machine, c.mode);
+        const pc::ScreenGeometry got = pc::ScreenGeometryOf(machine);
+        const auto name = pc::AdapterProfileName(c.profile);
+        EXPECT_EQ(got.graphics, c.want.graphics) << name;
+        EXPECT_EQ(got.columns, c.want.columns) << name;
+        EXPECT_EQ(got.rows, c.want.rows) << name;
+        EXPECT_EQ(got.cell_width, c.want.cell_width) << name;
+        EXPECT_EQ(got.cell_height, c.want.cell_height) << name;
+        EXPECT_EQ(got.width, c.want.width) << name;
+        EXPECT_EQ(got.height, c.want.height) << name;
+        EXPECT_EQ(got.mouse_cell_width, c.want.mouse_cell_width) << name;
+        EXPECT_EQ(got.mouse_cell_height, c.want.mouse_cell_height) << name;
+        EXPECT_EQ(got.mouse_width, c.want.mouse_width) << name;
+        EXPECT_EQ(got.mouse_height, c.want.mouse_height) << name;
+    }
+}
+
+TEST(ScreenGeometry, HoldsAbsurdModesInsideTheBounds) {
+    pc::DisplayMode mode;
+    mode.columns = 1000;
+    mode.rows = -3;
+    mode.cell_height = 99;
+    const pc::ScreenGeometry text = pc::ScreenGeometryOf(mode);
+    EXPECT_EQ(text.columns, pc::ScreenGeometry::kMaxColumns);
+    EXPECT_EQ(text.rows, 1);
+    EXPECT_EQ(text.cell_height, pc::VideoAdapter::kGlyphBytes);
+    EXPECT_EQ(text.width, text.columns * 9);
+    mode.graphics = true;
+    mode.width = 5000;
+    mode.height = 100000;
+    const pc::ScreenGeometry planar = pc::ScreenGeometryOf(mode);
+    EXPECT_EQ(planar.width, 640);
+    EXPECT_LE(planar.height * pc::VideoAdapter::kPlaneBytesPerRow, pc::VideoAdapter::kPlaneSize);
+}
+
+// A change undone before the question is no change; one kept names its cell.
+TEST_F(ScreenWatchTest, TextChangesAreNetAndNameTheirCells) {
+    pc::ScreenWatch screen(m());
+    PokeCell(3, 5, 'A');
+    PokeCell(3, 5, ' ');  // back to the blank it held
+    EXPECT_FALSE(screen.Changed().changed);
+
+    PokeCell(3, 5, 'A');
+    PokeCell(3, 6, 'B');
+    PokeCell(20, 79, 'C');
+    const pc::ScreenChange change = screen.Changed();
+    EXPECT_TRUE(change.changed);
+    EXPECT_FALSE(change.whole);
+    EXPECT_EQ(change.cells, (std::vector<CellRect>{{5, 3, 2, 1}, {79, 20, 1, 1}}));
+    EXPECT_FALSE(screen.Changed().changed) << "asked again with nothing new";
+}
+
+TEST_F(ScreenWatchTest, CursorMovedAwayAndBackIsNoChange) {
+    pc::ScreenWatch screen(m());
+    test::Raise(0x10, 0x0200, 0, 0, 0x0A0A);  // row 10, column 10
+    test::Raise(0x10, 0x0200, 0, 0, 0x0000);
+    EXPECT_FALSE(screen.Changed().changed);
+    test::Raise(0x10, 0x0200, 0, 0, 0x0102);
+    EXPECT_EQ(screen.Changed().cells, (std::vector<CellRect>{{0, 0, 1, 1}, {2, 1, 1, 1}}))
+        << "the cell it left and the cell it went to";
+}
+
+TEST_F(ScreenWatchTest, MouseCursorNamesTheCellsItLeftAndEntered) {
+    test::Raise(0x33, 0x0000);
+    test::Raise(0x33, 0x0001);
+    pc::ScreenWatch screen(m());
+    m().mouse().MoveTo(m(), 8 * 10 + 3, 8 * 4);  // within row 4 column 10
+    m().mouse().MoveTo(m(), 8 * 2, 8 * 2);
+    const pc::ScreenChange change = screen.Changed();
+    // Reset centres the mouse at (320, 100): row 12, column 40.
+    EXPECT_EQ(change.cells, (std::vector<CellRect>{{2, 2, 1, 1}, {40, 12, 1, 1}}));
+    m().mouse().MoveTo(m(), 8 * 2 + 7, 8 * 2 + 7);
+    EXPECT_FALSE(screen.Changed().changed) << "moved within its cell";
+}
+
+TEST_F(ScreenWatchTest, GlyphsAndModeChangeTheWholeScreen) {
+    pc::ScreenWatch screen(m());
+    m().adapter().glyph(0, 'A');  // taken to write, left as it was
+    EXPECT_FALSE(screen.Changed().changed);
+    m().adapter().glyph(0, 'A')[3] ^= 0xFF;
+    EXPECT_TRUE(screen.Changed().whole);
+    test::Raise(0x10, 0x0010);
+    EXPECT_TRUE(screen.Changed().whole);
+}
+
+TEST_F(ScreenWatchTest, PlaneWritesNameTheCellsOfTheirBytes) {
+    test::Raise(0x10, 0x0010);
+    pc::ScreenWatch screen(m());
+    pc::PokeByte(0xA000, 14 * 80 * 3 + 80 * 13 + 7, 0xFF);  // row 3 line 13, byte 7
+    pc::PokeByte(0xA000, 0, 0x01);
+    pc::PokeByte(0xA000, 0, 0x00);
+    const pc::ScreenChange change = screen.Changed();
+    EXPECT_TRUE(change.changed);
+    EXPECT_EQ(change.cells, (std::vector<CellRect>{{7, 3, 1, 1}}));
+    EXPECT_FALSE(screen.Changed().changed);
+}
+
+// Each watch keeps its own copy: one asking does not hide a change from another.
+TEST_F(ScreenWatchTest, WatchesAreIndependent) {
+    pc::ScreenWatch first(m());
+    pc::ScreenWatch second(m());
+    PokeCell(0, 0, 'X');
+    EXPECT_TRUE(first.Changed().changed);
+    EXPECT_TRUE(second.Changed().changed);
+}
+
+}  // namespace
