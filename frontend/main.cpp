@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
         return front::kExitUsage;
     }
     const front::Options& options = std::get<front::Options>(parsed);
+    // Also with --help or --version: a script that cannot run is an error first.
+    if ((options.help || options.version) && options.headless &&
+        !front::LoadScript(options, std::cerr)) {
+        return front::kExitUsage;
+    }
     if (options.help) {
         std::fputs(front::HelpText().c_str(), stdout);
         return 0;

@@ -1,5 +1,6 @@
 #include "frontend/common/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <set>
@@ -7,28 +8,18 @@
 namespace front {
 namespace {
 
-enum class Takes { Nothing, Value };
+// Sets what one option asks for in `options`; returns the error for a malformed value, or "".
+using Apply = std::string (*)(Options& options, std::string_view value);
 
 struct OptionInfo {
     std::string_view name;
-    Takes takes;
+    std::string_view short_name;  // "" for none
+    std::string_view value;       // the value in the help ("FILE"); "" when it takes none
+    std::string_view needs;       // what a missing value is called in the message
     bool window_only;
+    std::string_view help;  // its line in --help
+    Apply apply;
 };
-
-constexpr OptionInfo kOptions[] = {
-    {"--headless", Takes::Nothing, false},     {"--script", Takes::Value, false},
-    {"--adapter", Takes::Value, false},        {"--no-mouse", Takes::Nothing, false},
-    {"--scale", Takes::Value, true},           {"--fullscreen", Takes::Nothing, true},
-    {"--square-pixels", Takes::Nothing, true}, {"--help", Takes::Nothing, false},
-    {"--version", Takes::Nothing, false},
-};
-
-const OptionInfo* FindOption(std::string_view name) {
-    for (const OptionInfo& option : kOptions) {
-        if (option.name == name) return &option;
-    }
-    return nullptr;
-}
 
 std::optional<int> ParseScale(std::string_view text) {
     int value = 0;
@@ -38,8 +29,87 @@ std::optional<int> ParseScale(std::string_view text) {
     return value;
 }
 
+std::string ApplyAdapter(Options& options, std::string_view value) {
+    std::string lower(value);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::optional<pc::AdapterProfile> profile = pc::ParseAdapterProfile(lower);
+    if (!profile) {
+        return "unknown adapter '" + Printable(value) + "' (choose from " +
+               std::string(pc::AdapterProfileNames()) + ")";
+    }
+    options.adapter = *profile;
+    return "";
+}
+
+std::string ApplyScale(Options& options, std::string_view value) {
+    const std::optional<int> scale = ParseScale(value);
+    if (!scale) {
+        return "--scale wants a whole number from 1 to " + std::to_string(kMaxScale) + ", not '" +
+               Printable(value) + "'";
+    }
+    options.scale = *scale;
+    return "";
+}
+
+// In the order --help lists them.
+constexpr OptionInfo kOptions[] = {
+    {"--adapter", "", "NAME", "an adapter name", false,
+     "the display adapter the PC has (default vga):", ApplyAdapter},
+    {"--no-mouse", "", "", "", false, "no mouse driver installed",
+     [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
+    {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
+    {"--fullscreen", "", "", "", true, "fill the whole screen",
+     [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
+    {"--square-pixels", "", "", "", true,
+     "show screen pixels square instead of at the monitor's 4:3",
+     [](Options& o, std::string_view) { return o.square_pixels = true, std::string(); }},
+    {"--headless", "", "", "", false, "run without a window, under a script",
+     [](Options& o, std::string_view) { return o.headless = true, std::string(); }},
+    {"--script", "", "FILE", "a file name", false,
+     "the script to run headless, - for standard input (see README.md)",
+     [](Options& o, std::string_view value) {
+         return o.script = std::string(value), std::string();
+     }},
+    {"--help", "-h", "", "", false, "show this text",
+     [](Options& o, std::string_view) { return o.help = true, std::string(); }},
+    {"--version", "", "", "", false, "show the version",
+     [](Options& o, std::string_view) { return o.version = true, std::string(); }},
+};
+
+// What the window does with keys of its own, for --help.
+constexpr std::string_view kWindowKeys[][2] = {
+    {"Alt+Enter", "full screen on and off"},
+    {"Ctrl+F5", "a screenshot into the current folder (its name goes to stderr)"},
+    {"any key", "after the program has ended: close the window"},
+};
+
+constexpr std::string_view kExitCodes[][2] = {
+    {"0", "the program ended, or the window was closed"},
+    {"1", "no window could be opened (no display)"},
+    {"2", "a bad command line or script, or a file that could not be read or written"},
+    {"3", "headless: the script ran out while the program still ran"},
+    {"4", "headless: a wait was not reached within 10 seconds"},
+    {"130, 143", "the window ended by Ctrl+C (SIGINT) or SIGTERM"},
+};
+
+const OptionInfo* FindOption(std::string_view name) {
+    for (const OptionInfo& option : kOptions) {
+        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 OptionError Error(std::string message) {
     return OptionError{std::move(message)};
+}
+
+// "  NAME  padded to the column where the text begins", as --help lays its lists out.
+std::string HelpLine(std::string_view name, std::string_view text) {
+    std::string line = "  " + std::string(name);
+    line += std::string(line.size() < 21 ? 21 - line.size() : 1, ' ');
+    return line + std::string(text) + "\n";
 }
 
 }  // namespace
@@ -93,53 +163,22 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         if (!seen.insert(option->name).second) {
             return Error(std::string(option->name) + " given twice");
         }
-        if (option->takes == Takes::Nothing && value) {
-            return Error(std::string(option->name) + " takes no value");
-        }
-        if (option->takes == Takes::Value && !value) {
+        const bool takes_value = !option->value.empty();
+        if (!takes_value && value) return Error(std::string(option->name) + " takes no value");
+        if (takes_value && !value) {
             // A following option is not taken as the value: "--script --no-mouse" lacks a file.
             if (i + 1 < args.size() && !args[i + 1].starts_with("--")) value = args[++i];
         }
-        if (option->takes == Takes::Value && (!value || value->empty())) {
-            const char* what = option->name == "--script"    ? "a file name"
-                               : option->name == "--adapter" ? "an adapter name"
-                                                             : "a number";
-            return Error(std::string(option->name) + " needs " + what);
+        if (takes_value && (!value || value->empty())) {
+            return Error(std::string(option->name) + " needs " + std::string(option->needs));
         }
         if (option->window_only && first_window_option.empty()) first_window_option = option->name;
-
-        if (option->name == "--headless") {
-            options.headless = true;
-        } else if (option->name == "--script") {
-            options.script = std::string(*value);
-        } else if (option->name == "--adapter") {
-            const std::optional<pc::AdapterProfile> profile = pc::ParseAdapterProfile(*value);
-            if (!profile) {
-                return Error("unknown adapter '" + Printable(*value) + "' (choose from " +
-                             std::string(pc::AdapterProfileNames()) + ")");
-            }
-            options.adapter = *profile;
-        } else if (option->name == "--no-mouse") {
-            options.mouse = false;
-        } else if (option->name == "--scale") {
-            const std::optional<int> scale = ParseScale(*value);
-            if (!scale) {
-                return Error("--scale wants a whole number from 1 to " + std::to_string(kMaxScale) +
-                             ", not '" + Printable(*value) + "'");
-            }
-            options.scale = *scale;
-        } else if (option->name == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (option->name == "--square-pixels") {
-            options.square_pixels = true;
-        } else if (option->name == "--help") {
-            options.help = true;
-        } else if (option->name == "--version") {
-            options.version = true;
+        if (std::string message = option->apply(options, value.value_or("")); !message.empty()) {
+            return Error(std::move(message));
         }
     }
 
-    if (options.help || options.version) return options;
+    // --help and --version too: a command line with a mistake gets the error, not the help.
     if (options.headless) {
         if (options.script.empty()) return Error("--headless needs --script FILE");
         if (!first_window_option.empty()) {
@@ -152,26 +191,25 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 }
 
 std::string HelpText() {
-    return "usage: glyphdemo [--adapter NAME] [--no-mouse] [--scale N] [--fullscreen] "
-           "[--square-pixels]\n"
-           "       glyphdemo --headless --script FILE [--adapter NAME] [--no-mouse]\n"
-           "\n"
-           "Runs the glyphdemo demonstration on an emulated PC, in a window or from a script.\n"
-           "\n"
-           "  --adapter NAME     the display adapter the PC has (default vga):\n"
-           "                     " +
-           std::string(pc::AdapterProfileNames()) +
-           "\n"
-           "  --no-mouse         no mouse driver installed\n"
-           "  --scale N          window pixels per screen pixel, 1 to " +
-           std::to_string(kMaxScale) +
-           "\n"
-           "  --fullscreen       fill the whole screen\n"
-           "  --square-pixels    show screen pixels square instead of at the monitor's 4:3\n"
-           "  --headless         run without a window, under a script\n"
-           "  --script FILE      the script to run headless (see README.md)\n"
-           "  --help             show this text\n"
-           "  --version          show the version\n";
+    std::string text =
+        "usage: glyphdemo [--adapter NAME] [--no-mouse] [--scale N] [--fullscreen] "
+        "[--square-pixels]\n"
+        "       glyphdemo --headless --script FILE [--adapter NAME] [--no-mouse]\n"
+        "\n"
+        "Runs the glyphdemo demonstration on an emulated PC, in a window or from a script.\n"
+        "\n";
+    for (const OptionInfo& option : kOptions) {
+        std::string name = option.short_name.empty() ? "" : std::string(option.short_name) + ", ";
+        name += std::string(option.name);
+        if (!option.value.empty()) name += " " + std::string(option.value);
+        text += HelpLine(name, option.help);
+        if (option.name == "--adapter") text += HelpLine("", pc::AdapterProfileNames());
+    }
+    text += "\nIn the window the keyboard and the mouse are the PC's; besides:\n";
+    for (const auto& [key, meaning] : kWindowKeys) text += HelpLine(key, meaning);
+    text += "\nExit codes:\n";
+    for (const auto& [code, meaning] : kExitCodes) text += HelpLine(code, meaning);
+    return text;
 }
 
 std::string VersionText() {

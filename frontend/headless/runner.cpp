@@ -1,12 +1,11 @@
 #include "frontend/headless/runner.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
+#include "frontend/headless/script_input.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
@@ -15,8 +14,6 @@ namespace front {
 namespace {
 
 constexpr const char* kPrefix = "glyphdemo: ";
-// Far more than any script needs: 4 MiB is some 200 000 lines.
-constexpr size_t kMaxScriptBytes = size_t{4} << 20;
 
 std::string LinePrefix(const Command& command) {
     return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
@@ -180,41 +177,26 @@ void Runner::Fail(pc::Machine& machine, int code) {
     if (!status_.ended) machine.Stop();
 }
 
-int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
-    std::error_code ignored;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(options.script, ignored)) {
-        file.open(options.script, std::ios::binary);
+std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostream& errors) {
+    const ScriptText script = ReadScriptText(options.script, Runner::Settings{}.wait_timeout);
+    if (!script.error.empty()) {
+        errors << kPrefix << script.error << "\n";
+        return std::nullopt;
     }
-    // Read in blocks up to a bound, so that a device or a pipe that never ends (/dev/zero) is
-    // refused instead of filling the memory.
-    std::string text;
-    bool too_large = false;
-    if (file.is_open()) {
-        char block[1 << 16];
-        while (!too_large && (file.read(block, sizeof block) || file.gcount() > 0)) {
-            text.append(block, static_cast<size_t>(file.gcount()));
-            too_large = text.size() > kMaxScriptBytes;
-        }
-    }
-    if (!file.is_open() || file.bad()) {
-        errors << kPrefix << "cannot read script " << Printable(options.script) << "\n";
-        return kExitUsage;
-    }
-    if (too_large) {
-        errors << kPrefix << "script " << Printable(options.script) << " is larger than "
-               << kMaxScriptBytes / (1 << 20) << " MiB\n";
-        return kExitUsage;
-    }
-    auto parsed = ParseScript(text);
+    auto parsed = ParseScript(script.text);
     if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-        errors << kPrefix << Printable(options.script) << " line " << error->line << ": "
+        errors << kPrefix << ScriptName(options.script) << " line " << error->line << ": "
                << error->message << "\n";
-        return kExitUsage;
+        return std::nullopt;
     }
+    return std::get<std::vector<Command>>(std::move(parsed));
+}
 
+int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
+    std::optional<std::vector<Command>> commands = LoadScript(options, errors);
+    if (!commands) return kExitUsage;
     pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
-    Runner runner(std::get<std::vector<Command>>(std::move(parsed)), errors);
+    Runner runner(std::move(*commands), errors);
     return runner.Run(machine, entry);
 }
 

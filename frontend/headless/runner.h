@@ -73,6 +73,10 @@ class Runner : public pc::Host {
     std::chrono::steady_clock::time_point wait_started_;
 };
 
+// Reads and checks the script named in `options`; nothing, after a one-line message on `errors`,
+// when it cannot be read or is not a script.
+std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostream& errors);
+
 // Reads and checks the script named in `options`, then runs the program `entry` under it on a
 // machine built from `options`. Messages go to `errors`; returns the process exit code.
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors);

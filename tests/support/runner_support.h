@@ -55,13 +55,14 @@ struct ProcessResult {
 
 // How the binary is started: where its standard streams go and what limits it runs under.
 struct Launch {
+    int stdin_fd = -1;       // -1: /dev/null
     int stdout_fd = -1;      // -1: the file .stdout in the scratch directory
     int stderr_fd = -1;      // -1: the file .stderr
     rlim_t file_limit = 0;   // bytes a file may grow to (ulimit -f); 0: no limit
     bool as_nobody = false;  // when started as root, run as nobody, whom permissions stop
 };
 
-// Runs the glyphdemo binary with `args` in the scratch directory, stdin from /dev/null.
+// Runs the glyphdemo binary with `args` in the scratch directory.
 inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const ScratchDir& scratch,
                                   const Launch& launch = {}) {
     constexpr uid_t kNobody = 65534;
@@ -76,7 +77,7 @@ inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const Sc
     ProcessResult result;
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = launch.stdin_fd >= 0 ? launch.stdin_fd : open("/dev/null", O_RDONLY);
         const int out = launch.stdout_fd >= 0
                             ? launch.stdout_fd
                             : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

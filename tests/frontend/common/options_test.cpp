@@ -51,6 +51,10 @@ TEST(Options, EveryAdapterName) {
     for (const auto& [name, profile] : names) {
         EXPECT_EQ(Parse({"--adapter", name}).adapter, profile) << name;
     }
+    // Whatever the case.
+    EXPECT_EQ(Parse({"--adapter", "EGA"}).adapter, pc::AdapterProfile::Ega);
+    EXPECT_EQ(Parse({"--adapter=Vga-Mono"}).adapter, pc::AdapterProfile::VgaMono);
+    EXPECT_EQ(Parse({"--adapter", "HERCULES"}).adapter, pc::AdapterProfile::Hercules);
 }
 
 TEST(Options, WindowOptions) {
@@ -62,11 +66,35 @@ TEST(Options, WindowOptions) {
     EXPECT_EQ(Parse({"--scale", "16"}).scale, 16);
 }
 
-TEST(Options, HelpAndVersionNeedNoScript) {
-    EXPECT_TRUE(Parse({"--headless", "--help"}).help);
-    EXPECT_TRUE(Parse({"--version", "--scale", "2", "--headless"}).version);
-    // Unknown options are still refused next to them.
-    EXPECT_TRUE(std::holds_alternative<front::OptionError>(front::ParseOptions({"--help", "-q"})));
+TEST(Options, HelpAndVersionGoWithAnyValidCommandLine) {
+    EXPECT_TRUE(Parse({"-h"}).help);
+    EXPECT_TRUE(Parse({"--headless", "--script", "s", "--help"}).help);
+    EXPECT_TRUE(Parse({"--version", "--scale", "2"}).version);
+    // The rest is checked as without them (the errors are in cli_test.cpp).
+    EXPECT_TRUE(std::holds_alternative<front::OptionError>(
+        front::ParseOptions({"--version", "--scale", "2", "--headless"})));
+}
+
+TEST(Options, AScriptOnStandardInput) {
+    EXPECT_EQ(Parse({"--headless", "--script", "-"}).script, "-");
+    EXPECT_EQ(Parse({"--headless", "--script=-"}).script, "-");
+}
+
+TEST(Options, MessagesQuoteAtMostSixtyCharactersOfAWord) {
+    EXPECT_EQ(front::Printable(std::string(60, 'a')), std::string(60, 'a'));
+    EXPECT_EQ(front::Printable(std::string(61, 'a')), std::string(60, 'a') + "\u2026");
+    // Counted in characters: a cut never splits one, control characters count as one.
+    EXPECT_EQ(
+        front::Printable(std::string(30, 'a') + std::string(20, '\t') + "\u00E9\u00E9" +
+                         std::string(20, 'b')),
+        std::string(30, 'a') +
+            [] {
+                std::string tabs;
+                for (int n = 0; n < 20; ++n) tabs += "\\x09";
+                return tabs;
+            }() +
+            "\u00E9\u00E9" + std::string(8, 'b') + "\u2026");
+    EXPECT_EQ(front::Printable("abcdef", 3), "abc\u2026");
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ const CliErrorCase kCliErrors[] = {
     {{"--frobnicate"}, "unknown option '--frobnicate'"},
     {{"-x"}, "unknown option '-x'"},
     {{"--headless", "--script", "s", "--adapter", "vgaa"}, "unknown adapter 'vgaa'"},
-    {{"--adapter", "VGA"}, "unknown adapter 'VGA'"},
-    {{"--headless", "--script", "missing.script"}, "cannot read script missing.script"},
-    {{"--headless", "--script", "."}, "cannot read script ."},
+    {{"--adapter", "VGAA"}, "unknown adapter 'VGAA'"},
+    {{"--headless", "--script", "missing.script"},
+     "cannot read script missing.script: No such file or directory"},
+    {{"--headless", "--script", "."}, "cannot read script .: Is a directory"},
+    {{"--headless", "--script", "/nonexistent/s"},
+     "cannot read script /nonexistent/s: No such file or directory"},
     {{"--headless"}, "--headless needs --script FILE"},
     {{"--headless", "--script"}, "--script needs a file name"},
     {{"--headless", "--script", "--no-mouse"}, "--script needs a file name"},
@@ -85,11 +88,35 @@ const CliErrorCase kCliErrors[] = {
     {{"--headless", "--script", "no\nsuch"}, "cannot read script no\\x0Asuch"},
     {{"--headless", "--script", "s", "--adapter", "\x1B[2J"}, "unknown adapter '\\x1B[2J'"},
 
+    // --help and --version are checked with the rest: errors come first.
+    {{"--headless", "--script", "/nonexistent", "--help"}, "cannot read script /nonexistent"},
+    {{"--headless", "--script", "s", "-h"}, "s line 1: unknown command 'x'", "x\n"},
+    {{"--help", "--headless"}, "--headless needs --script FILE"},
+    {{"-h", "--script", "s"}, "--script is only used with --headless"},
+    {{"--version", "--scale", "2", "--headless", "--script", "s"}, "--scale is for the window"},
+    {{"--help", "-q"}, "unknown option '-q'"},
+    {{"-h", "--help"}, "--help given twice"},
+    {{"-h=1"}, "unknown option '-h=1'"},
+    {{"-H"}, "unknown option '-H'"},
+    {{"--version", "--adapter", "cgaa"}, "unknown adapter 'cgaa'"},
+
+    // A bad word is quoted up to its first 60 characters.
+    {{"--" + std::string(100, 'x')}, "unknown option '--" + std::string(58, 'x') + "\u2026'"},
+    {{"--adapter", std::string(100000, 'v')},
+     "unknown adapter '" + std::string(60, 'v') + "\u2026' (choose from"},
+    {{"--headless", "--script", "s"},
+     "s line 2: unknown key '" + std::string(60, 'k') + "\u2026'",
+     "text ran.txt\nkey " + std::string(1 << 20, 'k') + "\n"},
+    {{"--headless", "--script", "s"},
+     "s line 1: unknown command '\u00E9" + std::string(59, 'e') + "\u2026'",
+     "\u00E9" + std::string(100, 'e') + "\n"},
+
     // A script that never ends, or is too large for one, is refused before it fills the memory.
     {{"--headless", "--script", "/dev/zero"}, "script /dev/zero is larger than 4 MiB"},
     {{"--headless", "--script", "s"},
      "script s is larger than 4 MiB",
      std::string((4 << 20) + 1, '#')},
+    {{"--headless", "--script", "/dev/zero", "--version"}, "script /dev/zero is larger than 4 MiB"},
 
     // Every script command with wrong arguments: the line is named and nothing runs.
     {{"--headless", "--script", "s"},
@@ -167,21 +194,28 @@ TEST(Cli, ErrorsEndWithCodeTwoAndOneLineBeforeAnythingRuns) {
         EXPECT_EQ(result.err.rfind("glyphdemo: ", 0), 0u) << result.err;
         ASSERT_FALSE(result.err.empty());
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "more than one line";
+        EXPECT_LT(result.err.size(), 400u) << "a word quoted whole";
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(std::filesystem::exists(scratch / "ran.txt"));
     }
 }
 
-TEST(Cli, HelpListsEveryOption) {
+TEST(Cli, HelpListsEveryOptionTheWindowsKeysAndTheExitCodes) {
     ScratchDir scratch;
-    const runner_test::ProcessResult result = RunGlyphdemo({"--help"}, scratch);
-    EXPECT_EQ(result.exit_code, 0);
-    for (const char* option :
-         {"--headless", "--script FILE", "--adapter NAME", "--no-mouse", "--scale N",
-          "--fullscreen", "--square-pixels", "--help", "--version", "vga-mono", "hercules"}) {
-        EXPECT_NE(result.out.find(option), std::string::npos) << option;
+    runner_test::WriteFile(scratch / "s", "wait\n");
+    const std::vector<std::vector<std::string>> ways = {
+        {"--help"}, {"-h"}, {"--headless", "--script", "s", "--adapter=EGA", "-h"}};
+    for (const std::vector<std::string>& args : ways) {
+        const runner_test::ProcessResult result = RunGlyphdemo(args, scratch);
+        EXPECT_EQ(result.exit_code, 0) << args.back();
+        for (const char* option :
+             {"--headless", "--script FILE", "--adapter NAME", "--no-mouse", "--scale N",
+              "--fullscreen", "--square-pixels", "-h, --help", "--version", "vga-mono", "hercules",
+              "Alt+Enter", "Ctrl+F5", "Exit codes:", "\n  2 ", "\n  3 ", "\n  4 ", "130, 143"}) {
+            EXPECT_NE(result.out.find(option), std::string::npos) << option;
+        }
+        EXPECT_EQ(result.err, "");
     }
-    EXPECT_EQ(result.err, "");
 }
 
 TEST(Cli, VersionNamesTheProgram) {

@@ -86,7 +86,7 @@ std::vector<TargetCase> TargetCases() {
         {"an existing file, the write fails at 1 KiB",
          "old.txt",
          old_file("old.txt"),
-         Launch{-1, -1, 1024, false},
+         Launch{-1, -1, -1, 1024, false},
          2,
          "cannot write old.txt: File too large",
          {"old.txt"},
@@ -100,7 +100,7 @@ std::vector<TargetCase> TargetCases() {
              chmod((s / "ro").c_str(), 0555);
              chmod(s.path().c_str(), 0711);  // nobody may pass through
          },
-         Launch{-1, -1, 0, true},
+         Launch{-1, -1, -1, 0, true},
          2,
          "cannot write ro/old.txt: Permission denied",
          {"ro", "ro/old.txt"},
@@ -194,7 +194,7 @@ TEST(OutputTargets, EveryDumpKeepsTheOldFileWhenItsWriteFails) {
         WriteFile(scratch / "old", kOld);
         // Less than any dump, more than the old file and the message.
         const auto result =
-            RunWith(scratch, std::string(command) + " old\n", Launch{-1, -1, 100, false});
+            RunWith(scratch, std::string(command) + " old\n", Launch{-1, -1, -1, 100, false});
         EXPECT_EQ(result.exit_code, 2);
         EXPECT_NE(result.err.find("script line 1: cannot write old: File too large"),
                   std::string::npos)
@@ -232,11 +232,11 @@ TEST(OutputTargets, APipeWhoseReaderQuitIsAnErrorNotASignal) {
     ASSERT_EQ(pipe(ends), 0);
     close(ends[0]);
     ScratchDir scratch;
-    auto result = RunWith(scratch, "text -\n", Launch{ends[1], -1, 0, false});
+    auto result = RunWith(scratch, "text -\n", Launch{-1, ends[1], -1, 0, false});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "glyphdemo: script line 1: cannot write -: Broken pipe\n");
 
-    result = RunWith(scratch, "text t\nkey Enter\n", Launch{-1, ends[1], 0, false});
+    result = RunWith(scratch, "text t\nkey Enter\n", Launch{-1, -1, ends[1], 0, false});
     EXPECT_EQ(result.exit_code, 3);
     close(ends[1]);
 }
