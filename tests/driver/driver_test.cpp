@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "display/console.h"
-#include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -27,18 +27,6 @@ const std::string kIntro3 = "  When you press a key, we'll demonstrate TWO thing
 const std::string kIntro5 =
     "  1. How easy it is to change the shape of the MOUSE CURSOR (using text fonts).";
 const std::string kIntro7 = "  2. How you can use TEXT FONTS in graphics mode.";
-
-// A front-end for tests: runs `turn` on every keyboard or mouse poll.
-class ScriptedHost : public pc::Host {
-  public:
-    explicit ScriptedHost(std::function<void(pc::Machine&, uint64_t)> turn)
-        : turn_(std::move(turn)) {}
-    void Poll(pc::Machine& machine) override { turn_(machine, ++polls_); }
-
-  private:
-    std::function<void(pc::Machine&, uint64_t)> turn_;
-    uint64_t polls_ = 0;
-};
 
 class DemoSequence : public test::MachineTest {};
 
@@ -64,7 +52,7 @@ TEST_F(DemoSequence, WithoutEgaOrVgaOnlyTheMessageIsShown) {
 }
 
 TEST_F(DemoSequence, IntroductionScreen) {
-    ScriptedHost host([](pc::Machine& machine, uint64_t) { machine.Stop(); });
+    test::ScriptedHost host([](pc::Machine& machine, uint64_t) { machine.Stop(); });
     m().SetHost(&host);
     const pc::ProgramOutcome outcome = pc::RunProgram(m(), demo::ProgramStart);
     ASSERT_TRUE(outcome.stopped) << "stopped in the key wait";
@@ -95,7 +83,7 @@ TEST_F(DemoSequence, IntroductionScreen) {
 TEST_F(DemoSequence, AKeyTypedBeforeTheIntroductionDoesNotEndIt) {
     ASSERT_TRUE(m().keyboard().Push(0x1C0D));
     std::string prompt_when_answered;
-    ScriptedHost host([&](pc::Machine& machine, uint64_t poll) {
+    test::ScriptedHost host([&](pc::Machine& machine, uint64_t poll) {
         if (poll == 50) {
             EXPECT_EQ(demo::Driver().PressKeyPrompt, "") << "still waiting";
             machine.keyboard().Push(0x3B00);  // F1, a two-byte key
@@ -115,7 +103,7 @@ TEST_F(DemoSequence, WaitKeyDiscardsWaitingKeysThenTakesOneMore) {
     for (const int key : {0x1E61, 0x3B00, 0x011B})
         ASSERT_TRUE(m().keyboard().Push(static_cast<uint16_t>(key)));
     uint64_t polls_seen = 0;
-    ScriptedHost host([&](pc::Machine& machine, uint64_t poll) {
+    test::ScriptedHost host([&](pc::Machine& machine, uint64_t poll) {
         polls_seen = poll;
         if (poll == 10) {
             machine.keyboard().Push(0x3062);
@@ -213,7 +201,7 @@ TEST_F(DemoSequence, ClosingScreenStandsBelowTheLastLinesAndEnds) {
 // The whole program on a VGA with a mouse, a key now and then: it runs through every section
 // and ends with the closing screen.
 TEST_F(DemoSequence, WholeRunEndsWithTheClosingScreen) {
-    ScriptedHost host([](pc::Machine& machine, uint64_t poll) {
+    test::ScriptedHost host([](pc::Machine& machine, uint64_t poll) {
         if (poll % 4 == 0 && machine.keyboard().waiting() == 0) machine.keyboard().Push(0x011B);
         if (poll > 2000000) machine.Stop();  // a sequence that loops is a fault
     });

@@ -12,12 +12,12 @@
 
 #include "display/console.h"
 #include "driver/driver.h"
-#include "platform/host/host.h"
 #include "platform/machine/rom_fonts.h"
 #include "render/medieval_font.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/render_support.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ struct Screen {
     }
 };
 
-// Waits until the program polls the keyboard twice in a row with nothing waiting (it is in a
-// key wait), records the screen, covers the planes in colour 15 so that a page that does not
-// start blank shows it, and presses two keys: one ends the wait, the next wait must discard
-// the other.
-class User : public pc::Host {
+// The host's turn: waits until the program polls the keyboard twice in a row with nothing
+// waiting (it is in a key wait), records the screen, covers the planes in colour 15 so that a
+// page that does not start blank shows it, and presses two keys: one ends the wait, the next
+// wait must discard the other.
+class User {
   public:
-    void Poll(pc::Machine& m) override {
+    void Turn(pc::Machine& m) {
         if (m.keyboard().waiting() > 0) {
             idle_ = 0;
             return;
@@ -107,7 +107,7 @@ class FontShowcase : public test::MachineTest {
   protected:
     void SetUp() override {
         MachineTest::SetUp();
-        m().SetHost(&user_);
+        m().SetHost(&host_);
         demo::DriverState& d = demo::Driver();
         d.FgColor = 7;
         d.BgColor = 1;
@@ -119,6 +119,7 @@ class FontShowcase : public test::MachineTest {
         MachineTest::TearDown();
     }
     User user_;
+    test::ScriptedHost host_{[this](pc::Machine& machine, uint64_t) { user_.Turn(machine); }};
 };
 
 // Five key waits: the introduction, the three pages, and the note with its prompt.

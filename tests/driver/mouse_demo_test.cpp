@@ -13,12 +13,12 @@
 
 #include "driver/driver.h"
 #include "mouse/cursor_glyphs.h"
-#include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -30,17 +30,17 @@ using pc::MouseDriver;
 constexpr uint16_t kEnterKey = 0x1C0D, kEscKey = 0x011B, kAKey = 0x1E61;
 constexpr uint8_t kReverse = 0x71, kNormal = 0x17;
 
-// Runs each step once the program has settled: neither video memory, the mouse cursor nor the
-// keys waiting changed for a while. Stops the program when the steps run out.
-class ScriptedHost : public pc::Host {
+// The host's turn: runs each step once the program has settled: neither video memory, the mouse
+// cursor nor the keys waiting changed for a while. Stops the program when the steps run out.
+class SettledSteps {
   public:
     using Step = std::function<void(pc::Machine&)>;
     void Add(Step step) { steps_.push_back(std::move(step)); }
     bool finished() const { return next_ == steps_.size(); }
     bool gave_up() const { return gave_up_; }
 
-    void Poll(pc::Machine& machine) override {
-        if (++polls_ > kMaxPolls) {
+    void Turn(pc::Machine& machine, uint64_t poll) {
+        if (poll > kMaxPolls) {
             gave_up_ = true;
             machine.Stop();
             return;
@@ -63,7 +63,7 @@ class ScriptedHost : public pc::Host {
 
   private:
     static constexpr int kSettlePolls = 40;
-    static constexpr int kMaxPolls = 2'000'000;
+    static constexpr uint64_t kMaxPolls = 2'000'000;
 
     struct Snapshot {
         std::array<uint8_t, 80 * 25 * 2> text{};
@@ -89,7 +89,6 @@ class ScriptedHost : public pc::Host {
     std::vector<Step> steps_;
     size_t next_ = 0;
     int quiet_ = 0;
-    long polls_ = 0;
     bool gave_up_ = false;
     Snapshot last_;
 };
@@ -107,7 +106,7 @@ void RunMouseSection() {
 
 class MouseDemoTest : public test::MachineTest {
   protected:
-    void Then(ScriptedHost::Step step) { host_.Add(std::move(step)); }
+    void Then(SettledSteps::Step step) { steps_.Add(std::move(step)); }
     void Key(uint16_t key) {
         Then([key](pc::Machine& m) { m.keyboard().Push(key); });
     }
@@ -142,8 +141,8 @@ class MouseDemoTest : public test::MachineTest {
         m().SetHost(&host_);
         pc::RunProgram(m(), &RunMouseSection);
         m().SetHost(nullptr);
-        EXPECT_FALSE(host_.gave_up()) << "the program never settled\n" << Screen();
-        EXPECT_TRUE(host_.finished()) << "the section ended before the script\n" << Screen();
+        EXPECT_FALSE(steps_.gave_up()) << "the program never settled\n" << Screen();
+        EXPECT_TRUE(steps_.finished()) << "the section ended before the script\n" << Screen();
     }
 
     std::string Text(int row, int col, int length) {
@@ -164,7 +163,9 @@ class MouseDemoTest : public test::MachineTest {
         return text + std::string(16 - text.size(), ' ');
     }
 
-    ScriptedHost host_;
+    SettledSteps steps_;
+    test::ScriptedHost host_{
+        [this](pc::Machine& machine, uint64_t poll) { steps_.Turn(machine, poll); }};
 };
 
 TEST_F(MouseDemoTest, ExplanationThenGridWithTheFirstReadout) {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/interrupt_helpers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -355,16 +355,13 @@ TEST_F(MouseInterfaceTest, ButtonPressesCountAndGiveTheLastPressCell) {
 TEST_F(MouseInterfaceTest, WaitForReleaseReturnsWhenTheButtonsAreUp) {
     demo::ResetMouse();
     mouse().SetButton(MouseDriver::kRight, true);
-    struct ReleasingHost : pc::Host {
-        int polls = 0;
-        void Poll(pc::Machine& machine) override {
-            if (++polls == 5) machine.mouse().SetButton(MouseDriver::kRight, false);
-        }
-    } host;
+    test::ScriptedHost host([](pc::Machine& machine, uint64_t poll) {
+        if (poll == 5) machine.mouse().SetButton(MouseDriver::kRight, false);
+    });
     m().SetHost(&host);
     demo::WaitForRelease();
     m().SetHost(nullptr);
-    EXPECT_EQ(host.polls, 5);
+    EXPECT_EQ(host.polls(), 5u);
 }
 
 // Without a mouse every routine but the four that need none makes no driver call and yields

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
+#include "tests/support/scripted_host.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -66,13 +66,14 @@ constexpr uint16_t kEscape = 0x011B;
 constexpr uint16_t kOtherKeys[] = {0x3920, 0x1E61, 0x1E41, 0x0231, 0x3B00, 0x4800,
                                    0x0E08, 0x0F09, 0x5300, 0x4400, 0x2C1A, 0x0000};
 
-// A user who presses, moves and types at random. Every poll may bring one event.
-class RandomUser : public pc::Host {
+// The host's turn of a user who presses, moves and types at random. Every poll may bring one
+// event.
+class RandomUser {
   public:
     RandomUser(uint32_t seed, uint64_t max_polls) : random_(seed), max_polls_(max_polls) {}
 
-    void Poll(pc::Machine& machine) override {
-        if (++polls_ > max_polls_) {
+    void Turn(pc::Machine& machine, uint64_t poll) {
+        if (poll > max_polls_) {
             exceeded_ = true;
             machine.Stop();
             return;
@@ -94,7 +95,6 @@ class RandomUser : public pc::Host {
         }
     }
 
-    uint64_t polls() const { return polls_; }
     uint64_t events() const { return events_; }
     bool exceeded() const { return exceeded_; }
     bool saw_graphics() const { return saw_graphics_; }
@@ -117,7 +117,6 @@ class RandomUser : public pc::Host {
 
     std::mt19937 random_;
     uint64_t max_polls_;
-    uint64_t polls_ = 0;
     uint64_t events_ = 0;
     bool exceeded_ = false;
     bool saw_graphics_ = false;
@@ -156,11 +155,12 @@ struct RunResult {
 RunResult RunOnce(uint32_t seed, const RunSetup& setup) {
     pc::Machine machine(pc::Machine::Options{setup.adapter, setup.mouse});
     RandomUser user(seed, kMaxPolls);
-    machine.SetHost(&user);
+    test::ScriptedHost host([&user](pc::Machine& m, uint64_t poll) { user.Turn(m, poll); });
+    machine.SetHost(&host);
     RunResult result;
     result.outcome = pc::RunProgram(machine, demo::ProgramStart);
     pc::UseMachine(nullptr);
-    result.polls = user.polls();
+    result.polls = host.polls();
     result.events = user.events();
     result.exceeded = user.exceeded();
     result.saw_graphics = user.saw_graphics();

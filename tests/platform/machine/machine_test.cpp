@@ -15,6 +15,7 @@
 #include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ class MachineTest : public ::testing::Test {
     void TearDown() override { pc::UseMachine(nullptr); }
 
     pc::Machine machine_;
-};
-
-// A front-end whose turn runs a test's action.
-class FakeHost : public pc::Host {
-  public:
-    explicit FakeHost(std::function<void(pc::Machine&, int)> turn) : turn_(std::move(turn)) {}
-    void Poll(pc::Machine& machine) override { turn_(machine, ++turns_); }
-    int turns() const { return turns_; }
-
-  private:
-    std::function<void(pc::Machine&, int)> turn_;
-    int turns_ = 0;
 };
 
 TEST(MemoryTest, SegmentOffsetArithmetic) {
@@ -232,7 +221,7 @@ TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeys) {
 }
 
 TEST_F(MachineTest, WaitingForAKeyGivesTheHostItsTurns) {
-    FakeHost host([](pc::Machine& machine, int turn) {
+    test::ScriptedHost host([](pc::Machine& machine, uint64_t turn) {
         if (turn == 3) machine.keyboard().Push(0x1C0D);
     });
     machine_.SetHost(&host);
@@ -240,7 +229,7 @@ TEST_F(MachineTest, WaitingForAKeyGivesTheHostItsTurns) {
     regs.ax = 0x0000;
     pc::Interrupt(0x16, regs);
     EXPECT_EQ(regs.ax, 0x1C0D);
-    EXPECT_EQ(host.turns(), 3);
+    EXPECT_EQ(host.polls(), 3u);
     EXPECT_EQ(machine_.polls(), 3u);
     machine_.SetHost(nullptr);
 }
@@ -288,7 +277,7 @@ TEST(RunProgramTest, OutcomeOfEachWayOut) {
     };
     for (const Case& c : kCases) {
         pc::Machine machine;
-        FakeHost host([](pc::Machine& m, int turn) {
+        test::ScriptedHost host([](pc::Machine& m, uint64_t turn) {
             if (turn == 5) m.Stop();
         });
         machine.SetHost(&host);

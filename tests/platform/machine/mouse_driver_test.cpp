@@ -17,6 +17,7 @@
 #include "tests/support/console_helpers.h"
 #include "tests/support/interrupt_helpers.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/scripted_host.h"
 
 namespace {
 
@@ -286,14 +287,11 @@ TEST_F(MouseDriverTest, WhatTheCursorShowsChangingIsNotedAsADisplayChange) {
 }
 
 TEST_F(MouseDriverTest, PollsTheHostOnStatusCalls) {
-    struct CountingHost : pc::Host {
-        int polls = 0;
-        void Poll(pc::Machine&) override { ++polls; }
-    } host;
+    test::ScriptedHost host([](pc::Machine&, uint64_t) {});
     m().SetHost(&host);
     Call(0x03);
     Call(0x05, 0);
-    EXPECT_EQ(host.polls, 2);
+    EXPECT_EQ(host.polls(), 2u);
     m().SetHost(nullptr);
 }
 
