@@ -10,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/runner_support.h"
 
 namespace {
@@ -76,18 +77,13 @@ TEST(Cp437, EveryCodeIsOneDistinctCodePoint) {
     }
 }
 
-class DumpTest : public ::testing::Test {
+class DumpTest : public test::MachineTest {
   protected:
-    void SetUp() override { pc::UseMachine(&machine); }
-    void TearDown() override { pc::UseMachine(nullptr); }
-
     void PutCell(uint16_t segment, int row, int col, uint8_t character, uint8_t attribute) {
         const auto offset = static_cast<uint16_t>((row * 80 + col) * 2);
-        machine.memory().Write(segment, offset, character);
-        machine.memory().Write(segment, static_cast<uint16_t>(offset + 1), attribute);
+        m().memory().Write(segment, offset, character);
+        m().memory().Write(segment, static_cast<uint16_t>(offset + 1), attribute);
     }
-
-    pc::Machine machine;
 };
 
 TEST_F(DumpTest, TextIsTwentyFiveLinesOfEightyCharacters) {
@@ -97,7 +93,7 @@ TEST_F(DumpTest, TextIsTwentyFiveLinesOfEightyCharacters) {
     PutCell(pc::kColourTextSegment, 1, 1, 255, 7);
     PutCell(pc::kColourTextSegment, 24, 79, 219, 7);
 
-    const std::string text = front::TextDump(machine);
+    const std::string text = front::TextDump(m());
     ASSERT_EQ(text.back(), '\n');
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 25u);
@@ -116,7 +112,7 @@ TEST_F(DumpTest, AttributesAreUpperCaseHexPairs) {
     PutCell(pc::kColourTextSegment, 24, 79, 'x', 0xAB);
     PutCell(pc::kColourTextSegment, 3, 1, ' ', 0xF0);
 
-    const std::vector<std::string> lines = Lines(front::AttrsDump(machine));
+    const std::vector<std::string> lines = Lines(front::AttrsDump(m()));
     ASSERT_EQ(lines.size(), 25u);
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 160u);
     EXPECT_EQ(lines[0].substr(0, 6), "001717");
@@ -138,32 +134,32 @@ TEST_F(DumpTest, MonochromeTextComesFromTheMonochromeSegment) {
 
 TEST_F(DumpTest, GraphicsModeHoldsNoText) {
     PutCell(pc::kColourTextSegment, 0, 0, 'A', 0x17);
-    machine.video_bios().SetMode(machine, 0x10);
+    m().video_bios().SetMode(m(), 0x10);
     PutCell(pc::kColourTextSegment, 0, 0, 'A', 0x17);
     const std::string blank_line = std::string(80, ' ') + "\n";
     std::string blank;
     for (int row = 0; row < 25; ++row) blank += blank_line;
-    EXPECT_EQ(front::TextDump(machine), blank);
-    EXPECT_EQ(Lines(front::AttrsDump(machine))[0], std::string(160, '0'));
+    EXPECT_EQ(front::TextDump(m()), blank);
+    EXPECT_EQ(Lines(front::AttrsDump(m()))[0], std::string(160, '0'));
 }
 
 TEST_F(DumpTest, StateIsOneJsonLine) {
     // Cursor at row 24, column 50 (0-based 23, 49) and hidden.
-    machine.memory().WriteWord(pc::kBiosDataSegment, pc::kBdaCursorPos, 0x1731);
-    machine.adapter().crtc.cursor_start = 0x2D;
-    machine.mouse().MoveTo(machine, 100, 50);
-    machine.mouse().SetButton(pc::MouseDriver::kRight, true);
-    const std::string masks = "\"screenMask\": " + std::to_string(machine.mouse().screen_mask()) +
-                              ", \"cursorMask\": " + std::to_string(machine.mouse().cursor_mask());
+    m().memory().WriteWord(pc::kBiosDataSegment, pc::kBdaCursorPos, 0x1731);
+    m().adapter().crtc.cursor_start = 0x2D;
+    m().mouse().MoveTo(m(), 100, 50);
+    m().mouse().SetButton(pc::MouseDriver::kRight, true);
+    const std::string masks = "\"screenMask\": " + std::to_string(m().mouse().screen_mask()) +
+                              ", \"cursorMask\": " + std::to_string(m().mouse().cursor_mask());
 
-    EXPECT_EQ(front::StateDump(machine, {}),
+    EXPECT_EQ(front::StateDump(m(), {}),
               "{\"mode\": 3, \"cursor\": {\"row\": 24, \"col\": 50, \"visible\": false}, "
               "\"mouse\": {\"installed\": true, \"visible\": false, \"x\": 100, \"y\": 50, "
               "\"row\": 7, \"col\": 13, \"buttons\": 2, " +
                   masks + "}, \"ended\": false, \"exitCode\": null}\n");
 
-    machine.adapter().crtc.cursor_start = 0x0D;
-    const std::string ended = front::StateDump(machine, {true, 0});
+    m().adapter().crtc.cursor_start = 0x0D;
+    const std::string ended = front::StateDump(m(), {true, 0});
     EXPECT_NE(ended.find("\"visible\": true}"), std::string::npos) << ended;
     EXPECT_NE(ended.find("\"ended\": true, \"exitCode\": 0}\n"), std::string::npos) << ended;
 }
@@ -174,12 +170,12 @@ TEST_F(DumpTest, StateWithoutMouseDriver) {
 }
 
 TEST_F(DumpTest, MouseCellsAreFourteenLinesHighInModeTen) {
-    machine.video_bios().SetMode(machine, 0x10);
+    m().video_bios().SetMode(m(), 0x10);
     pc::Registers reset;  // the driver takes the mode's size at a reset
-    machine.mouse().Interrupt(machine, reset);
-    EXPECT_EQ(pc::ScreenGeometryOf(machine).mouse_cell_height, 14);
-    machine.mouse().MoveTo(machine, 639, 349);
-    const std::string state = front::StateDump(machine, {});
+    m().mouse().Interrupt(m(), reset);
+    EXPECT_EQ(pc::ScreenGeometryOf(m()).mouse_cell_height, 14);
+    m().mouse().MoveTo(m(), 639, 349);
+    const std::string state = front::StateDump(m(), {});
     EXPECT_NE(state.find("\"row\": 25, \"col\": 80"), std::string::npos) << state;
     EXPECT_NE(state.find("\"mode\": 16"), std::string::npos) << state;
 }

@@ -15,19 +15,14 @@
 #include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
+#include "tests/support/machine_fixture.h"
 #include "tests/support/scripted_host.h"
 
 namespace {
 
 using pc::AdapterProfile;
 
-class MachineTest : public ::testing::Test {
-  protected:
-    void SetUp() override { pc::UseMachine(&machine_); }
-    void TearDown() override { pc::UseMachine(nullptr); }
-
-    pc::Machine machine_;
-};
+using test::MachineTest;
 
 TEST(MemoryTest, SegmentOffsetArithmetic) {
     struct Case {
@@ -47,14 +42,14 @@ TEST(MemoryTest, SegmentOffsetArithmetic) {
 
 TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {
     pc::PokeWord(0x2000, 0xFFFF, 0xBEEF);
-    EXPECT_EQ(machine_.memory().Read(0x2FFFF), 0xEF);
-    EXPECT_EQ(machine_.memory().Read(0x20000), 0xBE) << "the high byte goes to offset 0";
-    EXPECT_EQ(machine_.memory().Read(0x30000), 0x00);
+    EXPECT_EQ(m().memory().Read(0x2FFFF), 0xEF);
+    EXPECT_EQ(m().memory().Read(0x20000), 0xBE) << "the high byte goes to offset 0";
+    EXPECT_EQ(m().memory().Read(0x30000), 0x00);
     EXPECT_EQ(pc::PeekWord(0x2000, 0xFFFF), 0xBEEF);
 }
 
 TEST_F(MachineTest, TextMemoryChangesAreDisplayChanges) {
-    pc::ScreenWatch screen(machine_);
+    pc::ScreenWatch screen(m());
     pc::PokeByte(0xB800, 0, 0x20);  // the blank it already holds
     pc::PokeByte(0xB800, 1, 0x07);
     EXPECT_FALSE(screen.Changed().changed);
@@ -69,13 +64,13 @@ TEST_F(MachineTest, TextMemoryChangesAreDisplayChanges) {
     pc::ScreenWatch mono(mda);
     pc::PokeByte(0xB000, 0x10, 0x01);  // shown in the monochrome mode
     EXPECT_TRUE(mono.Changed().changed);
-    pc::UseMachine(&machine_);
+    pc::UseMachine(&m());
 }
 
 TEST_F(MachineTest, InterruptTableNamesOurHandlersAndLoneIrets) {
     auto vector = [this](int n) {
-        return std::make_pair(machine_.memory().ReadWord(0, static_cast<uint16_t>(n * 4 + 2)),
-                              machine_.memory().ReadWord(0, static_cast<uint16_t>(n * 4)));
+        return std::make_pair(m().memory().ReadWord(0, static_cast<uint16_t>(n * 4 + 2)),
+                              m().memory().ReadWord(0, static_cast<uint16_t>(n * 4)));
     };
     for (const int n : {0x10, 0x16, 0x21, 0x33}) {
         const auto [segment, offset] = vector(n);
@@ -121,7 +116,7 @@ TEST(NoMouseTest, VectorIsZeroAndTheCallDoesNothing) {
 
 TEST_F(MachineTest, HooksSeeTheCallFirst) {
     int seen = 0;
-    machine_.HookInterrupt(0x10, [&seen](pc::Registers& regs) {
+    m().HookInterrupt(0x10, [&seen](pc::Registers& regs) {
         ++seen;
         if (regs.ax != 0x1A00) return false;  // everything else goes on to the BIOS
         regs.ax = 0x001A;
@@ -190,16 +185,16 @@ TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
 }
 
 TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeys) {
-    for (uint16_t key = 1; key <= 15; ++key) EXPECT_TRUE(machine_.keyboard().Push(key));
-    EXPECT_FALSE(machine_.keyboard().Push(16)) << "the 16th key is dropped";
-    EXPECT_EQ(machine_.keyboard().waiting(), 15);
+    for (uint16_t key = 1; key <= 15; ++key) EXPECT_TRUE(m().keyboard().Push(key));
+    EXPECT_FALSE(m().keyboard().Push(16)) << "the 16th key is dropped";
+    EXPECT_EQ(m().keyboard().waiting(), 15);
 
     pc::Registers peek;
     peek.ax = 0x0100;
     pc::Interrupt(0x16, peek);
     EXPECT_FALSE(peek.flags & pc::Registers::kZero);
     EXPECT_EQ(peek.ax, 1);
-    EXPECT_EQ(machine_.keyboard().waiting(), 15) << "01h leaves the key";
+    EXPECT_EQ(m().keyboard().waiting(), 15) << "01h leaves the key";
 
     for (uint16_t key = 1; key <= 15; ++key) {
         pc::Registers read;
@@ -212,7 +207,7 @@ TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeys) {
     empty.flags = 0;
     pc::Interrupt(0x16, empty);
     EXPECT_TRUE(empty.flags & pc::Registers::kZero);
-    EXPECT_EQ(machine_.polls(), 2u) << "every 01h gives the host a turn";
+    EXPECT_EQ(m().polls(), 2u) << "every 01h gives the host a turn";
 
     pc::Registers no_host;
     no_host.ax = 0x0000;
@@ -224,14 +219,14 @@ TEST_F(MachineTest, WaitingForAKeyGivesTheHostItsTurns) {
     test::ScriptedHost host([](pc::Machine& machine, uint64_t turn) {
         if (turn == 3) machine.keyboard().Push(0x1C0D);
     });
-    machine_.SetHost(&host);
+    m().SetHost(&host);
     pc::Registers regs;
     regs.ax = 0x0000;
     pc::Interrupt(0x16, regs);
     EXPECT_EQ(regs.ax, 0x1C0D);
     EXPECT_EQ(host.polls(), 3u);
-    EXPECT_EQ(machine_.polls(), 3u);
-    machine_.SetHost(nullptr);
+    EXPECT_EQ(m().polls(), 3u);
+    m().SetHost(nullptr);
 }
 
 void ExitWithThree() {
@@ -291,14 +286,15 @@ TEST(RunProgramTest, OutcomeOfEachWayOut) {
 
 // Whatever the registers hold, the BIOS stays inside its buffers and leaves the ROM and the
 // interrupt table's handlers alone.
-TEST(ArbitraryRegistersTest, VideoBiosSurvivesAnyValues) {
+class ArbitraryRegistersTest : public test::MachineTest {};
+
+TEST_F(ArbitraryRegistersTest, VideoBiosSurvivesAnyValues) {
     for (const AdapterProfile profile :
          {AdapterProfile::Vga, AdapterProfile::Ega, AdapterProfile::Mda, AdapterProfile::Cga}) {
-        pc::Machine machine({profile, true});
-        pc::UseMachine(&machine);
+        Use(profile);
         std::vector<uint8_t> rom(0x4000);
-        for (uint32_t i = 0; i < rom.size(); ++i) rom[i] = machine.memory().Read(0xC0000 + i);
-        const uint16_t video_vector = machine.memory().ReadWord(0, 0x40);
+        for (uint32_t i = 0; i < rom.size(); ++i) rom[i] = m().memory().Read(0xC0000 + i);
+        const uint16_t video_vector = m().memory().ReadWord(0, 0x40);
 
         uint32_t seed = 12345;
         auto next = [&seed] {
@@ -319,11 +315,10 @@ TEST(ArbitraryRegistersTest, VideoBiosSurvivesAnyValues) {
             pc::Interrupt(0x10, regs);
         }
         for (uint32_t i = 0; i < rom.size(); ++i) {
-            ASSERT_EQ(machine.memory().Read(0xC0000 + i), rom[i])
+            ASSERT_EQ(m().memory().Read(0xC0000 + i), rom[i])
                 << pc::AdapterProfileName(profile) << " ROM byte " << i;
         }
-        EXPECT_EQ(machine.memory().ReadWord(0, 0x40), video_vector);
-        pc::UseMachine(nullptr);
+        EXPECT_EQ(m().memory().ReadWord(0, 0x40), video_vector);
     }
 }
 
