@@ -2,11 +2,13 @@
 # Quick start on Debian 12: installs what the build needs, builds, and runs the demo or the tests.
 #   ./dev.sh demo    build and start the demo
 #   ./dev.sh test    build plainly and with AddressSanitizer + UndefinedBehaviorSanitizer, run
-#                    every test in both
+#                    every test in both; then build each CMake build type without the presets
 #   ./dev.sh build   build only (preset "default")
 #   ./dev.sh fuzz    build the libFuzzer targets with clang in build/fuzz and run each for
 #                    GLYPHDEMO_FUZZ_SECONDS (60) on a copy of its seed corpus
 #   ./dev.sh format  lay out every C++ source with clang-format (the tests check the layout)
+#   ./dev.sh package build the Debian packages glyphdemo and glyphdemo-dev in build/package
+#                    and check them with lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,6 +17,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zl
 
 # The window's end-to-end test runs the real window on a virtual X server.
 TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format)
+# The installed program's tests: its manual page, desktop entry and Debian packages.
+PACKAGE_PACKAGES=(file man-db desktop-file-utils lintian)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
@@ -55,6 +59,37 @@ run_tests() {
     local preset=$1
     say "testing (preset $preset)"
     ctest --preset "$preset" -j "$(nproc)"
+}
+
+# Every build type builds with warnings as errors from a plain configure, as a packager would
+# configure (the presets cover RelWithDebInfo and Debug with their own options).
+build_types() {
+    local type
+    for type in Debug RelWithDebInfo Release MinSizeRel; do
+        say "building build type $type (build/types/$type)"
+        cmake -S . -B "build/types/$type" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+            -DGLYPHDEMO_WERROR=ON >/dev/null
+        cmake --build "build/types/$type"
+    done
+}
+
+# Debian's own compiler and linker flags (hardened) for the packaged programs.
+package() {
+    local flags
+    say "building the Debian packages (build/package)"
+    flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+    CXXFLAGS="$flags $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+    LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
+        cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX=/usr -DGLYPHDEMO_WERROR=ON -DGLYPHDEMO_TESTS=OFF \
+        -DGLYPHDEMO_BENCH=OFF >/dev/null
+    cmake --build build/package
+    rm -f build/package/*.deb
+    (cd build/package && cpack -G DEB >/dev/null)
+    say "lintian"
+    lintian --display-info build/package/*.deb
+    say "packages:"
+    ls build/package/*.deb
 }
 
 fuzz() {
@@ -108,12 +143,13 @@ case "${1:-}" in
         demo
         ;;
     test)
-        PACKAGES+=("${TEST_PACKAGES[@]}")
+        PACKAGES+=("${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
         install_packages
         build default
         build asan
         run_tests default
         run_tests asan
+        build_types
         say "all tests passed"
         ;;
     build)
@@ -125,13 +161,18 @@ case "${1:-}" in
         install_packages
         fuzz
         ;;
+    package)
+        PACKAGES+=("${PACKAGE_PACKAGES[@]}")
+        install_packages
+        package
+        ;;
     format)
         PACKAGES=(clang-format)
         install_packages
         format
         ;;
     *)
-        sed -n '2,9s/^# \{0,1\}//p' "$0" >&2
+        sed -n '2,12s/^# \{0,1\}//p' "$0" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""glyphdemo as `cmake --install` leaves it, moved away from where it was installed: the program
+walks the sample script and finds its window program by its own place; the manual page renders
+cleanly and lists what --help lists; the desktop entry validates and its icons are there at the
+sizes their folders name; the example builds against the installed CMake package alone and runs.
+
+usage: installed_test.py BUILD_DIR SOURCE_DIR [EXAMPLE_FLAGS]
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAIL:", what)
+
+
+def run(args, **kwargs):
+    kwargs.setdefault("stdin", subprocess.DEVNULL)
+    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kwargs)
+
+
+def help_options(help_text):
+    """The usage lines (without 'usage:') and each option with its argument, from --help."""
+    usage = [re.sub(r"^(usage:)?\s+", "", line) for line in help_text.splitlines()
+             if line.startswith(("usage:", "       glyphdemo"))]
+    options = set(re.findall(r"^  (--[a-z-]+(?: [A-Z]+)?)  ", help_text, re.M))
+    return usage, options
+
+
+def manual_sections(rendered):
+    """Section name -> its lines, from `man` output."""
+    sections, name = {}, None
+    for line in rendered.splitlines():
+        if re.match(r"^[A-Z][A-Z ]+$", line):
+            name = line
+            sections[name] = []
+        elif name:
+            sections[name].append(line)
+    return sections
+
+
+def check_manual(prefix, help_text):
+    page = os.path.join(prefix, "share/man/man6/glyphdemo.6.gz")
+    env = dict(os.environ, MANWIDTH="200", LANG="C.UTF-8", MAN_KEEP_FORMATTING="")
+    result = run(["man", "--warnings", "-E", "ascii", "-l", page], env=env)
+    check(result.returncode == 0 and result.stderr == "",
+          f"man -l renders the page without warnings: {result.stderr.strip()}")
+    sections = manual_sections(result.stdout)
+    usage, options = help_options(help_text)
+    synopsis = [" ".join(line.split()) for line in sections.get("SYNOPSIS", []) if line.strip()]
+    check(synopsis == usage, f"the manual's synopsis {synopsis} is --help's usage {usage}")
+    tags = set()
+    for line in sections.get("OPTIONS", []):
+        match = re.match(r"^       (--[a-z-]+)(?: ([A-Z]+)\b)?", line)
+        if match:
+            tags.add(match.group(1) + (" " + match.group(2) if match.group(2) else ""))
+    check(tags == options, f"the manual's options {sorted(tags)} are --help's {sorted(options)}")
+    check(len(options) >= 9, f"--help lists the options: {sorted(options)}")
+
+
+def png_size(path):
+    with open(path, "rb") as file:
+        header = file.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", header[16:24])
+
+
+def check_desktop(prefix):
+    entry = os.path.join(prefix, "share/applications/glyphdemo.desktop")
+    result = run(["desktop-file-validate", entry])
+    check(result.returncode == 0 and result.stdout.strip() == "",
+          f"desktop-file-validate passes: {result.stdout.strip()} {result.stderr.strip()}")
+    with open(entry, encoding="utf-8") as file:
+        fields = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
+    check(fields.get("Exec") == "glyphdemo" and fields.get("Icon") == "glyphdemo",
+          "the entry starts glyphdemo with the glyphdemo icon")
+    icons = os.path.join(prefix, "share/icons/hicolor")
+    sizes = sorted(os.listdir(icons)) if os.path.isdir(icons) else []
+    check(len(sizes) >= 4, f"icons at several sizes: {sizes}")
+    for folder in sizes:
+        width, height = map(int, folder.split("x"))
+        check(png_size(os.path.join(icons, folder, "apps/glyphdemo.png")) == (width, height),
+              f"the {folder} icon is a PNG of that size")
+
+
+def check_program(prefix, source, scratch):
+    program = os.path.join(prefix, "bin/glyphdemo")
+    os.makedirs(os.path.join(scratch, "out"))
+    shutil.copy(os.path.join(source, "frontend/sample.script"), scratch)
+    result = run([program, "--headless", "--script", "sample.script"], cwd=scratch)
+    check(result.returncode == 0, f"the sample walk ends with 0: {result.returncode} {result.stderr}")
+    pictures = [name for name in os.listdir(os.path.join(scratch, "out")) if name.endswith(".png")]
+    check(len(pictures) == 11, f"the walk wrote its 11 screenshots: {sorted(pictures)}")
+
+    window = os.path.join(prefix, "libexec/glyphdemo/glyphdemo-window")
+    check(os.access(window, os.X_OK), "the window program is installed in libexec/glyphdemo")
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    result = run([program], env=env, cwd=scratch)
+    check(result.returncode == 1 and "no X11 or Wayland" in result.stderr,
+          f"without a display the installed window program says so: {result.stderr}")
+    os.rename(window, window + ".away")
+    result = run([program], env=env, cwd=scratch)
+    os.rename(window + ".away", window)
+    check(result.returncode == 1 and result.stderr.count("\n") == 1 and
+          "cannot start the window program" in result.stderr and
+          "libexec/glyphdemo/glyphdemo-window" in result.stderr,
+          f"a missing window program is one line and code 1: {result.stderr}")
+    return run([program, "--help"]).stdout
+
+
+def check_example(prefix, source, scratch, flags):
+    build = os.path.join(scratch, "example")
+    configure = ["cmake", "-S", os.path.join(source, "examples/cursor_glyph"), "-B", build,
+                 f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_BUILD_TYPE=Release",
+                 f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}"]
+    result = run(configure)
+    check(result.returncode == 0, f"the example configures: {result.stdout}{result.stderr}")
+    result = run(["cmake", "--build", build])
+    check(result.returncode == 0, f"the example builds: {result.stdout}{result.stderr}")
+    if result.returncode != 0:
+        return
+    result = run([os.path.join(build, "cursor_glyph")])
+    with open(os.path.join(source, "tests/packaging/cursor_glyph.expected"), encoding="ascii") as f:
+        expected = f.read()
+    check(result.returncode == 0 and result.stdout == expected,
+          f"the example draws its glyph as the mouse cursor:\n{result.stdout}{result.stderr}")
+    # It was built from the installed package, not from this source tree.
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as file:
+        cache = file.read()
+    check(f"glyphdemo_DIR:PATH={prefix}/" in cache, "find_package found the installed package")
+
+
+def main():
+    build, source = sys.argv[1], sys.argv[2]
+    flags = sys.argv[3] if len(sys.argv) > 3 else ""
+    with tempfile.TemporaryDirectory(prefix="glyphdemo-installed-") as scratch:
+        installed = os.path.join(scratch, "installed")
+        result = run(["cmake", "--install", build, "--prefix", installed])
+        check(result.returncode == 0, f"cmake --install: {result.stderr}")
+        # Moved after installing: nothing may depend on where it was installed or built.
+        prefix = os.path.join(scratch, "moved")
+        os.rename(installed, prefix)
+        work = os.path.join(scratch, "work")
+        help_text = check_program(prefix, source, work)
+        check_manual(prefix, help_text)
+        check_desktop(prefix)
+        check_example(prefix, source, scratch, flags)
+    print("installed: " + (f"{len(FAILURES)} checks failed" if FAILURES else "every check passed"))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
