@@ -6,6 +6,7 @@ sizes their folders name; the example builds against the installed CMake package
 
 usage: installed_test.py BUILD_DIR SOURCE_DIR [EXAMPLE_FLAGS]
 """
+import gzip
 import os
 import re
 import shutil
@@ -28,43 +29,63 @@ def run(args, **kwargs):
     return subprocess.run(args, capture_output=True, text=True, timeout=120, **kwargs)
 
 
-def help_options(help_text):
-    """The usage lines (without 'usage:') and each option with its argument, from --help."""
+def help_tables(help_text):
+    """The usage lines (without 'usage:'), then the tags of each two-column table of --help:
+    the options, the window's keys, the exit codes."""
     usage = [re.sub(r"^(usage:)?\s+", "", line) for line in help_text.splitlines()
              if line.startswith(("usage:", "       glyphdemo"))]
-    options = set(re.findall(r"^  (--[a-z-]+(?: [A-Z]+)?)  ", help_text, re.M))
-    return usage, options
+    tables = []
+    for block in help_text.split("\n\n"):
+        tags = [match.group(1) for match in re.finditer(r"^  (\S.*?)\s{2,}\S", block, re.M)]
+        if tags:
+            tables.append(tags)
+    return usage, tables
 
 
-def manual_sections(rendered):
-    """Section name -> its lines, from `man` output."""
-    sections, name = {}, None
-    for line in rendered.splitlines():
-        if re.match(r"^[A-Z][A-Z ]+$", line):
-            name = line
-            sections[name] = []
-        elif name:
-            sections[name].append(line)
-    return sections
+def roff_text(line):
+    """A roff line as text: font macros and escapes taken out."""
+    macro = re.match(r"^\.(B|I|BI|IB|BR|RB|IR|RI)\s+(.*)$", line)
+    if macro:
+        # .B and .I set their words with spaces between; the alternating ones run them together.
+        words = [part.strip('"') for part in re.findall(r'"[^"]*"|\S+', macro.group(2))]
+        line = (" " if len(macro.group(1)) == 1 else "").join(words)
+    line = re.sub(r"\\f[BIRP]", "", line)
+    return line.replace("\\-", "-").replace("\\(mu", "x")
+
+
+def manual_tables(source):
+    """Section name -> the tags of its .TP paragraphs, from the page's roff source."""
+    tables, section, lines = {}, None, source.splitlines()
+    for number, line in enumerate(lines):
+        if line.startswith(".SH "):
+            section = line[4:].strip('"')
+            tables[section] = []
+        elif line == ".TP" and section and number + 1 < len(lines):
+            tables[section].append(roff_text(lines[number + 1]))
+    return tables
 
 
 def check_manual(prefix, help_text):
     page = os.path.join(prefix, "share/man/man6/glyphdemo.6.gz")
-    env = dict(os.environ, MANWIDTH="200", LANG="C.UTF-8", MAN_KEEP_FORMATTING="")
+    env = dict(os.environ, MANWIDTH="200", LANG="C.UTF-8")
     result = run(["man", "--warnings", "-E", "ascii", "-l", page], env=env)
     check(result.returncode == 0 and result.stderr == "",
           f"man -l renders the page without warnings: {result.stderr.strip()}")
-    sections = manual_sections(result.stdout)
-    usage, options = help_options(help_text)
-    synopsis = [" ".join(line.split()) for line in sections.get("SYNOPSIS", []) if line.strip()]
+    rendered = result.stdout.splitlines()
+    synopsis = []
+    if "SYNOPSIS" in rendered:
+        for line in rendered[rendered.index("SYNOPSIS") + 1:]:
+            if not line.strip():
+                break
+            synopsis.append(" ".join(line.split()))
+    usage, tables = help_tables(help_text)
     check(synopsis == usage, f"the manual's synopsis {synopsis} is --help's usage {usage}")
-    tags = set()
-    for line in sections.get("OPTIONS", []):
-        match = re.match(r"^       (--[a-z-]+)(?: ([A-Z]+)\b)?", line)
-        if match:
-            tags.add(match.group(1) + (" " + match.group(2) if match.group(2) else ""))
-    check(tags == options, f"the manual's options {sorted(tags)} are --help's {sorted(options)}")
-    check(len(options) >= 9, f"--help lists the options: {sorted(options)}")
+    with gzip.open(page, "rt", encoding="utf-8") as file:
+        manual = manual_tables(file.read())
+    check(len(tables) == 3, f"--help has its three tables: {tables}")
+    for section, table in zip(("OPTIONS", "KEYS", "EXIT STATUS"), tables):
+        check(manual.get(section) == table,
+              f"the manual's {section} {manual.get(section)} are --help's {table}")
 
 
 def png_size(path):
