@@ -102,12 +102,13 @@ std::string StateDump(const pc::Machine& machine, const ProgramStatus& status) {
                   "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
                   "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
                   "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
-                  "\"cursorMask\": %u}, \"ended\": %s, \"exitCode\": ",
+                  "\"cursorMask\": %u}, \"keysWaiting\": %d, \"ended\": %s, \"exitCode\": ",
                   mode, cursor_row, cursor_col, boolean(cursor_visible),
                   boolean(machine.options().mouse), boolean(mouse.visible()), mouse.x(), mouse.y(),
                   mouse_row, mouse_col, static_cast<unsigned>(mouse.buttons()),
                   static_cast<unsigned>(mouse.screen_mask()),
-                  static_cast<unsigned>(mouse.cursor_mask()), boolean(status.ended));
+                  static_cast<unsigned>(mouse.cursor_mask()), machine.keyboard().waiting(),
+                  boolean(status.ended));
     std::string out = buffer;
     out += status.exit_code ? std::to_string(*status.exit_code) : "null";
     out += "}\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
@@ -9,11 +10,13 @@
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
+#include "platform/seam/registers.h"
 
 namespace front {
 namespace {
 
 constexpr const char* kPrefix = "glyphdemo: ";
+constexpr uint8_t kKeyboardInterrupt = 0x16;
 
 std::string LinePrefix(const Command& command) {
     return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
@@ -35,9 +38,16 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     RunCommands(machine);
     if (failure_ != 0) return failure_;
 
+    // Watches the keyboard calls, as a resident program would, and leaves them to the BIOS.
+    machine.HookInterrupt(kKeyboardInterrupt, [this](pc::Registers& regs) {
+        const uint8_t function = regs.ah() & 0xEF;  // 10h-11h are the enhanced 00h-01h
+        if (function == 0x00 || function == 0x01) keyboard_polled_ = true;
+        return false;
+    });
     machine.SetHost(this);
     const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
     machine.SetHost(nullptr);
+    machine.HookInterrupt(kKeyboardInterrupt, [](pc::Registers&) { return false; });
     if (failure_ != 0) return failure_;
 
     // The program ended on its own (through DOS, or by returning from its entry point).
@@ -86,25 +96,34 @@ void Runner::StartWait(pc::Machine& machine) {
     // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
     wait_screen_.emplace(machine);
     idle_polls_ = 0;
+    mouse_only_polls_ = 0;
+    keyboard_polled_ = false;
     wait_started_ = std::chrono::steady_clock::now();
 }
 
 bool Runner::WaitHolds(pc::Machine& machine) {
     const bool changed = wait_screen_->Changed().changed;
-    if (changed || machine.keyboard().waiting() > 0) {
+    const bool keyboard_polled = std::exchange(keyboard_polled_, false);
+    const int keys = machine.keyboard().waiting();
+    if (changed || keys > 0) {
         idle_polls_ = 0;
     } else if (++idle_polls_ >= settings_.idle_polls) {
         return true;
     }
+    // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
+    // come up): it waits for input, just not for keys. The keys stay for later.
+    if (changed || keys == 0 || keyboard_polled) {
+        mouse_only_polls_ = 0;
+    } else if (++mouse_only_polls_ >= settings_.idle_polls) {
+        errors_ << LinePrefix(commands_[next_]) << "wait ended with " << keys
+                << (keys == 1 ? " key" : " keys")
+                << " left in the buffer: the program polls only the mouse\n";
+        return true;
+    }
     if (std::chrono::steady_clock::now() - wait_started_ > settings_.wait_timeout) {
-        const Command& command = commands_[next_];
-        const auto ms = settings_.wait_timeout.count();
-        errors_ << LinePrefix(command) << "wait not reached within "
-                << (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms")
-                << ": the program "
-                << (machine.keyboard().waiting() > 0 ? "left keys unread"
-                                                     : "kept changing the screen")
-                << "\n";
+        errors_ << LinePrefix(commands_[next_]) << "wait not reached within "
+                << DurationText(settings_.wait_timeout) << ": the program "
+                << (keys > 0 ? "left keys unread" : "kept changing the screen") << "\n";
         Fail(machine, kExitWaitTimedOut);
     }
     return false;

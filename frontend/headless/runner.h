@@ -30,8 +30,8 @@ class Runner : public pc::Host {
     struct Settings {
         // Real time a wait may take before the run is given up.
         std::chrono::milliseconds wait_timeout{10000};
-        // Polls in a row with the keyboard buffer empty and the screen showing the same that end
-        // a wait.
+        // Polls in a row with the screen showing the same that end a wait: with the keyboard
+        // buffer empty, or with keys in it while the program polls only the mouse.
         int idle_polls = 200;
     };
 
@@ -70,6 +70,8 @@ class Runner : public pc::Host {
 
     std::optional<pc::ScreenWatch> wait_screen_;  // what the screen showed at the last poll
     int idle_polls_ = 0;
+    int mouse_only_polls_ = 0;      // of those, with keys waiting and no keyboard call
+    bool keyboard_polled_ = false;  // INT 16h was asked for a key since the last poll
     std::chrono::steady_clock::time_point wait_started_;
 };
 

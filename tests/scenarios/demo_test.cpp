@@ -208,15 +208,23 @@ TEST_F(Scenario, ParseErrorsStopTheRunBeforeItStarts) {
 
 // Takes the ten seconds of the wait's time limit: keys typed while the gallery waits for the
 // button's release are never read.
-TEST_F(Scenario, AWaitThatIsNeverReachedEndsTheRunWithCodeFour) {
+// While a button is held the grid waits for it to come up and reads no keys: a wait returns
+// with a warning, the keys stay in the buffer, and the program takes them once it is let go.
+TEST_F(Scenario, AWaitWithAButtonHeldAndKeysTypedReturnsAndKeepsTheKeys) {
     const auto result = RunScript(scratch,
                                   "wait\nkey Enter\nwait\nkey Space\nwait\nkey Esc\nwait\n"
-                                  "press left\nwait\nkey a\nwait\ntext t\n");
-    EXPECT_EQ(result.exit_code, 4);
+                                  "press left\nwait\nkey a\nkey b\nwait\nstate held\nrelease left\n"
+                                  "wait\nstate released\n");
+    EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err,
-              "glyphdemo: script line 11: wait not reached within 10 s: the program left keys "
-              "unread\n");
-    EXPECT_FALSE(std::filesystem::exists(scratch / "t"));
+              "glyphdemo: script line 12: wait ended with 2 keys left in the buffer: the program "
+              "polls only the mouse\n"
+              "glyphdemo: the script ended while the program was still running\n");
+    const std::string held = ReadFile(scratch / "held");
+    EXPECT_NE(held.find("\"buttons\": 1, "), std::string::npos) << held;
+    EXPECT_NE(held.find("\"keysWaiting\": 2, "), std::string::npos) << held;
+    const std::string released = ReadFile(scratch / "released");
+    EXPECT_NE(released.find("\"keysWaiting\": 0, "), std::string::npos) << released;
 }
 
 }  // namespace

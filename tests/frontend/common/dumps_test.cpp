@@ -156,7 +156,13 @@ TEST_F(DumpTest, StateIsOneJsonLine) {
               "{\"mode\": 3, \"cursor\": {\"row\": 24, \"col\": 50, \"visible\": false}, "
               "\"mouse\": {\"installed\": true, \"visible\": false, \"x\": 100, \"y\": 50, "
               "\"row\": 7, \"col\": 13, \"buttons\": 2, " +
-                  masks + "}, \"ended\": false, \"exitCode\": null}\n");
+                  masks + "}, \"keysWaiting\": 0, \"ended\": false, \"exitCode\": null}\n");
+
+    // Keys typed and not yet read.
+    m().keyboard().Push(0x1E61);
+    m().keyboard().Push(0x1C0D);
+    EXPECT_NE(front::StateDump(m(), {}).find("}, \"keysWaiting\": 2, \"ended\""),
+              std::string::npos);
 
     m().adapter().crtc.cursor_start = 0x0D;
     const std::string ended = front::StateDump(m(), {true, 0});

@@ -91,6 +91,30 @@ void ChangeAndRestore() {
     }
 }
 
+// INT 33h function 3: the buttons held. Each call is one poll.
+uint16_t MouseButtons() {
+    pc::Registers regs;
+    regs.ax = 0x0003;
+    pc::Interrupt(0x33, regs);
+    return regs.bx;
+}
+
+// Polls only the mouse until the buttons come up, then echoes keys (see Echo).
+void Echo();
+void WaitForButtonsUp() {
+    while (MouseButtons() != 0) {
+    }
+    Echo();
+}
+
+// Polls the mouse and peeks at the keyboard without ever taking a key.
+void PeekWithoutTaking() {
+    for (;;) {
+        MouseButtons();
+        PeekKey();
+    }
+}
+
 // Writes each key it reads into the next cell; 'q' ends the program with exit code 7.
 void Echo() {
     for (int cell = 0;; cell = (cell + 1) % 2000) {
@@ -224,6 +248,29 @@ TEST_F(RunnerTest, AFileThatCannotBeWrittenEndsTheRunWithCodeTwo) {
         EXPECT_EQ(Run(EndAtOnce, std::string(command) + " " + bad + "\n"), front::kExitUsage);
         EXPECT_NE(errors.str().find(bad), std::string::npos) << command;
     }
+}
+
+TEST_F(RunnerTest, AWaitEndsWhenTheProgramPollsOnlyTheMouseWithKeysWaiting) {
+    const std::string script = "press left\nwait\nkey x\nkey y\nwait\nstate " + Path("s1") +
+                               "\nrelease left\nwait\nstate " + Path("s2") + "\ntext " + Path("t") +
+                               "\n";
+    EXPECT_EQ(Run(WaitForButtonsUp, script), front::kExitScriptRanOut);
+    EXPECT_EQ(errors.str(),
+              "glyphdemo: script line 5: wait ended with 2 keys left in the buffer: the program "
+              "polls only the mouse\n"
+              "glyphdemo: the script ended while the program was still running\n");
+    EXPECT_NE(ReadFile(Path("s1")).find("\"keysWaiting\": 2,"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("s2")).find("\"keysWaiting\": 0,"), std::string::npos);
+    EXPECT_EQ(FirstChars("t", 3), "xy ");
+}
+
+// A program that asks the keyboard and leaves the keys there is not waiting for input.
+TEST_F(RunnerTest, KeysPeekedAtAndLeftStillTimeOut) {
+    EXPECT_EQ(Run(PeekWithoutTaking, "key x\nwait\n", std::chrono::milliseconds(50)),
+              front::kExitWaitTimedOut);
+    EXPECT_EQ(errors.str(),
+              "glyphdemo: script line 2: wait not reached within 50 ms: the program left keys "
+              "unread\n");
 }
 
 TEST_F(RunnerTest, KeysBeyondTheBufferAreDroppedWithAWarning) {
