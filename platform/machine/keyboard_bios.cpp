@@ -1,6 +1,7 @@
 #include "platform/machine/keyboard_bios.h"
 
 #include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
 
 namespace pc {
 
@@ -11,36 +12,39 @@ bool KeyboardBios::Push(uint16_t key) {
 }
 
 void KeyboardBios::Interrupt(Machine& machine, Registers& regs) {
+    // Functions 10h-12h are the enhanced keyboard's forms of 00h-02h.
+    // clang-format off
     switch (regs.ah()) {
-        case 0x00:  // wait for a key and take it
-        case 0x10:
-            while (buffer_.empty()) {
-                // Without a front-end nothing can ever arrive: answer "no key" instead of hanging.
-                if (machine.host() == nullptr) {
-                    regs.ax = 0;
-                    return;
-                }
-                machine.Poll();
-            }
-            regs.ax = buffer_.front();
-            buffer_.pop_front();
-            break;
-        case 0x01:  // is a key waiting? ZF clear and AX the key if so; the key stays
-        case 0x11:
-            machine.Poll();
-            if (buffer_.empty()) {
-                regs.flags |= Registers::kZero;
-            } else {
-                regs.flags &= static_cast<uint16_t>(~Registers::kZero);
-                regs.ax = buffer_.front();
-            }
-            break;
-        case 0x02:  // shift flags: none held
-        case 0x12:
-            regs.set_al(0);
-            break;
-        default:
-            break;
+        case 0x00: case 0x10: ReadKey(machine, regs); break;
+        case 0x01: case 0x11: KeyWaiting(machine, regs); break;
+        case 0x02: case 0x12: regs.set_al(0); break;  // shift flags: none held
+        default: machine.unserved().Note(kKeyboardInterrupt, UnservedCalls::Selector::kAh, regs); break;
+    }
+    // clang-format on
+}
+
+// AX the key, once one is there.
+void KeyboardBios::ReadKey(Machine& machine, Registers& regs) {
+    while (buffer_.empty()) {
+        // Without a front-end nothing can ever arrive: answer "no key" instead of hanging.
+        if (machine.host() == nullptr) {
+            regs.ax = 0;
+            return;
+        }
+        machine.Poll();
+    }
+    regs.ax = buffer_.front();
+    buffer_.pop_front();
+}
+
+// ZF clear and AX the key if one is waiting; the key stays.
+void KeyboardBios::KeyWaiting(Machine& machine, Registers& regs) {
+    machine.Poll();
+    if (buffer_.empty()) {
+        regs.flags |= Registers::kZero;
+    } else {
+        regs.flags &= static_cast<uint16_t>(~Registers::kZero);
+        regs.ax = buffer_.front();
     }
 }
 

@@ -24,6 +24,9 @@ class KeyboardBios {
     void Interrupt(Machine& machine, Registers& regs);
 
   private:
+    void ReadKey(Machine& machine, Registers& regs);     // AH=00h
+    void KeyWaiting(Machine& machine, Registers& regs);  // AH=01h
+
     std::deque<uint16_t> buffer_;
 };
 

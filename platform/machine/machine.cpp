@@ -4,6 +4,7 @@
 
 #include "platform/host/host.h"
 #include "platform/host/program.h"
+#include "platform/machine/interrupt_table.h"
 #include "platform/seam/bios_data.h"
 
 namespace pc {
@@ -19,26 +20,13 @@ constexpr uint16_t kDosStub = 0xFF30;
 constexpr uint16_t kMouseStub = 0xFF40;
 constexpr uint8_t kStiOpcode = 0xFB;
 
-constexpr uint8_t kVideoVector = 0x10;
-constexpr uint8_t kKeyboardVector = 0x16;
-constexpr uint8_t kDosVector = 0x21;
-constexpr uint8_t kMouseVector = 0x33;
-
 constexpr uint32_t kPlanarStart = 0xA0000;
 constexpr uint32_t kPlanarEnd = 0xB0000;
-
-constexpr uint16_t kBdaEquipment = 0x10;
-constexpr uint16_t kBdaMemoryKiB = 0x13;
 
 // Input status bits.
 constexpr uint8_t kStatusRetrace = 0x01;   // horizontal retrace (display disabled)
 constexpr uint8_t kStatusVertical = 0x08;  // vertical retrace
 constexpr uint8_t kHerculesVertical = 0x80;
-
-void SetVector(Memory& memory, uint8_t vector, uint16_t segment, uint16_t offset) {
-    memory.WriteWord(0, static_cast<uint16_t>(vector * 4), offset);
-    memory.WriteWord(0, static_cast<uint16_t>(vector * 4 + 2), segment);
-}
 
 }  // namespace
 
@@ -54,7 +42,6 @@ void Machine::Reset() {
     mouse_.Reset();
     hooks_.clear();
     polls_ = 0;
-    interrupts_enabled_ = true;
     stop_requested_ = false;
     retrace_phase_ = 0;
 
@@ -64,17 +51,14 @@ void Machine::Reset() {
         memory_.Write(kSystemRomSegment, static_cast<uint16_t>(stub + 1), kIretOpcode);
     }
     memory_.Write(kSystemRomSegment, 0xFFFE, 0xFC);  // model byte of an AT-class machine
-    for (int vector = 0; vector < 256; ++vector) {
-        SetVector(memory_, static_cast<uint8_t>(vector), kSystemRomSegment, kIretStub);
+    for (int number = 0; number < 256; ++number) {
+        WriteVector(memory_, static_cast<uint8_t>(number), {kSystemRomSegment, kIretStub});
     }
-    SetVector(memory_, kVideoVector, kSystemRomSegment, kVideoStub);
-    SetVector(memory_, kKeyboardVector, kSystemRomSegment, kKeyboardStub);
-    SetVector(memory_, kDosVector, kSystemRomSegment, kDosStub);
-    if (options_.mouse) {
-        SetVector(memory_, kMouseVector, kSystemRomSegment, kMouseStub);
-    } else {
-        SetVector(memory_, kMouseVector, 0, 0);
-    }
+    WriteVector(memory_, kVideoInterrupt, {kSystemRomSegment, kVideoStub});
+    WriteVector(memory_, kKeyboardInterrupt, {kSystemRomSegment, kKeyboardStub});
+    WriteVector(memory_, kDosInterrupt, {kSystemRomSegment, kDosStub});
+    WriteVector(memory_, kMouseInterrupt,
+                options_.mouse ? Vector{kSystemRomSegment, kMouseStub} : Vector{0, 0});
 
     // Equipment bits 4-5: the initial video mode, 80x25 colour (10b) or monochrome (11b).
     memory_.WriteWord(kBiosDataSegment, kBdaEquipment, IsMonochrome(profile()) ? 0x0030 : 0x0020);
@@ -171,25 +155,18 @@ void Machine::Out(uint16_t port, uint8_t value) {
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {
     if (const auto hook = hooks_.find(number); hook != hooks_.end() && hook->second(regs)) return;
-    const uint16_t offset = memory_.ReadWord(0, static_cast<uint16_t>(number * 4));
-    const uint16_t segment = memory_.ReadWord(0, static_cast<uint16_t>(number * 4 + 2));
-    if (segment != kSystemRomSegment) return;
-    switch (offset) {
-        case kVideoStub:
-            video_bios_.Interrupt(*this, regs);
-            break;
-        case kKeyboardStub:
-            keyboard_.Interrupt(*this, regs);
-            break;
-        case kDosStub:
-            dos_.Interrupt(*this, regs);
-            break;
-        case kMouseStub:
-            mouse_.Interrupt(*this, regs);
-            break;
-        default:
-            break;  // a lone IRET, or nothing of ours
+    const Vector vector = ReadVector(memory_, number);
+    if (vector.segment != kSystemRomSegment) return;
+    // clang-format off
+    switch (vector.offset) {
+        case kVideoStub: video_bios_.Interrupt(*this, regs); break;
+        case kKeyboardStub: keyboard_.Interrupt(*this, regs); break;
+        case kDosStub: dos_.Interrupt(*this, regs); break;
+        case kMouseStub: mouse_.Interrupt(*this, regs); break;
+        case kIretStub: unserved_.Note(number, UnservedCalls::Selector::kAh, regs); break;
+        default: break;  // nothing of ours
     }
+    // clang-format on
 }
 
 void Machine::Poll() {

@@ -12,6 +12,7 @@
 #include "platform/machine/keyboard_bios.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/mouse_driver.h"
+#include "platform/machine/unserved_calls.h"
 #include "platform/machine/video_adapter.h"
 #include "platform/machine/video_bios.h"
 #include "platform/seam/registers.h"
@@ -46,15 +47,12 @@ class Machine {
 
     // Runs the handler that the interrupt table names; a vector that names no handler of this
     // machine (0000:0000, or one that points at a lone IRET) returns with the registers as they
-    // were.
+    // were. The lone IRET counts as a function not provided (UnservedCalls).
     void Interrupt(uint8_t number, Registers& regs);
     // Chains a handler in front of interrupt `number`, as a resident program would hook its
     // vector: it sees every call first and returns true when it has served it.
     using InterruptHook = std::function<bool(Registers&)>;
     void HookInterrupt(uint8_t number, InterruptHook hook) { hooks_[number] = std::move(hook); }
-
-    void SetInterruptFlag(bool enabled) { interrupts_enabled_ = enabled; }
-    bool interrupts_enabled() const { return interrupts_enabled_; }
 
     uint16_t program_data_segment() const { return kProgramDataSegment; }
 
@@ -67,6 +65,8 @@ class Machine {
     const KeyboardBios& keyboard() const { return keyboard_; }
     MouseDriver& mouse() { return mouse_; }
     const MouseDriver& mouse() const { return mouse_; }
+    // Where the handlers note the functions they do not provide.
+    UnservedCalls& unserved() { return unserved_; }
 
     // The front-end's turn: called by the keyboard BIOS and the mouse driver on every poll.
     void SetHost(Host* host) { host_ = host; }
@@ -89,10 +89,10 @@ class Machine {
     KeyboardBios keyboard_;
     MouseDriver mouse_;
     Dos dos_;
+    UnservedCalls unserved_;
     std::map<uint8_t, InterruptHook> hooks_;
     Host* host_ = nullptr;
     uint64_t polls_ = 0;
-    bool interrupts_enabled_ = true;
     bool stop_requested_ = false;
     uint8_t retrace_phase_ = 0;
 };

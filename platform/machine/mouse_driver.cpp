@@ -4,6 +4,7 @@
 
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
 
 namespace pc {
 
@@ -25,91 +26,112 @@ void MouseDriver::Reset() {
 }
 
 void MouseDriver::Interrupt(Machine& machine, Registers& regs) {
-    State& s = state_;
+    // clang-format off
     switch (regs.ax) {
-        case 0x00:  // reset and status
-        case 0x21:  // software reset
-            ResetDriver(machine);
-            regs.ax = 0xFFFF;
-            regs.bx = kReportedButtons;
-            break;
-        case 0x01:  // show cursor
-            if (s.show_counter < 0) ++s.show_counter;
-            PlaceHardwareCursor(machine);
-            break;
-        case 0x02:  // hide cursor
-            if (s.show_counter > kMinShowCounter) --s.show_counter;
-            break;
-        case 0x03:  // position and button status
-            machine.Poll();
-            regs.bx = s.buttons;
-            regs.cx = Word(s.x);
-            regs.dx = Word(s.y);
-            break;
-        case 0x04:  // set position
-            s.x = static_cast<int16_t>(regs.cx);
-            s.y = static_cast<int16_t>(regs.dx);
-            Clamp();
-            PlaceHardwareCursor(machine);
-            break;
-        case 0x05:    // button press data
-        case 0x06: {  // button release data
-            machine.Poll();
-            const uint16_t which = regs.bx;
-            if (which >= kButtons) {
-                regs.ax = s.buttons;
-                regs.bx = regs.cx = regs.dx = 0;
-                break;
-            }
-            std::array<ButtonCounter, kButtons>& counters =
-                regs.ax == 0x05 ? s.presses : s.releases;
-            ButtonCounter& counter = counters[which];
-            regs.ax = s.buttons;
-            regs.bx = counter.count;
-            regs.cx = Word(counter.x);
-            regs.dx = Word(counter.y);
-            counter.count = 0;
-            break;
-        }
-        case 0x07:  // horizontal range
-            SetRange(s.min_x, s.max_x, static_cast<int16_t>(regs.cx),
-                     static_cast<int16_t>(regs.dx));
-            PlaceHardwareCursor(machine);
-            break;
-        case 0x08:  // vertical range
-            SetRange(s.min_y, s.max_y, static_cast<int16_t>(regs.cx),
-                     static_cast<int16_t>(regs.dx));
-            PlaceHardwareCursor(machine);
-            break;
-        case 0x0A:  // text cursor
-            if (regs.bx == 0) {
-                s.hardware_cursor = false;
-                s.screen_mask = regs.cx;
-                s.cursor_mask = regs.dx;
-            } else if (regs.bx == 1) {
-                s.hardware_cursor = true;
-                VideoAdapter& adapter = machine.adapter();
-                adapter.crtc.cursor_start = static_cast<uint8_t>(regs.cx & 0x1F);
-                adapter.crtc.cursor_end = static_cast<uint8_t>(regs.dx & 0x1F);
-                PlaceHardwareCursor(machine);
-            }
-            break;
-        case 0x0F:  // mickey to pixel ratio
-            s.horizontal_ratio = regs.cx;
-            s.vertical_ratio = regs.dx;
-            break;
-        case 0x13:  // double-speed threshold; 0 asks for the default
-            s.double_speed_threshold = regs.dx == 0 ? 64 : regs.dx;
-            break;
-        case 0x1D:  // set display page
-            s.page = regs.bx;
-            break;
-        case 0x1E:  // get display page
-            regs.bx = s.page;
-            break;
-        default:  // not provided: registers unchanged
-            break;
+        case 0x00: ResetAndStatus(machine, regs); break;
+        case 0x01: ShowCursor(machine); break;
+        case 0x02: HideCursor(); break;
+        case 0x03: PositionAndButtons(machine, regs); break;
+        case 0x04: SetPosition(machine, regs); break;
+        case 0x05: ButtonData(machine, regs, state_.presses); break;
+        case 0x06: ButtonData(machine, regs, state_.releases); break;
+        case 0x07: SetRange(machine, state_.min_x, state_.max_x, regs); break;
+        case 0x08: SetRange(machine, state_.min_y, state_.max_y, regs); break;
+        case 0x0A: SetTextCursor(machine, regs); break;
+        case 0x0F: SetRatio(regs); break;
+        case 0x13: SetDoubleSpeedThreshold(regs); break;
+        case 0x1D: state_.page = regs.bx; break;  // set display page
+        case 0x1E: regs.bx = state_.page; break;  // get display page
+        case 0x21: ResetAndStatus(machine, regs); break;  // software reset
+        default: machine.unserved().Note(kMouseInterrupt, UnservedCalls::Selector::kAx, regs); break;
     }
+    // clang-format on
+}
+
+// AX FFFFh: a driver is there; BX the buttons.
+void MouseDriver::ResetAndStatus(Machine& machine, Registers& regs) {
+    ResetDriver(machine);
+    regs.ax = 0xFFFF;
+    regs.bx = kReportedButtons;
+}
+
+void MouseDriver::ShowCursor(Machine& machine) {
+    if (state_.show_counter < 0) ++state_.show_counter;
+    PlaceHardwareCursor(machine);
+}
+
+void MouseDriver::HideCursor() {
+    if (state_.show_counter > kMinShowCounter) --state_.show_counter;
+}
+
+// BX the buttons held, CX, DX the position.
+void MouseDriver::PositionAndButtons(Machine& machine, Registers& regs) {
+    machine.Poll();
+    regs.bx = state_.buttons;
+    regs.cx = Word(state_.x);
+    regs.dx = Word(state_.y);
+}
+
+// CX, DX the new position.
+void MouseDriver::SetPosition(Machine& machine, Registers& regs) {
+    state_.x = static_cast<int16_t>(regs.cx);
+    state_.y = static_cast<int16_t>(regs.dx);
+    Clamp();
+    PlaceHardwareCursor(machine);
+}
+
+// BX the button: AX the buttons held, BX its count since the last call, CX, DX where the last
+// one counted happened. The count starts again.
+void MouseDriver::ButtonData(Machine& machine, Registers& regs,
+                             std::array<ButtonCounter, kButtons>& counters) {
+    machine.Poll();
+    const uint16_t which = regs.bx;
+    regs.ax = state_.buttons;
+    if (which >= kButtons) {
+        regs.bx = regs.cx = regs.dx = 0;
+        return;
+    }
+    ButtonCounter& counter = counters[which];
+    regs.bx = counter.count;
+    regs.cx = Word(counter.x);
+    regs.dx = Word(counter.y);
+    counter.count = 0;
+}
+
+// CX, DX the two ends of the range, in either order.
+void MouseDriver::SetRange(Machine& machine, int& low, int& high, const Registers& regs) {
+    const auto a = static_cast<int16_t>(regs.cx), b = static_cast<int16_t>(regs.dx);
+    low = std::min<int>(a, b);
+    high = std::max<int>(a, b);
+    Clamp();
+    PlaceHardwareCursor(machine);
+}
+
+// BX 0: the software cursor with screen mask CX and cursor mask DX; BX 1: the hardware cursor
+// with scan lines CX to DX.
+void MouseDriver::SetTextCursor(Machine& machine, Registers& regs) {
+    if (regs.bx == 0) {
+        state_.hardware_cursor = false;
+        state_.screen_mask = regs.cx;
+        state_.cursor_mask = regs.dx;
+    } else if (regs.bx == 1) {
+        state_.hardware_cursor = true;
+        VideoAdapter& adapter = machine.adapter();
+        adapter.crtc.cursor_start = static_cast<uint8_t>(regs.cx & 0x1F);
+        adapter.crtc.cursor_end = static_cast<uint8_t>(regs.dx & 0x1F);
+        PlaceHardwareCursor(machine);
+    }
+}
+
+// CX, DX mickeys per 8 pixels, across and down.
+void MouseDriver::SetRatio(Registers& regs) {
+    state_.horizontal_ratio = regs.cx;
+    state_.vertical_ratio = regs.dx;
+}
+
+// DX mickeys per second; 0 asks for the default.
+void MouseDriver::SetDoubleSpeedThreshold(Registers& regs) {
+    state_.double_speed_threshold = regs.dx == 0 ? 64 : regs.dx;
 }
 
 void MouseDriver::OnModeSet(Machine& machine) {
@@ -130,12 +152,6 @@ void MouseDriver::ResetDriver(Machine& machine) {
     state_.max_y = screen.mouse_height - 1;
     state_.x = screen.mouse_width / 2;
     state_.y = screen.mouse_height / 2;
-}
-
-void MouseDriver::SetRange(int& low, int& high, int16_t a, int16_t b) {
-    low = std::min<int>(a, b);
-    high = std::max<int>(a, b);
-    Clamp();
 }
 
 void MouseDriver::Clamp() {

@@ -84,8 +84,20 @@ class MouseDriver {
         uint16_t page = 0;
     };
 
+    // The driver's functions (AX), as Interrupt dispatches them.
+    void ResetAndStatus(Machine& machine, Registers& regs);      // 00h, 21h
+    void ShowCursor(Machine& machine);                           // 01h
+    void HideCursor();                                           // 02h
+    void PositionAndButtons(Machine& machine, Registers& regs);  // 03h
+    void SetPosition(Machine& machine, Registers& regs);         // 04h
+    void ButtonData(Machine& machine, Registers& regs,
+                    std::array<ButtonCounter, kButtons>& counters);               // 05h, 06h
+    void SetRange(Machine& machine, int& low, int& high, const Registers& regs);  // 07h, 08h
+    void SetTextCursor(Machine& machine, Registers& regs);                        // 0Ah
+    void SetRatio(Registers& regs);                                               // 0Fh
+    void SetDoubleSpeedThreshold(Registers& regs);                                // 13h
+
     void ResetDriver(Machine& machine);
-    void SetRange(int& low, int& high, int16_t a, int16_t b);
     void Clamp();
     void PlaceHardwareCursor(Machine& machine) const;
 

@@ -48,12 +48,9 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
     MachineInUse().WriteWord(segment, offset, value);
 }
 
-void DisableInterrupts() {
-    MachineInUse().SetInterruptFlag(false);
-}
-void EnableInterrupts() {
-    MachineInUse().SetInterruptFlag(true);
-}
+// Nothing in this machine raises a hardware interrupt, so there is nothing for CLI to hold off.
+void DisableInterrupts() {}
+void EnableInterrupts() {}
 
 uint16_t ProgramDataSegment() {
     return MachineInUse().program_data_segment();

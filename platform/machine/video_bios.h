@@ -1,4 +1,6 @@
 // INT 10h: the video BIOS. It keeps the BIOS data area true and drives the adapter.
+// The dispatch and the small calls are in video_bios.cpp, mode sets in video_modes.cpp, the text
+// and pixel services in video_text.cpp, the character generator calls in video_fonts.cpp.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,6 @@ class VideoBios {
 
     // AH=00h: sets `mode` if the adapter has it (bit 7 keeps video memory as it is).
     void SetMode(Machine& machine, uint8_t mode);
-    ScanLines scan_lines() const { return scan_lines_; }
     // Bell characters that the teletype has sounded.
     uint64_t bells() const { return bells_; }
 
@@ -33,9 +34,44 @@ class VideoBios {
     static constexpr uint16_t kFont8x16Offset = 0x3000;
     // An empty table of 9-dot glyph replacements (AX=1130h BH=5 and 7).
     static constexpr uint16_t kNoAlternatesOffset = 0x0F00;
+    // The ROM font of 8, 14 or 16 scan lines a character (any other height: the 8x14 one).
+    static uint16_t RomFontOffset(int cell_height);
 
   private:
-    void CharacterGenerator(Machine& machine, Registers& regs);  // AH=11h
+    // Interrupt vectors that the video BIOS keeps pointing at its fonts.
+    static constexpr uint8_t kUpperFontVector = 0x1F;     // 8x8 glyphs 128-255
+    static constexpr uint8_t kGraphicsFontVector = 0x43;  // the font of the graphics modes
+
+    // One member per function, named as the function is (video_bios.cpp).
+    void SetCursorShape(Machine& machine, Registers& regs);      // AH=01h
+    void SetCursorPosition(Machine& machine, Registers& regs);   // AH=02h
+    void ReadCursor(Machine& machine, Registers& regs);          // AH=03h
+    void ReadVideoState(Machine& machine, Registers& regs);      // AH=0Fh
+    void AlternateSelect(Machine& machine, Registers& regs);     // AH=12h
+    void DisplayCombination(Machine& machine, Registers& regs);  // AH=1Ah
+
+    // Text and pixels (video_text.cpp).
+    enum class Direction { kUp, kDown };
+    void Scroll(Machine& machine, Registers& regs, Direction direction);  // AH=06h, 07h
+    void ReadCharacter(Machine& machine, Registers& regs);                // AH=08h
+    enum class Writes { kCharacterAndAttribute, kCharacter };
+    void WriteCharacters(Machine& machine, Registers& regs, Writes writes);  // AH=09h, 0Ah
+    void WritePixel(Machine& machine, Registers& regs);                      // AH=0Ch
+    void ReadPixel(Machine& machine, Registers& regs);                       // AH=0Dh
+    void Teletype(Machine& machine, Registers& regs);                        // AH=0Eh
+
+    // The character generator, AH=11h (video_fonts.cpp).
+    void CharacterGenerator(Machine& machine, Registers& regs);
+    void LoadUserGlyphs(Machine& machine, Registers& regs);   // AL=00h
+    void SelectBlocks(Machine& machine, Registers& regs);     // AL=03h
+    void FontInformation(Machine& machine, Registers& regs);  // AL=30h
+    // Character generator block `block` takes the ROM font of `height` scan lines (AL=01h,
+    // 02h, 04h, and every mode set for block 0).
+    static void LoadRomFont(Machine& machine, int block, int height);
+
+    // The parts of a mode set (video_modes.cpp).
+    void ClearVideoMemory(Machine& machine);
+    void SetModeData(Machine& machine, bool kept_memory);
 
     ScanLines scan_lines_ = ScanLines::k400;
     uint64_t bells_ = 0;

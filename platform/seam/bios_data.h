@@ -5,8 +5,21 @@
 
 namespace pc {
 
+// The interrupt table: vector n is the far pointer at 0000:n*4 (offset word, then segment).
+constexpr uint16_t kInterruptTableSegment = 0x0000;
+constexpr uint16_t VectorAddress(uint8_t number) {
+    return static_cast<uint16_t>(number * 4);
+}
+// The services the program calls, by interrupt number.
+constexpr uint8_t kVideoInterrupt = 0x10;
+constexpr uint8_t kKeyboardInterrupt = 0x16;
+constexpr uint8_t kDosInterrupt = 0x21;
+constexpr uint8_t kMouseInterrupt = 0x33;
+
 constexpr uint16_t kBiosDataSegment = 0x0040;
 // Offsets within the BIOS data area.
+constexpr uint16_t kBdaEquipment = 0x10;    // word: bits 4-5 the initial video mode
+constexpr uint16_t kBdaMemoryKiB = 0x13;    // word: conventional memory in KiB
 constexpr uint16_t kBdaVideoMode = 0x49;    // byte: current BIOS video mode
 constexpr uint16_t kBdaColumns = 0x4A;      // word: text columns
 constexpr uint16_t kBdaPageSize = 0x4C;     // word: bytes per display page

@@ -151,7 +151,6 @@ TEST_F(ScreenImageTest, CgaWaitsForRetracesAndShowsTheSame) {
     console_test::FillScreen(m(), 0x0720);
     demo::ShowAdvancedBanner();
     ExpectBannerOnScreen(m(), kBanners[0], pictures.at("AdvancedBanner"), 0x0720);
-    EXPECT_TRUE(m().interrupts_enabled());
 }
 
 TEST_F(ScreenImageTest, MonochromeGoesToSegmentB000) {

@@ -1,0 +1,117 @@
+// The video BIOS's character generator calls (AH=11h) and its ROM fonts.
+#include <algorithm>
+
+#include "platform/machine/interrupt_table.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video_bios.h"
+#include "platform/seam/bios_data.h"
+
+namespace pc {
+
+namespace {
+
+// Blocks of the character generator that AH=11h reaches: eight on a VGA, four on an EGA.
+int Blocks(const Machine& machine) {
+    return IsVgaClass(machine.profile()) ? VideoAdapter::kBlocks : 4;
+}
+
+}  // namespace
+
+uint16_t VideoBios::RomFontOffset(int cell_height) {
+    switch (cell_height) {
+        case 8:
+            return kFont8x8Offset;
+        case 16:
+            return kFont8x16Offset;
+        default:
+            return kFont8x14Offset;
+    }
+}
+
+void VideoBios::CharacterGenerator(Machine& machine, Registers& regs) {
+    if (!HasFontServices(machine.profile())) return;
+    const int block = regs.bl() % Blocks(machine);
+    // clang-format off
+    switch (regs.al()) {
+        case 0x00: LoadUserGlyphs(machine, regs); break;
+        case 0x01: LoadRomFont(machine, block, 14); break;
+        case 0x02: LoadRomFont(machine, block, 8); break;
+        case 0x03: SelectBlocks(machine, regs); break;
+        case 0x04: LoadRomFont(machine, block, 16); break;
+        case 0x30: FontInformation(machine, regs); break;
+        default: machine.unserved().Note(kVideoInterrupt, UnservedCalls::Selector::kAx, regs); break;
+    }
+    // clang-format on
+}
+
+// ES:BP the table, CX glyphs, DX the first code, BH bytes a glyph, BL the block.
+void VideoBios::LoadUserGlyphs(Machine& machine, Registers& regs) {
+    const Memory& memory = machine.memory();
+    const int bytes = std::min<int>(regs.bh(), VideoAdapter::kGlyphBytes);
+    const int block = regs.bl() % Blocks(machine);
+    for (int i = 0; i < regs.cx && regs.dx + i < 256; ++i) {
+        uint8_t* glyph = machine.adapter().glyph(block, regs.dx + i);
+        const uint16_t source = static_cast<uint16_t>(regs.bp + i * regs.bh());
+        for (int line = 0; line < bytes; ++line) {
+            glyph[line] = memory.Read(regs.es, static_cast<uint16_t>(source + line));
+        }
+    }
+}
+
+// BL the character map: the blocks that attribute bit 3 selects.
+void VideoBios::SelectBlocks(Machine& machine, Registers& regs) {
+    auto& sequencer = machine.adapter().sequencer;
+    const uint8_t map = regs.bl() & (Blocks(machine) == VideoAdapter::kBlocks ? 0x3F : 0x0F);
+    sequencer.character_map = map;
+}
+
+// BH which font: ES:BP its address, CX bytes a character, DL rows on screen less one.
+void VideoBios::FontInformation(Machine& machine, Registers& regs) {
+    const Memory& memory = machine.memory();
+    Vector font{kVideoRomSegment, 0};
+    switch (regs.bh()) {
+        case 0:
+            font = ReadVector(memory, kUpperFontVector);
+            break;
+        case 1:
+            font = ReadVector(memory, kGraphicsFontVector);
+            break;
+        case 2:
+            font.offset = kFont8x14Offset;
+            break;
+        case 3:
+            font.offset = kFont8x8Offset;
+            break;
+        case 4:
+            font.offset = kFont8x8Offset + 128 * 8;
+            break;
+        case 6:
+            font.offset = kFont8x16Offset;
+            break;
+        case 5:
+        case 7:
+            font.offset = kNoAlternatesOffset;
+            break;
+        default:
+            return;
+    }
+    regs.es = font.segment;
+    regs.bp = font.offset;
+    regs.cx = memory.ReadWord(kBiosDataSegment, kBdaCharHeight);
+    regs.set_dl(memory.Read(kBiosDataSegment, kBdaRowsLessOne));
+}
+
+void VideoBios::LoadRomFont(Machine& machine, int block, int height) {
+    const uint32_t font = Memory::Linear(kVideoRomSegment, RomFontOffset(height));
+    for (int code = 0; code < 256; ++code) {
+        uint8_t* glyph = machine.adapter().glyph(block, code);
+        for (int line = 0; line < VideoAdapter::kGlyphBytes; ++line) {
+            glyph[line] =
+                line < height
+                    ? machine.memory().Read(font + static_cast<uint32_t>(code * height + line))
+                    : 0;
+        }
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,163 @@
+#include "platform/machine/video_screen.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
+
+namespace pc {
+
+namespace {
+
+uint16_t CursorSlot(uint8_t page) {
+    return static_cast<uint16_t>(kBdaCursorPos + 2 * (page & 7));
+}
+
+}  // namespace
+
+BiosScreen::BiosScreen(Machine& machine) : m_(machine), mode_(machine.adapter().mode) {}
+
+int BiosScreen::rows() const {
+    return mode_.rows;
+}
+int BiosScreen::columns() const {
+    return mode_.columns;
+}
+bool BiosScreen::graphics() const {
+    return mode_.graphics;
+}
+
+uint8_t BiosScreen::active_page() const {
+    return m_.memory().Read(kBiosDataSegment, kBdaActivePage) & 7;
+}
+
+Cursor BiosScreen::cursor(uint8_t page) const {
+    const uint16_t word = m_.memory().ReadWord(kBiosDataSegment, CursorSlot(page));
+    return {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+}
+
+void BiosScreen::SetCursor(uint8_t page, Cursor c) {
+    m_.memory().WriteWord(kBiosDataSegment, CursorSlot(page),
+                          static_cast<uint16_t>(c.row << 8 | c.col));
+    if ((page & 7) != active_page() || graphics()) return;
+    auto& crtc = m_.adapter().crtc;
+    const uint16_t page_start = m_.memory().ReadWord(kBiosDataSegment, kBdaPageStart);
+    const uint16_t location = static_cast<uint16_t>(page_start / 2 + c.row * columns() + c.col);
+    crtc.cursor_location = location;
+}
+
+std::optional<uint16_t> BiosScreen::CellOffset(uint8_t page, int row, int col) const {
+    const uint32_t page_start =
+        static_cast<uint32_t>(page & 7) * m_.memory().ReadWord(kBiosDataSegment, kBdaPageSize);
+    const uint32_t offset = page_start + (static_cast<uint32_t>(row) * columns() + col) * 2;
+    if (offset + 1 >= kTextBufferBytes) return std::nullopt;
+    return static_cast<uint16_t>(offset);
+}
+
+uint16_t BiosScreen::ReadCell(uint8_t page, int row, int col) const {
+    const auto offset = CellOffset(page, row, col);
+    if (!offset) return 0;
+    return m_.ReadWord(mode_.text_segment, *offset);
+}
+
+void BiosScreen::WriteChar(uint8_t page, int row, int col, uint8_t ch) {
+    if (const auto offset = CellOffset(page, row, col)) {
+        m_.WriteByte(mode_.text_segment, *offset, ch);
+    }
+}
+
+void BiosScreen::WriteCell(uint8_t page, int row, int col, uint8_t ch, uint8_t attr) {
+    if (const auto offset = CellOffset(page, row, col)) {
+        m_.WriteByte(mode_.text_segment, *offset, ch);
+        m_.WriteByte(mode_.text_segment, static_cast<uint16_t>(*offset + 1), attr);
+    }
+}
+
+void BiosScreen::DrawGlyph(int row, int col, uint8_t code, uint8_t colour) {
+    if (row < 0 || row >= rows() || col < 0 || col >= columns()) return;
+    const int height = mode_.cell_height;
+    const int stride = mode_.width / 8;
+    const uint32_t font = Memory::Linear(kVideoRomSegment, VideoBios::RomFontOffset(height));
+    auto& adapter = m_.adapter();
+    for (int line = 0; line < height; ++line) {
+        const uint8_t bits = m_.memory().Read(font + static_cast<uint32_t>(code) * height + line);
+        const std::size_t offset = static_cast<std::size_t>(row * height + line) * stride + col;
+        if (offset >= VideoAdapter::kPlaneSize) return;
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t ink = (colour >> p) & 1 ? bits : 0;
+            uint8_t& byte = adapter.plane(p)[offset];
+            byte = colour & 0x80 ? static_cast<uint8_t>(byte ^ ink) : ink;
+        }
+    }
+}
+
+uint8_t BiosScreen::MatchGlyph(int row, int col) const {
+    if (row < 0 || row >= rows() || col < 0 || col >= columns()) return 0;
+    const int height = mode_.cell_height;
+    const int stride = mode_.width / 8;
+    const uint32_t font = Memory::Linear(kVideoRomSegment, VideoBios::RomFontOffset(height));
+    uint8_t cell[32] = {};
+    for (int line = 0; line < height; ++line) {
+        const std::size_t offset = static_cast<std::size_t>(row * height + line) * stride + col;
+        if (offset >= VideoAdapter::kPlaneSize) return 0;
+        for (int p = 0; p < 4; ++p) cell[line] |= m_.adapter().plane(p)[offset];
+    }
+    for (int code = 0; code < 256; ++code) {
+        bool same = true;
+        for (int line = 0; line < height && same; ++line) {
+            same =
+                m_.memory().Read(font + static_cast<uint32_t>(code * height + line)) == cell[line];
+        }
+        if (same) return static_cast<uint8_t>(code);
+    }
+    return 0;
+}
+
+void BiosScreen::Scroll(bool up, int lines, int top, int left, int bottom, int right,
+                        uint8_t fill) {
+    bottom = std::min(bottom, rows() - 1);
+    right = std::min(right, columns() - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    for (int i = 0; i < height; ++i) {
+        const int dest = up ? top + i : bottom - i;
+        const int source = up ? dest + lines : dest - lines;
+        const bool from_window = i < height - lines;
+        if (graphics()) {
+            ScrollGraphicsRow(dest, from_window ? source : -1, left, right, fill);
+            continue;
+        }
+        const uint8_t page = active_page();
+        for (int col = left; col <= right; ++col) {
+            if (from_window) {
+                const uint16_t cell = ReadCell(page, source, col);
+                WriteCell(page, dest, col, static_cast<uint8_t>(cell),
+                          static_cast<uint8_t>(cell >> 8));
+            } else {
+                WriteCell(page, dest, col, kBlank, fill);
+            }
+        }
+    }
+}
+
+void BiosScreen::ScrollGraphicsRow(int dest, int source, int left, int right, uint8_t colour) {
+    const int height = mode_.cell_height;
+    const int stride = mode_.width / 8;
+    auto& adapter = m_.adapter();
+    for (int line = 0; line < height; ++line) {
+        const std::size_t to = static_cast<std::size_t>(dest * height + line) * stride;
+        const std::size_t from = static_cast<std::size_t>(source * height + line) * stride;
+        for (int col = left; col <= right; ++col) {
+            if (to + col >= VideoAdapter::kPlaneSize) return;
+            for (int p = 0; p < 4; ++p) {
+                adapter.plane(p)[to + col] =
+                    source < 0 ? static_cast<uint8_t>((colour >> p) & 1 ? 0xFF : 0x00)
+                               : adapter.plane(p)[from + col];
+            }
+        }
+    }
+}
+
+}  // namespace pc
