@@ -17,7 +17,6 @@ using console_test::Cursor;
 using console_test::CursorOf;
 using console_test::CursorShape;
 using console_test::RowText;
-using console_test::ScreenText;
 using demo::String;
 
 class Console : public test::MachineTest {};
@@ -35,14 +34,14 @@ void FillRowsWithLetters(pc::Machine& m) {
 TEST_F(Console, EmptyTextPrintsNothingAndEmptyLineOnlyEndsTheLine) {
     console_test::FillScreen(m(), 0x0778);
     demo::Locate(5, 7);
-    const std::string before = ScreenText(m());
+    const std::string before = front::TextDump(m());
     demo::PrintText("");
     EXPECT_EQ((CursorOf(m())), (Cursor{5, 7}));
-    EXPECT_EQ(ScreenText(m()), before);
+    EXPECT_EQ(front::TextDump(m()), before);
 
     demo::PrintLine("");
     EXPECT_EQ((CursorOf(m())), (Cursor{6, 1}));
-    EXPECT_EQ(ScreenText(m()), before);
+    EXPECT_EQ(front::TextDump(m()), before);
 }
 
 // The teletype rules the screens' layout rests on.
@@ -74,7 +73,8 @@ TEST_F(Console, TeletypeRules) {
             demo::PrintText(c.text);
         }
         EXPECT_EQ(CursorOf(m()), c.want);
-        EXPECT_EQ(RowText(m(), 1), std::string(80, 'A')) << "nothing scrolled\n" << ScreenText(m());
+        EXPECT_EQ(RowText(m(), 1), std::string(80, 'A')) << "nothing scrolled\n"
+                                                         << front::TextDump(m());
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(Console, LineFeedOnTheLastRowScrolls) {
     m().WriteWord(pc::kColourTextSegment, console_test::CellOffset(25, 1), 0x4E00 | 'z');
     demo::Locate(25, 1);
     demo::PrintText("\n");
-    EXPECT_EQ(RowText(m(), 1), std::string(80, 'B')) << ScreenText(m());
+    EXPECT_EQ(RowText(m(), 1), std::string(80, 'B')) << front::TextDump(m());
     EXPECT_EQ(RowText(m(), 24), "z" + std::string(79, 'Y'));
     EXPECT_EQ(RowText(m(), 25), "");
     EXPECT_EQ(AttrAt(m(), 25, 1), 0x4E) << "the new row takes the attribute under the cursor";
@@ -141,14 +141,14 @@ TEST_F(Console, SetColors) {
         {0, 0, 0x00}, {16, 8, 0x80}, {-1, -1, 0xFF}, {0x7F, 0x7F, 0xFF},
     };
     console_test::FillScreen(m(), 0x0778);
-    const std::string before = ScreenText(m());
+    const std::string before = front::TextDump(m());
     for (const Case& c : cases) {
         demo::ResetConsole();
         ASSERT_EQ(demo::TextAttribute(), 0x07);
         demo::SetColors(c.foreground, c.background);
         EXPECT_EQ(demo::TextAttribute(), c.want) << c.foreground << ", " << c.background;
     }
-    EXPECT_EQ(ScreenText(m()), before) << "colours repaint nothing";
+    EXPECT_EQ(front::TextDump(m()), before) << "colours repaint nothing";
 }
 
 TEST_F(Console, ClearScreenBlanksInTheAttributeAndKeepsTheCursorShape) {
@@ -290,7 +290,7 @@ TEST_F(Console, RefusedGraphicsScreenChangesNothing) {
         demo::Locate(7, 9);
         demo::SetScreenMode(demo::kGraphicsScreen);
         demo::SetScreenMode(demo::kGraphicsScreen);
-        EXPECT_EQ(RowText(m(), 25, segment), std::string(80, 'x'));
+        EXPECT_EQ(RowText(m(), 25), std::string(80, 'x'));
         EXPECT_EQ((CursorOf(m())), (Cursor{7, 9}));
     }
 }

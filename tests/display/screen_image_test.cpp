@@ -30,43 +30,14 @@ struct Picture {
     std::vector<std::vector<uint8_t>> rows;  // code page 437, one vector per screen row
 };
 
-// Code page 437 for the characters the pictures use; 0 for any other.
-uint8_t Cp437(char32_t c) {
-    switch (c) {
-        case U' ':
-            return 32;
-        case U'\u2588':
-            return 219;  // full block
-        case U'\u2510':
-            return 191;
-        case U'\u2502':
-            return 179;
-        case U'\u2518':
-            return 217;
-        case U'\u2514':
-            return 192;
-        case U'\u2500':
-            return 196;
-        case U'\u250C':
-            return 218;
-        default:
-            return 0;
+// The code page 437 code that the text dump shows as `point`; 0 for any other.
+uint8_t Cp437(int point) {
+    for (int code = 1; code < 256; ++code) {
+        const std::vector<int> picture =
+            console_test::CodePoints(front::Cp437ToUtf8(static_cast<uint8_t>(code)));
+        if (picture.size() == 1 && picture[0] == point) return static_cast<uint8_t>(code);
     }
-}
-
-std::vector<char32_t> DecodeUtf8(const std::string& text) {
-    std::vector<char32_t> out;
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return out;
+    return 0;
 }
 
 std::map<std::string, Picture> LoadPictures() {
@@ -82,9 +53,9 @@ std::map<std::string, Picture> LoadPictures() {
         header >> name >> p.top >> p.left >> p.bottom >> p.right;
         for (int row = p.top; row <= p.bottom && std::getline(file, line); ++row) {
             std::vector<uint8_t> cells;
-            for (const char32_t c : DecodeUtf8(line)) {
-                const uint8_t code = Cp437(c);
-                EXPECT_NE(code, 0) << name << ": character U+" << std::hex << uint32_t{c};
+            for (const int point : console_test::CodePoints(line)) {
+                const uint8_t code = Cp437(point);
+                EXPECT_NE(code, 0) << name << ": character U+" << std::hex << point;
                 cells.push_back(code);
             }
             p.rows.push_back(cells);
@@ -123,7 +94,7 @@ void ExpectBannerOnScreen(pc::Machine& m, const Banner& banner, const Picture& p
             }
             ASSERT_EQ(Cell(m, row, column), want)
                 << banner.name << " row " << row << " column " << column << "\n"
-                << console_test::ScreenText(m);
+                << front::TextDump(m);
         }
     }
 }

@@ -19,7 +19,6 @@ using console_test::Cell;
 using console_test::Cursor;
 using console_test::CursorOf;
 using console_test::RowText;
-using console_test::ScreenText;
 
 const std::string kIntro1 =
     " Here are some advanced options we were unable to discuss in our Vortiq article.";
@@ -40,10 +39,10 @@ TEST_F(DemoSequence, WithoutEgaOrVgaOnlyTheMessageIsShown) {
         const pc::ProgramOutcome outcome = pc::RunProgram(m(), demo::ProgramStart);
         ASSERT_TRUE(outcome.exit_code.has_value());
         EXPECT_EQ(*outcome.exit_code, 0);
-        EXPECT_EQ(RowText(m(), 1, segment),
+        EXPECT_EQ(RowText(m(), 1),
                   "   Sorry, this is a demo of features only available on EGA or VGA monitor.");
         for (int row = 2; row <= 25; ++row) {
-            EXPECT_EQ(RowText(m(), row, segment), "") << row;
+            EXPECT_EQ(RowText(m(), row), "") << row;
         }
         EXPECT_EQ(Cell(m(), 1, 4, segment) >> 8, 0x07) << "start-up colours";
         EXPECT_EQ((CursorOf(m())), (Cursor{3, 1})) << "the message and one empty line";
@@ -58,7 +57,7 @@ TEST_F(DemoSequence, IntroductionScreen) {
     ASSERT_TRUE(outcome.stopped) << "stopped in the key wait";
     EXPECT_EQ(demo::Driver().PressKeyPrompt, "") << "the key wait has not ended";
 
-    const std::string screen = ScreenText(m());
+    const std::string screen = front::TextDump(m());
     for (const int row : {1, 15, 16, 18, 19, 21, 23, 25}) {
         EXPECT_EQ(RowText(m(), row), "") << "row " << row << "\n" << screen;
     }
@@ -66,8 +65,8 @@ TEST_F(DemoSequence, IntroductionScreen) {
     EXPECT_EQ(RowText(m(), 20), kIntro3);
     EXPECT_EQ(RowText(m(), 22), kIntro5);
     EXPECT_EQ(RowText(m(), 24), kIntro7);
-    EXPECT_EQ(RowText(m(), 2).substr(0, 10), " \xDB\xDB\xDB\xDB\xDB\xDB\xDB\xBF ")
-        << "the ADVANCED OPTIONS banner";
+    EXPECT_EQ(RowText(m(), 2).rfind(" ███████┐ ", 0), 0u) << "the ADVANCED OPTIONS banner\n"
+                                                          << screen;
     EXPECT_EQ(RowText(m(), 8), "");
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
@@ -178,7 +177,7 @@ TEST_F(DemoSequence, ClosingScreenStandsBelowTheLastLinesAndEnds) {
     EXPECT_EQ(*outcome.exit_code, 0);
     EXPECT_EQ(m().polls(), 0u) << "no key is awaited";
 
-    const std::string screen = ScreenText(m());
+    const std::string screen = front::TextDump(m());
     EXPECT_EQ(RowText(m(), 3), "   The last note of the font pages.") << screen;
     EXPECT_EQ(RowText(m(), 4), "   Press any key ...");
     EXPECT_EQ(RowText(m(), 7),
@@ -192,7 +191,7 @@ TEST_F(DemoSequence, ClosingScreenStandsBelowTheLastLinesAndEnds) {
     for (const int row : {15, 17, 18, 19, 20}) {
         const std::string line = RowText(m(), row);
         EXPECT_FALSE(line.empty()) << "credits line on row " << row << "\n" << screen;
-        EXPECT_LT(line.size(), 80u) << "a credits line fits its row";
+        EXPECT_LT(console_test::CodePoints(line).size(), 80u) << "a credits line fits its row";
     }
     EXPECT_EQ((CursorOf(m())), (Cursor{23, 1}));
     EXPECT_EQ(AttrAt(m(), 15, 5), 0x17);
@@ -207,10 +206,10 @@ TEST_F(DemoSequence, WholeRunEndsWithTheClosingScreen) {
     });
     m().SetHost(&host);
     const pc::ProgramOutcome outcome = pc::RunProgram(m(), demo::ProgramStart);
-    ASSERT_FALSE(outcome.stopped) << ScreenText(m());
+    ASSERT_FALSE(outcome.stopped) << front::TextDump(m());
     ASSERT_TRUE(outcome.exit_code.has_value());
     EXPECT_EQ(*outcome.exit_code, 0);
-    const std::string screen = ScreenText(m());
+    const std::string screen = front::TextDump(m());
     EXPECT_FALSE(RowText(m(), 4).empty()) << "the font showcase's last line stays\n" << screen;
     EXPECT_EQ(RowText(m(), 7),
               "   ALL fonts you just saw are the SAME FONTS you can use in TEXT MODE!")

@@ -150,7 +150,7 @@ class MouseDemoTest : public test::MachineTest {
         for (int c = col; c < col + length; ++c) text += static_cast<char>(CharAt(m(), row, c));
         return text;
     }
-    std::string Screen() { return console_test::ScreenText(m()); }
+    std::string Screen() { return front::TextDump(m()); }
     MouseDriver& mouse() { return m().mouse(); }
     uint16_t ArrowMask(int code) { return static_cast<uint16_t>(0x1E00 | code); }
     uint16_t HeldMask(int code) { return static_cast<uint16_t>(0x4F00 | code); }

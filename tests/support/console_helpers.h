@@ -1,9 +1,13 @@
-// Test helpers for the text screen: cells, rows as text and the BIOS cursor.
+// Test helpers for the text screen: cells, rows of the text dump, UTF-8 code points and the BIOS
+// cursor.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "frontend/common/dumps.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
@@ -28,21 +32,34 @@ inline uint8_t AttrAt(pc::Machine& m, int row, int column) {
     return static_cast<uint8_t>(Cell(m, row, column) >> 8);
 }
 
-// The characters of a row, trailing blanks dropped.
-inline std::string RowText(pc::Machine& m, int row, uint16_t segment = pc::kColourTextSegment) {
-    std::string text;
-    for (int column = 1; column <= kColumns; ++column) {
-        text += static_cast<char>(Cell(m, row, column, segment) & 0xFF);
-    }
+// Row `row` (from 1) of the text dump: the characters as their pictures in UTF-8, trailing blanks
+// dropped.
+inline std::string RowText(const pc::Machine& m, int row) {
+    const std::string dump = front::TextDump(m);
+    size_t start = 0;
+    for (int r = 1; r < row && start < dump.size(); ++r) start = dump.find('\n', start) + 1;
+    std::string text = dump.substr(start, dump.find('\n', start) - start);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
 
-// The whole screen, one line per row, for failure messages.
-inline std::string ScreenText(pc::Machine& m, uint16_t segment = pc::kColourTextSegment) {
-    std::string text;
-    for (int row = 1; row <= kRows; ++row) text += RowText(m, row, segment) + "\n";
-    return text;
+// Code points of a UTF-8 string; -1 for a malformed sequence.
+inline std::vector<int> CodePoints(std::string_view text) {
+    std::vector<int> points;
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 0;
+        if (length == 0 || i + length > text.size()) return {-1};
+        int point = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next >> 6 != 2) return {-1};
+            point = point << 6 | (next & 0x3F);
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
 }
 
 // Fills every cell of the screen with one cell value.

@@ -10,6 +10,7 @@
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
+#include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/runner_support.h"
 
@@ -17,24 +18,7 @@ namespace {
 
 using runner_test::Lines;
 
-// Code points of a UTF-8 string; -1 for a malformed sequence.
-std::vector<int> CodePoints(std::string_view text) {
-    std::vector<int> points;
-    for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80 ? 1 : lead >> 5 == 6 ? 2 : lead >> 4 == 14 ? 3 : 0;
-        if (length == 0 || i + length > text.size()) return {-1};
-        int point = length == 1 ? lead : lead & (0x3F >> (length - 1));
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next >> 6 != 2) return {-1};
-            point = point << 6 | (next & 0x3F);
-        }
-        points.push_back(point);
-        i += length;
-    }
-    return points;
-}
+using console_test::CodePoints;
 
 TEST(Cp437, ControlCodesShowTheirPictures) {
     std::string pictures;
