@@ -18,17 +18,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "driver/driver.h"
 #include "frontend/common/png.h"
 #include "frontend/headless/runner.h"
-#include "frontend/headless/script.h"
 #include "platform/host/frame.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
 #include "tests/support/png_support.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -219,12 +218,9 @@ TEST_P(GoldenFrameTest, ScreenShowsItsExpectedFrame) {
     const std::optional<pc::AdapterProfile> adapter = pc::ParseAdapterProfile(golden.adapter);
     ASSERT_TRUE(adapter.has_value()) << golden.adapter;
 
-    auto parsed = front::ParseScript(route.script);
-    ASSERT_TRUE(std::holds_alternative<std::vector<front::Command>>(parsed)) << route.script;
     auto machine = std::make_unique<pc::Machine>(pc::Machine::Options{*adapter, route.mouse});
     std::ostringstream errors;
-    front::Runner runner(std::get<std::vector<front::Command>>(std::move(parsed)), errors);
-    const int exit_code = runner.Run(*machine, demo::ProgramStart);
+    const int exit_code = test::RunUnderScript(*machine, demo::ProgramStart, route.script, errors);
     if (route.ends) {
         EXPECT_EQ(exit_code, 0);
         EXPECT_EQ(errors.str(), "");

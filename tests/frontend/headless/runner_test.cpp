@@ -8,14 +8,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <variant>
 
-#include "frontend/headless/script.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/registers.h"
 #include "platform/seam/seam.h"
 #include "tests/support/runner_support.h"
+#include "tests/support/script_run.h"
 
 namespace {
 
@@ -156,15 +155,9 @@ class RunnerTest : public ::testing::Test {
     // Runs `entry` under `script`; returns the exit code, leaves messages in errors.
     int Run(void (*entry)(), const std::string& script,
             std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
-        auto parsed = front::ParseScript(script);
-        if (const auto* error = std::get_if<front::ScriptError>(&parsed)) {
-            ADD_FAILURE() << "line " << error->line << ": " << error->message;
-            return -1;
-        }
-        front::Runner runner(std::get<std::vector<front::Command>>(std::move(parsed)), errors,
-                             front::Runner::Settings{timeout, 200});
         machine = std::make_unique<pc::Machine>();
-        return runner.Run(*machine, entry);
+        return test::RunUnderScript(*machine, entry, script, errors,
+                                    front::Runner::Settings{timeout, 200});
     }
     std::string Path(const std::string& name) const { return scratch / name; }
     std::string FirstChars(const std::string& name, size_t count) const {
