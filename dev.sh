@@ -13,10 +13,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev googletest)
+          libgtest-dev libbenchmark-dev googletest libncurses-dev libchafa-dev)
 
-# The window's end-to-end test runs the real window on a virtual X server.
-TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format)
+# The window's end-to-end test runs the real window on a virtual X server; the terminal's runs
+# under tmux and checks its escape sequences with pyte.
+TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format tmux python3-pyte)
 # The installed program's tests: its manual page, desktop entry and Debian packages.
 PACKAGE_PACKAGES=(file man-db desktop-file-utils lintian)
 

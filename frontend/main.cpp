@@ -19,6 +19,7 @@
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
 #include "frontend/headless/runner.h"
+#include "frontend/terminal/terminal.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
 #elif defined(GLYPHDEMO_WINDOW_PROGRAM)
@@ -91,5 +92,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.headless) return front::RunHeadless(options, demo::ProgramStart, std::cerr);
+    if (options.terminal) return front::RunTerminal(options, demo::ProgramStart);
     return OpenWindow(options, argv);
 }

@@ -63,6 +63,8 @@ constexpr OptionInfo kOptions[] = {
     {"--square-pixels", "", "", "", true,
      "show screen pixels square instead of at the monitor's 4:3",
      [](Options& o, std::string_view) { return o.square_pixels = true, std::string(); }},
+    {"--terminal", "", "", "", false, "run in this terminal instead of a window",
+     [](Options& o, std::string_view) { return o.terminal = true, std::string(); }},
     {"--headless", "", "", "", false, "run without a window, under a script",
      [](Options& o, std::string_view) { return o.headless = true, std::string(); }},
     {"--script", "", "FILE", "a file name", false,
@@ -90,6 +92,7 @@ constexpr std::string_view kExitCodes[][2] = {
     {"3", "headless: the script ran out while the program still ran"},
     {"4", "headless: a wait was not reached within 10 seconds"},
     {"130, 143", "the window ended by Ctrl+C (SIGINT) or SIGTERM"},
+    {"129, 131", "the terminal ended by SIGHUP (or closed) or SIGQUIT"},
 };
 
 const OptionInfo* FindOption(std::string_view name) {
@@ -179,6 +182,12 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     }
 
     // --help and --version too: a command line with a mistake gets the error, not the help.
+    if (options.terminal && options.headless) {
+        return Error("--terminal and --headless exclude each other");
+    }
+    if (options.terminal && !first_window_option.empty()) {
+        return Error(std::string(first_window_option) + " is for the window, not --terminal");
+    }
     if (options.headless) {
         if (options.script.empty()) return Error("--headless needs --script FILE");
         if (!first_window_option.empty()) {
@@ -194,9 +203,11 @@ std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--no-mouse] [--scale N] [--fullscreen] "
         "[--square-pixels]\n"
+        "       glyphdemo --terminal [--adapter NAME] [--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--no-mouse]\n"
         "\n"
-        "Runs the glyphdemo demonstration on an emulated PC, in a window or from a script.\n"
+        "Runs the glyphdemo demonstration on an emulated PC, in a window, in this terminal or\n"
+        "from a script.\n"
         "\n";
     for (const OptionInfo& option : kOptions) {
         std::string name = option.short_name.empty() ? "" : std::string(option.short_name) + ", ";

@@ -17,6 +17,9 @@ struct Options {
     bool headless = false;
     std::string script;  // the script file (headless only)
 
+    // Terminal: run in the terminal the program was started from.
+    bool terminal = false;
+
     pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
     bool mouse = true;  // false: no mouse driver
 

@@ -93,26 +93,6 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
-// The colours an attribute gives, before blinking.
-struct AttributeColours {
-    int fg;
-    int bg;
-    bool underline;
-};
-
-AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome) {
-    if (!monochrome) return {attribute & 0x0F, (attribute >> 4) & 0x07, false};
-    // Monochrome: the display knows black, normal, bright, reverse and underline.
-    const int bright = attribute & 0x08 ? 15 : 7;
-    switch (attribute & 0x77) {
-        case 0x00:
-            return {0, 0, false};  // 00h, 08h, 80h, 88h: nothing shows
-        case 0x70:
-            return {0, 7, false};  // reverse
-        default:
-            return {bright, 0, (attribute & 0x07) == 0x01};
-    }
-}
 
 // Cell by cell, and down each cell, so that its colours stay in registers.
 template <int kCellWidth>
@@ -182,8 +162,7 @@ void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
             const auto offset = static_cast<uint16_t>((row * geo.columns + column) * 2);
             uint16_t word = memory.ReadWord(mode.text_segment, offset);
             if (mouse_cursor && mouse_cursor->row == row && mouse_cursor->col == column) {
-                word = static_cast<uint16_t>((word & mouse_cursor->screen_mask) ^
-                                             mouse_cursor->cursor_mask);
+                word = mouse_cursor->Apply(word);
             }
             const auto code = static_cast<uint8_t>(word);
             const auto attribute = static_cast<uint8_t>(word >> 8);
@@ -249,6 +228,20 @@ void ScanoutPlanar(const Machine& machine, Frame& frame) {
 }
 
 }  // namespace
+
+AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome) {
+    if (!monochrome) return {attribute & 0x0F, (attribute >> 4) & 0x07, false};
+    // Monochrome: the display knows black, normal, bright, reverse and underline.
+    const int bright = attribute & 0x08 ? 15 : 7;
+    switch (attribute & 0x77) {
+        case 0x00:
+            return {0, 0, false};  // 00h, 08h, 80h, 88h: nothing shows
+        case 0x70:
+            return {0, 7, false};  // reverse
+        default:
+            return {bright, 0, (attribute & 0x07) == 0x01};
+    }
+}
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
     if (machine.adapter().mode.graphics) {

@@ -2,6 +2,8 @@
 // generator as loaded, mode 10h from the four planes, with the mouse's software text cursor.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/host/frame.h"
 
 namespace pc {
@@ -14,6 +16,16 @@ struct BlinkPhase {
     // The phases of frame number `frame`, counted from power-on.
     static BlinkPhase AtFrame(uint64_t frame) { return {frame % 16 < 8, frame % 32 < 16}; }
 };
+
+// The colours of a text attribute, before blinking: indices into the 16 colours.
+struct AttributeColours {
+    int fg;
+    int bg;
+    bool underline;
+};
+// Colour attributes: bits 0-3 the foreground, 4-6 the background (bit 7 blinks). Monochrome
+// (mode 7): black, normal, bright, reverse and underline.
+AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome);
 
 // Resizes `frame` to the mode's picture and fills it.
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase = {});

@@ -60,6 +60,10 @@ class MouseDriver {
         uint16_t screen_mask;
         uint16_t cursor_mask;
         bool operator==(const TextCursor&) const = default;
+        // The cell's character (low byte) and attribute as shown under the cursor.
+        uint16_t Apply(uint16_t word) const {
+            return static_cast<uint16_t>((word & screen_mask) ^ cursor_mask);
+        }
     };
     std::optional<TextCursor> text_cursor(const Machine& machine) const;
 

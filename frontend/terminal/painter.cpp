@@ -1,0 +1,206 @@
+#include "frontend/terminal/painter.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/host/frame.h"
+
+namespace front::term {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb RgbOf(int index) {
+    const uint32_t pixel = pc::PaletteColour(index);  // bytes R, G, B, A in memory order
+    return {static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>((pixel >> 16) & 0xFF)};
+}
+
+// The 16 colours in the order of the ANSI colour numbers: red is bit 0 there, blue bit 2.
+int AnsiIndex(int index) {
+    return (index & 0x0A) | ((index & 1) << 2) | ((index >> 2) & 1);
+}
+
+void AppendNumber(int value, std::string& out) {
+    char digits[12];
+    const int n = std::snprintf(digits, sizeof digits, "%d", value);
+    out.append(digits, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void Cell::SetText(std::string_view utf8) {
+    length = static_cast<uint8_t>(std::min(utf8.size(), text.size()));
+    std::copy_n(utf8.begin(), length, text.begin());
+}
+
+int Nearest256(int index) {
+    // The 6x6x6 cube from 16 and the 24 greys from 232 of the common 256-colour palette; the
+    // first 16 are left out, as each terminal colours them its own way.
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    const Rgb want = RgbOf(index);
+    auto distance = [&](int r, int g, int b) {
+        return (r - want.r) * (r - want.r) + (g - want.g) * (g - want.g) +
+               (b - want.b) * (b - want.b);
+    };
+    int best = 16, best_distance = 1 << 30;
+    for (int i = 16; i < 256; ++i) {
+        int r, g, b;
+        if (i < 232) {
+            r = kLevels[(i - 16) / 36], g = kLevels[(i - 16) / 6 % 6], b = kLevels[(i - 16) % 6];
+        } else {
+            r = g = b = 8 + 10 * (i - 232);
+        }
+        const int d = distance(r, g, b);
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return best;
+}
+
+void Painter::Resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    top_ = std::max(0, (rows - kRows) / 2);
+    left_ = std::max(0, (columns - kColumns) / 2);
+    known_ = false;
+}
+
+void Painter::MoveTo(int row, int column, std::string& out) {
+    const std::pair<int, int> target{top_ + row, left_ + column};
+    if (at_ == target) return;
+    out += "\x1b[";
+    AppendNumber(target.first + 1, out);
+    out += ';';
+    AppendNumber(target.second + 1, out);
+    out += 'H';
+    at_ = target;
+}
+
+void Painter::Colour(bool foreground, int index, std::string& out) const {
+    switch (traits_.depth) {
+        case ColourDepth::Direct: {
+            const Rgb rgb = RgbOf(index);
+            out += foreground ? "38;2;" : "48;2;";
+            AppendNumber(rgb.r, out);
+            out += ';';
+            AppendNumber(rgb.g, out);
+            out += ';';
+            AppendNumber(rgb.b, out);
+            break;
+        }
+        case ColourDepth::Colours256:
+            out += foreground ? "38;5;" : "48;5;";
+            AppendNumber(Nearest256(index), out);
+            break;
+        case ColourDepth::Colours16: {
+            const int ansi = AnsiIndex(index);
+            AppendNumber((foreground ? 30 : 40) + (ansi & 7) + (ansi & 8 ? 60 : 0), out);
+            break;
+        }
+        case ColourDepth::Colours8: {
+            const int ansi = AnsiIndex(index);
+            AppendNumber((foreground ? 30 : 40) + (ansi & 7), out);
+            break;
+        }
+    }
+}
+
+void Painter::SetStyle(const Style& style, std::string& out) {
+    if (style_ == style) return;
+    const bool bold_fg = traits_.depth == ColourDepth::Colours8;
+    std::string parts;
+    auto part = [&](const char* text) {
+        if (!parts.empty()) parts += ';';
+        parts += text;
+    };
+    if (!style_) {
+        part("0");
+        if (bold_fg && style.fg & 8) part("1");
+        if (style.blink && traits_.blink) part("5");
+        if (style.underline) part("4");
+        parts += ';';
+        Colour(true, style.fg, parts);
+        parts += ';';
+        Colour(false, style.bg, parts);
+    } else {
+        const Style& was = *style_;
+        if (bold_fg && (was.fg & 8) != (style.fg & 8)) part(style.fg & 8 ? "1" : "22");
+        if (was.blink != style.blink && traits_.blink) part(style.blink ? "5" : "25");
+        if (was.underline != style.underline) part(style.underline ? "4" : "24");
+        if (was.fg != style.fg) {
+            if (!parts.empty()) parts += ';';
+            Colour(true, style.fg, parts);
+        }
+        if (was.bg != style.bg) {
+            if (!parts.empty()) parts += ';';
+            Colour(false, style.bg, parts);
+        }
+    }
+    if (!parts.empty()) {
+        out += "\x1b[";
+        out += parts;
+        out += 'm';
+    }
+    style_ = style;
+}
+
+void Painter::Paint(const TextPicture& want, std::string& out) {
+    if (!known_) {
+        // Unknown colours and a cleared terminal around the picture.
+        style_.reset();
+        at_.reset();
+        out += "\x1b[0m\x1b[2J";
+    }
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            const Cell& cell = want.at(row, column);
+            if (known_ && cell == shown_.at(row, column)) continue;
+            MoveTo(row, column, out);
+            SetStyle({cell.fg, cell.bg, cell.blink, cell.underline}, out);
+            out += cell.view();
+            // At the right edge the terminal's cursor waits for the next character: unknown.
+            if (left_ + column + 1 < columns_) {
+                at_ = std::pair<int, int>{top_ + row, left_ + column + 1};
+            } else {
+                at_.reset();
+            }
+        }
+    }
+    shown_.cells = want.cells;
+    known_ = true;
+    if (want.cursor) {
+        MoveTo(want.cursor->first, want.cursor->second, out);
+        if (cursor_visible_ != true) out += traits_.show_cursor;
+        cursor_visible_ = true;
+    } else {
+        HideCursor(out);
+    }
+}
+
+void Painter::HideCursor(std::string& out) {
+    if (cursor_visible_ != false) out += traits_.hide_cursor;
+    cursor_visible_ = false;
+}
+
+void Painter::PaintTooSmall(std::string& out) {
+    out += "\x1b[0m\x1b[2J\x1b[H";
+    HideCursor(out);
+    // Short lines, each placed on its own, so that even a narrow terminal shows them whole.
+    char size[48];
+    std::snprintf(size, sizeof size, "this one is %dx%d.", columns_, rows_);
+    const char* lines[] = {"glyphdemo needs a terminal", "of 80x25 or more;", size,
+                           "Please make it larger."};
+    for (int i = 0; i < 4; ++i) {
+        out += "\x1b[";
+        AppendNumber(i + 1, out);
+        out += ";1H";
+        out += lines[i];
+    }
+    style_.reset();
+    at_.reset();
+    known_ = false;
+}
+
+}  // namespace front::term

@@ -1,0 +1,96 @@
+// Turns the text screen the terminal should show into the escape sequences that bring it there
+// from what it showed before: only the cells that changed, with the shortest colour changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace front::term {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+// How many colours the terminal takes.
+enum class ColourDepth {
+    Direct,  // 24-bit: the 16 colours exactly
+    Colours256,
+    Colours16,
+    Colours8,  // bright foregrounds as bold
+};
+
+// One cell as the terminal shows it.
+struct Cell {
+    std::array<char, 4> text{' '};  // UTF-8, `length` bytes
+    uint8_t length = 1;
+    uint8_t fg = 7;  // indices into the 16 colours
+    uint8_t bg = 0;
+    bool blink = false;
+    bool underline = false;
+
+    void SetText(std::string_view utf8);
+    std::string_view view() const { return {text.data(), length}; }
+    bool operator==(const Cell&) const = default;
+};
+
+struct TextPicture {
+    std::array<Cell, kColumns * kRows> cells{};
+    // The text cursor's cell while it shows.
+    std::optional<std::pair<int, int>> cursor;  // row, column
+
+    Cell& at(int row, int column) { return cells[row * kColumns + column]; }
+    const Cell& at(int row, int column) const { return cells[row * kColumns + column]; }
+};
+
+struct TerminalTraits {
+    ColourDepth depth = ColourDepth::Direct;
+    bool blink = true;  // the terminal shows SGR 5
+    std::string show_cursor = "\x1b[?25h";
+    std::string hide_cursor = "\x1b[?25l";
+};
+
+// The colour index (16 to 255) of the 256-colour palette nearest to colour `index` of the 16.
+int Nearest256(int index);
+
+class Painter {
+  public:
+    explicit Painter(TerminalTraits traits) : traits_(std::move(traits)) {}
+
+    // The terminal's size in cells; the picture is centred in it. Forgets what it showed.
+    void Resize(int rows, int columns);
+    bool fits() const { return rows_ >= kRows && columns_ >= kColumns; }
+    // Where the picture's first cell sits on the terminal, 0-based.
+    int top() const { return top_; }
+    int left() const { return left_; }
+    // Something else drew on the terminal: the next Paint draws everything.
+    void Invalidate() { known_ = false; }
+
+    // Appends to `out` what turns the terminal from the last picture into `want`.
+    void Paint(const TextPicture& want, std::string& out);
+    // A terminal smaller than 80x25: a message asking for a larger one, in place of the picture.
+    void PaintTooSmall(std::string& out);
+    void HideCursor(std::string& out);
+
+  private:
+    struct Style {
+        uint8_t fg, bg;
+        bool blink, underline;
+        bool operator==(const Style&) const = default;
+    };
+    void MoveTo(int row, int column, std::string& out);
+    void SetStyle(const Style& style, std::string& out);
+    void Colour(bool foreground, int index, std::string& out) const;
+
+    TerminalTraits traits_;
+    int rows_ = kRows, columns_ = kColumns;
+    int top_ = 0, left_ = 0;  // where the picture's first cell sits, 0-based
+    bool known_ = false;      // the terminal shows shown_
+    TextPicture shown_;
+    std::optional<Style> style_;              // the terminal's current colours, when known
+    std::optional<std::pair<int, int>> at_;   // the terminal's cursor, when known
+    std::optional<bool> cursor_visible_;
+};
+
+}  // namespace front::term

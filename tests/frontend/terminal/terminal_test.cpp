@@ -1,0 +1,210 @@
+// The terminal front-end's pieces: its command line, the look-alikes of loaded shapes, the keys,
+// and the escape sequences for a change on screen.
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "frontend/common/options.h"
+#include "frontend/terminal/keys.h"
+#include "frontend/terminal/lookalike.h"
+#include "frontend/terminal/painter.h"
+#include "frontend/terminal/view.h"
+#include "mouse/cursor_glyphs.h"
+#include "platform/machine/machine.h"
+#include "tests/support/runner_support.h"
+
+namespace {
+
+using front::term::Cell;
+using front::term::ColourDepth;
+using front::term::Painter;
+using front::term::TextPicture;
+
+std::string ParseError(const std::vector<std::string_view>& args) {
+    const auto parsed = front::ParseOptions(args);
+    const auto* error = std::get_if<front::OptionError>(&parsed);
+    return error != nullptr ? error->message : "";
+}
+
+TEST(TerminalOptions, TerminalGoesWithAdapterAndMouseButNoWindowOptionOrHeadless) {
+    const auto parsed = front::ParseOptions({"--terminal", "--adapter", "ega", "--no-mouse"});
+    ASSERT_TRUE(std::holds_alternative<front::Options>(parsed));
+    EXPECT_TRUE(std::get<front::Options>(parsed).terminal);
+    EXPECT_FALSE(std::get<front::Options>(parsed).mouse);
+    EXPECT_EQ(ParseError({"--terminal", "--headless", "--script", "s"}),
+              "--terminal and --headless exclude each other");
+    EXPECT_EQ(ParseError({"--terminal", "--scale", "2"}), "--scale is for the window, not --terminal");
+    EXPECT_EQ(ParseError({"--fullscreen", "--terminal"}),
+              "--fullscreen is for the window, not --terminal");
+}
+
+TEST(TerminalOptions, NoTerminalOnStandardInputIsAOneLineErrorWithCodeTwo) {
+    runner_test::ScratchDir scratch;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--terminal"}, {"--terminal", "--headless", "--script", "s"},
+          {"--terminal", "--square-pixels"}}) {
+        const runner_test::ProcessResult result = runner_test::RunGlyphdemo(args, scratch);
+        EXPECT_EQ(result.exit_code, 2) << args.back();
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_TRUE(result.out.empty()) << "nothing is drawn on a file: " << result.out;
+    }
+}
+
+TEST(Lookalike, EveryCursorShapeOfTheDemoHasAPictureAndTheArrowsPointWhereTheirTipsAre) {
+    const char* const kArrows[] = {"↖", "↙", "↗", "↘"};  // codes 224-227
+    for (int i = 0; i < demo::kCursorGlyphCount; ++i) {
+        uint8_t rows[32] = {};
+        std::copy_n(demo::CursorGlyphs + i * demo::kCursorGlyphBytes, demo::kCursorGlyphBytes,
+                    rows);
+        const std::string shown = front::term::GlyphLookalike(rows, 16);
+        // A sextant is the fallback for shapes the table does not know: none of these.
+        EXPECT_FALSE(shown.size() == 4 && shown.rfind("\xF0\x9F\xAC", 0) == 0)
+            << "code " << 224 + i << " has no picture of its own: " << shown;
+        if (i < 4) {
+            EXPECT_EQ(shown, kArrows[i]) << "code " << 224 + i;
+        }
+    }
+}
+
+TEST(Lookalike, OtherShapesBecomeTheBlockOrSextantOfTheirInk) {
+    struct Case {
+        std::vector<uint8_t> rows;  // 16 scan lines
+        const char* expected;
+    };
+    const Case cases[] = {
+        {std::vector<uint8_t>(16, 0x00), " "},
+        {std::vector<uint8_t>(16, 0xFF), "█"},
+        {std::vector<uint8_t>(16, 0xF0), "▌"},
+        {std::vector<uint8_t>(16, 0x0F), "▐"},
+        // Ink in the top third only: the sextant of the two top sixths.
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "🬂"},
+        // The bottom left sixth only.
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}, "🬏"},
+        // A thin dot pattern, less than half of any sixth: nothing.
+        {{0x81, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x81}, " "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(front::term::GlyphLookalike(c.rows.data(), 16), c.expected);
+    }
+}
+
+TEST(TerminalKeys, TheTerminalsKeysGiveTheBiosWordsOfTheUsKeyboard) {
+    struct Case {
+        int code;
+        const char* name;
+        bool alt;
+        std::optional<uint16_t> word;
+    };
+    const Case cases[] = {
+        {'a', "a", false, 0x1E61},         {'A', "A", false, 0x1E41},
+        {'7', "7", false, 0x0837},         {'?', "?", false, 0x353F},
+        {0x0D, "^M", false, 0x1C0D},       {0x1B, "^[", false, 0x011B},
+        {0x09, "^I", false, 0x0F09},       {0x7F, "^?", false, 0x0E08},
+        {KEY_BACKSPACE, "", false, 0x0E08}, {KEY_BTAB, "", false, 0x0F00},
+        {0x03, "^C", false, 0x2E03},       {0x1A, "^Z", false, 0x2C1A},
+        {'x', "x", true, 0x2D00},          {'X', "X", true, 0x2D00},  // Alt+X
+        {'1', "1", true, 0x7800},
+        {KEY_F(1), "", false, 0x3B00},     {KEY_F(10), "", false, 0x4400},
+        {KEY_F(11), "", false, std::nullopt},  // no word for F11 in function 00h
+        {KEY_F(13), "", false, 0x5400},    // Shift+F1
+        {KEY_F(26), "", false, 0x5F00},    // Ctrl+F2
+        {KEY_F(49), "", false, 0x6800},    // Alt+F1
+        {KEY_F(2), "", true, 0x6900},      // Escape, then F2: Alt+F2
+        {KEY_UP, "", false, 0x4800},       {KEY_DOWN, "", false, 0x5000},
+        {KEY_LEFT, "", false, 0x4B00},     {KEY_RIGHT, "", false, 0x4D00},
+        {KEY_HOME, "", false, 0x4700},     {KEY_END, "", false, 0x4F00},
+        {KEY_PPAGE, "", false, 0x4900},    {KEY_NPAGE, "", false, 0x5100},
+        {KEY_IC, "", false, 0x5200},       {KEY_DC, "", false, 0x5300},
+        {KEY_SLEFT, "", false, 0x4B00},    // Shift does not change the grey arrows
+        {KEY_MAX + 20, "kLFT5", false, 0x7300},  // Ctrl+Left
+        {KEY_MAX + 21, "kRIT5", false, 0x7400},  // Ctrl+Right
+        {KEY_MAX + 22, "kHOM5", false, 0x7700},  // Ctrl+Home
+        {KEY_MAX + 23, "kUP5", false, std::nullopt},  // Ctrl+Up: no word
+        {KEY_MAX + 24, "kUP9", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(front::term::BiosWordForKey(c.code, c.name, c.alt), c.word)
+            << "code " << c.code << " name " << c.name << " alt " << c.alt;
+    }
+}
+
+TextPicture Blank() {
+    TextPicture picture;
+    for (Cell& cell : picture.cells) cell = Cell{};
+    return picture;
+}
+
+TEST(Painter, OnlyChangedCellsAreSentAndOnlyTheColoursThatChanged) {
+    Painter painter({ColourDepth::Direct, true, "[show]", "[hide]"});
+    painter.Resize(25, 80);
+    TextPicture picture = Blank();
+    std::string out;
+    painter.Paint(picture, out);
+    EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u) << "a first paint clears the terminal";
+    EXPECT_NE(out.find("38;2;170;170;170"), std::string::npos);
+    out.clear();
+    painter.Paint(picture, out);
+    EXPECT_EQ(out, "") << "nothing changed, nothing sent";
+
+    picture.at(12, 40).SetText("↖");
+    out.clear();
+    painter.Paint(picture, out);
+    EXPECT_EQ(out, "\x1b[13;41H↖");
+
+    picture.at(12, 41).bg = 4;
+    picture.at(12, 41).SetText("x");
+    out.clear();
+    painter.Paint(picture, out);
+    EXPECT_EQ(out, "\x1b[48;2;170;0;0mx") << "the cursor already stands there";
+
+    picture.cursor = std::pair<int, int>{0, 0};
+    out.clear();
+    painter.Paint(picture, out);
+    EXPECT_EQ(out, "\x1b[1;1H[show]");
+}
+
+TEST(Painter, ColoursAtEachDepthAndThePictureCentred) {
+    struct Case {
+        ColourDepth depth;
+        uint8_t fg, bg;
+        bool blink;
+        std::string sgr;
+    };
+    const Case cases[] = {
+        {ColourDepth::Direct, 14, 1, false, "\x1b[0;38;2;255;255;85;48;2;0;0;170m"},
+        {ColourDepth::Colours256, 14, 1, false, "\x1b[0;38;5;227;48;5;19m"},
+        {ColourDepth::Colours16, 14, 1, false, "\x1b[0;93;44m"},
+        {ColourDepth::Colours16, 4, 6, true, "\x1b[0;5;31;43m"},
+        {ColourDepth::Colours8, 12, 0, false, "\x1b[0;1;31;40m"},
+    };
+    for (const Case& c : cases) {
+        Painter painter({c.depth, true, "", ""});
+        painter.Resize(45, 100);  // 10 spare rows and 10 spare columns each side
+        TextPicture picture = Blank();
+        for (Cell& cell : picture.cells) cell.fg = c.fg, cell.bg = c.bg, cell.blink = c.blink;
+        std::string out;
+        painter.Paint(picture, out);
+        EXPECT_NE(out.find("\x1b[11;11H" + c.sgr), std::string::npos)
+            << static_cast<int>(c.depth) << ": " << out.substr(0, 60);
+    }
+}
+
+TEST(TerminalView, LoadedShapesShowAsLookalikesAndTheRestAsCodePage437) {
+    pc::Machine machine;
+    machine.WriteByte(0xB800, 0, 'A');
+    machine.WriteByte(0xB800, 2, 0xE0);
+    machine.WriteByte(0xB800, 4, 'B');
+    uint8_t* glyph = machine.adapter().glyph(0, 'B');
+    std::fill_n(glyph, 16, 0xFF);
+    TextPicture picture;
+    front::term::CaptureText(machine, picture);
+    EXPECT_EQ(picture.at(0, 0).view(), "A");
+    EXPECT_EQ(picture.at(0, 1).view(), "α") << "the ROM's own shape: the code page's picture";
+    EXPECT_EQ(picture.at(0, 2).view(), "█") << "a loaded full block";
+}
+
+}  // namespace
