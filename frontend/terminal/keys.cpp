@@ -28,11 +28,16 @@ struct CursorKey {
     std::string_view name;
 };
 constexpr CursorKey kCursorKeys[] = {
-    {KEY_UP, KEY_SR, "kUP", "Up"},          {KEY_DOWN, KEY_SF, "kDN", "Down"},
-    {KEY_LEFT, KEY_SLEFT, "kLFT", "Left"},  {KEY_RIGHT, KEY_SRIGHT, "kRIT", "Right"},
-    {KEY_HOME, KEY_SHOME, "kHOM", "Home"},  {KEY_END, KEY_SEND, "kEND", "End"},
-    {KEY_PPAGE, KEY_SPREVIOUS, "kPRV", "PgUp"}, {KEY_NPAGE, KEY_SNEXT, "kNXT", "PgDn"},
-    {KEY_IC, KEY_SIC, "kIC", "Ins"},        {KEY_DC, KEY_SDC, "kDC", "Del"},
+    {KEY_UP, KEY_SR, "kUP", "Up"},
+    {KEY_DOWN, KEY_SF, "kDN", "Down"},
+    {KEY_LEFT, KEY_SLEFT, "kLFT", "Left"},
+    {KEY_RIGHT, KEY_SRIGHT, "kRIT", "Right"},
+    {KEY_HOME, KEY_SHOME, "kHOM", "Home"},
+    {KEY_END, KEY_SEND, "kEND", "End"},
+    {KEY_PPAGE, KEY_SPREVIOUS, "kPRV", "PgUp"},
+    {KEY_NPAGE, KEY_SNEXT, "kNXT", "PgDn"},
+    {KEY_IC, KEY_SIC, "kIC", "Ins"},
+    {KEY_DC, KEY_SDC, "kDC", "Del"},
 };
 
 // xterm's modifier digit: 1 + (Shift 1, Alt 2, Ctrl 4).
@@ -89,10 +94,9 @@ std::optional<uint16_t> Character(int code, bool alt) {
     }
     if (code >= 0 && code < 0x20) {
         // Ctrl+letter is 01h-1Ah; 00h and 1Ch-1Fh are Ctrl with @ \ ] ^ _.
-        static constexpr char kCtrlOf[32] = {'2', 'a', 'b', 'c', 'd', 'e', 'f', 'g',
-                                             'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o',
-                                             'p', 'q', 'r', 's', 't', 'u', 'v', 'w',
-                                             'x', 'y', 'z', '[', '\\', ']', '6', '-'};
+        static constexpr char kCtrlOf[32] = {'2', 'a', 'b', 'c', 'd', 'e', 'f',  'g', 'h', 'i', 'j',
+                                             'k', 'l', 'm', 'n', 'o', 'p', 'q',  'r', 's', 't', 'u',
+                                             'v', 'w', 'x', 'y', 'z', '[', '\\', ']', '6', '-'};
         const std::optional<uint16_t> word = KeyForChar(kCtrlOf[code]);
         if (!word) return std::nullopt;
         return KeyForPress(PhysicalKey{ScanOf(*word)}, ShiftState{false, true, alt});

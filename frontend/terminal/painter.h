@@ -88,8 +88,8 @@ class Painter {
     int top_ = 0, left_ = 0;  // where the picture's first cell sits, 0-based
     bool known_ = false;      // the terminal shows shown_
     TextPicture shown_;
-    std::optional<Style> style_;              // the terminal's current colours, when known
-    std::optional<std::pair<int, int>> at_;   // the terminal's cursor, when known
+    std::optional<Style> style_;             // the terminal's current colours, when known
+    std::optional<std::pair<int, int>> at_;  // the terminal's cursor, when known
     std::optional<bool> cursor_visible_;
 };
 

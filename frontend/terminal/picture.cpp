@@ -54,9 +54,9 @@ PictureEncoder::PictureEncoder(ColourDepth depth) : chafa_(std::make_unique<Chaf
     chafa_->colours = CanvasMode(depth);
     chafa_->symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(
-        chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                      CHAFA_SYMBOL_TAG_SEXTANT |
-                                                      CHAFA_SYMBOL_TAG_SPACE));
+        chafa_->symbols,
+        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT |
+                                     CHAFA_SYMBOL_TAG_SPACE));
 }
 
 PictureEncoder::~PictureEncoder() = default;
@@ -113,8 +113,8 @@ void PictureEncoder::Draw(const pc::Frame& frame, std::string& out) {
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED,
-                                 reinterpret_cast<const guint8*>(frame.pixels.data()),
-                                 frame.width, frame.height, frame.width * 4);
+                                 reinterpret_cast<const guint8*>(frame.pixels.data()), frame.width,
+                                 frame.height, frame.width * 4);
     GString* printed = chafa_canvas_print(canvas, chafa_->term);
     chafa_canvas_unref(canvas);
 

@@ -130,7 +130,8 @@ void TerminalHost::Suspend() {
     g_suspend = 0;
     tty_.Restore();
     // Stop as the shell expects, then take the terminal over again.
-    struct sigaction ours {}, standard {};
+    struct sigaction ours {
+    }, standard{};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     sigaction(SIGTSTP, &standard, &ours);

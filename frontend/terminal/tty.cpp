@@ -42,13 +42,13 @@ TerminalTraits TraitsFromTerminfo() {
     TerminalTraits traits;
     const char* colorterm = std::getenv("COLORTERM");
     const bool direct = (colorterm != nullptr && (std::strcmp(colorterm, "truecolor") == 0 ||
-                                                 std::strcmp(colorterm, "24bit") == 0)) ||
+                                                  std::strcmp(colorterm, "24bit") == 0)) ||
                         tigetflag("RGB") > 0 || tigetflag("Tc") > 0;
     const int colours = tigetnum("colors");
-    traits.depth = direct            ? ColourDepth::Direct
-                   : colours >= 256  ? ColourDepth::Colours256
-                   : colours >= 16   ? ColourDepth::Colours16
-                                     : ColourDepth::Colours8;
+    traits.depth = direct           ? ColourDepth::Direct
+                   : colours >= 256 ? ColourDepth::Colours256
+                   : colours >= 16  ? ColourDepth::Colours16
+                                    : ColourDepth::Colours8;
     traits.blink = !Capability("blink").empty();
     const std::string show = Capability("cnorm");
     const std::string hide = Capability("civis");
@@ -228,7 +228,8 @@ InputEvent Tty::Next(int timeout_ms) {
         }
     }
     const char* name = keyname(key);
-    if (const std::optional<uint16_t> word = BiosWordForKey(key, name != nullptr ? name : "", alt)) {
+    if (const std::optional<uint16_t> word =
+            BiosWordForKey(key, name != nullptr ? name : "", alt)) {
         event.kind = InputEvent::Kind::Key;
         event.word = *word;
     }

@@ -37,16 +37,17 @@ TEST(TerminalOptions, TerminalGoesWithAdapterAndMouseButNoWindowOptionOrHeadless
     EXPECT_FALSE(std::get<front::Options>(parsed).mouse);
     EXPECT_EQ(ParseError({"--terminal", "--headless", "--script", "s"}),
               "--terminal and --headless exclude each other");
-    EXPECT_EQ(ParseError({"--terminal", "--scale", "2"}), "--scale is for the window, not --terminal");
+    EXPECT_EQ(ParseError({"--terminal", "--scale", "2"}),
+              "--scale is for the window, not --terminal");
     EXPECT_EQ(ParseError({"--fullscreen", "--terminal"}),
               "--fullscreen is for the window, not --terminal");
 }
 
 TEST(TerminalOptions, NoTerminalOnStandardInputIsAOneLineErrorWithCodeTwo) {
     runner_test::ScratchDir scratch;
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--terminal"}, {"--terminal", "--headless", "--script", "s"},
-          {"--terminal", "--square-pixels"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--terminal"},
+                                                 {"--terminal", "--headless", "--script", "s"},
+                                                 {"--terminal", "--square-pixels"}}) {
         const runner_test::ProcessResult result = runner_test::RunGlyphdemo(args, scratch);
         EXPECT_EQ(result.exit_code, 2) << args.back();
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -100,29 +101,42 @@ TEST(TerminalKeys, TheTerminalsKeysGiveTheBiosWordsOfTheUsKeyboard) {
         std::optional<uint16_t> word;
     };
     const Case cases[] = {
-        {'a', "a", false, 0x1E61},         {'A', "A", false, 0x1E41},
-        {'7', "7", false, 0x0837},         {'?', "?", false, 0x353F},
-        {0x0D, "^M", false, 0x1C0D},       {0x1B, "^[", false, 0x011B},
-        {0x09, "^I", false, 0x0F09},       {0x7F, "^?", false, 0x0E08},
-        {KEY_BACKSPACE, "", false, 0x0E08}, {KEY_BTAB, "", false, 0x0F00},
-        {0x03, "^C", false, 0x2E03},       {0x1A, "^Z", false, 0x2C1A},
-        {'x', "x", true, 0x2D00},          {'X', "X", true, 0x2D00},  // Alt+X
+        {'a', "a", false, 0x1E61},
+        {'A', "A", false, 0x1E41},
+        {'7', "7", false, 0x0837},
+        {'?', "?", false, 0x353F},
+        {0x0D, "^M", false, 0x1C0D},
+        {0x1B, "^[", false, 0x011B},
+        {0x09, "^I", false, 0x0F09},
+        {0x7F, "^?", false, 0x0E08},
+        {KEY_BACKSPACE, "", false, 0x0E08},
+        {KEY_BTAB, "", false, 0x0F00},
+        {0x03, "^C", false, 0x2E03},
+        {0x1A, "^Z", false, 0x2C1A},
+        {'x', "x", true, 0x2D00},
+        {'X', "X", true, 0x2D00},  // Alt+X
         {'1', "1", true, 0x7800},
-        {KEY_F(1), "", false, 0x3B00},     {KEY_F(10), "", false, 0x4400},
+        {KEY_F(1), "", false, 0x3B00},
+        {KEY_F(10), "", false, 0x4400},
         {KEY_F(11), "", false, std::nullopt},  // no word for F11 in function 00h
-        {KEY_F(13), "", false, 0x5400},    // Shift+F1
-        {KEY_F(26), "", false, 0x5F00},    // Ctrl+F2
-        {KEY_F(49), "", false, 0x6800},    // Alt+F1
-        {KEY_F(2), "", true, 0x6900},      // Escape, then F2: Alt+F2
-        {KEY_UP, "", false, 0x4800},       {KEY_DOWN, "", false, 0x5000},
-        {KEY_LEFT, "", false, 0x4B00},     {KEY_RIGHT, "", false, 0x4D00},
-        {KEY_HOME, "", false, 0x4700},     {KEY_END, "", false, 0x4F00},
-        {KEY_PPAGE, "", false, 0x4900},    {KEY_NPAGE, "", false, 0x5100},
-        {KEY_IC, "", false, 0x5200},       {KEY_DC, "", false, 0x5300},
-        {KEY_SLEFT, "", false, 0x4B00},    // Shift does not change the grey arrows
-        {KEY_MAX + 20, "kLFT5", false, 0x7300},  // Ctrl+Left
-        {KEY_MAX + 21, "kRIT5", false, 0x7400},  // Ctrl+Right
-        {KEY_MAX + 22, "kHOM5", false, 0x7700},  // Ctrl+Home
+        {KEY_F(13), "", false, 0x5400},        // Shift+F1
+        {KEY_F(26), "", false, 0x5F00},        // Ctrl+F2
+        {KEY_F(49), "", false, 0x6800},        // Alt+F1
+        {KEY_F(2), "", true, 0x6900},          // Escape, then F2: Alt+F2
+        {KEY_UP, "", false, 0x4800},
+        {KEY_DOWN, "", false, 0x5000},
+        {KEY_LEFT, "", false, 0x4B00},
+        {KEY_RIGHT, "", false, 0x4D00},
+        {KEY_HOME, "", false, 0x4700},
+        {KEY_END, "", false, 0x4F00},
+        {KEY_PPAGE, "", false, 0x4900},
+        {KEY_NPAGE, "", false, 0x5100},
+        {KEY_IC, "", false, 0x5200},
+        {KEY_DC, "", false, 0x5300},
+        {KEY_SLEFT, "", false, 0x4B00},               // Shift does not change the grey arrows
+        {KEY_MAX + 20, "kLFT5", false, 0x7300},       // Ctrl+Left
+        {KEY_MAX + 21, "kRIT5", false, 0x7400},       // Ctrl+Right
+        {KEY_MAX + 22, "kHOM5", false, 0x7700},       // Ctrl+Home
         {KEY_MAX + 23, "kUP5", false, std::nullopt},  // Ctrl+Up: no word
         {KEY_MAX + 24, "kUP9", false, std::nullopt},
     };
