@@ -93,7 +93,6 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
-
 // Cell by cell, and down each cell, so that its colours stay in registers.
 template <int kCellWidth>
 void DrawTextLines(const CellDraw* cells, int columns, int cell_height, uint32_t* out,
