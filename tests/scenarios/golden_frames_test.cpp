@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,16 +165,11 @@ bool RouteTo(const std::string& screen, Route& route) {
     return false;
 }
 
+// A frame is at most 132x60 cells of 9x16 pixels: far below what one call of crc32 takes.
 uint32_t FrameCrc(const std::vector<uint32_t>& pixels) {
-    uLong crc = crc32(0L, Z_NULL, 0);
     const auto* bytes = reinterpret_cast<const Bytef*>(pixels.data());
-    const size_t size = pixels.size() * sizeof(uint32_t);
-    for (size_t done = 0; done < size;) {
-        const uInt chunk = static_cast<uInt>(std::min<size_t>(size - done, 1u << 30));
-        crc = crc32(crc, bytes + done, chunk);
-        done += chunk;
-    }
-    return static_cast<uint32_t>(crc);
+    return static_cast<uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(pixels.size() * sizeof(uint32_t))));
 }
 
 std::string Hex(uint32_t value) {
@@ -201,6 +196,9 @@ std::string Difference(const test::DecodedPng& expected, const pc::Frame& actual
            std::to_string(first % width) + ", y " + std::to_string(first / width) + " (" +
            Hex(expected.pixels[first]) + " expected, " + Hex(actual.pixels[first]) + ")";
 }
+
+const std::string kGoldenFolder = std::string(GLYPHDEMO_TEST_DATA) + "/golden/";
+constexpr const char* kActualSuffix = ".actual.png";
 
 std::string CaseName(const GoldenFrame& golden) {
     return std::string(golden.adapter) + "-" + golden.screen;
@@ -234,9 +232,8 @@ TEST_P(GoldenFrameTest, ScreenShowsItsExpectedFrame) {
     pc::Frame frame;
     pc::Scanout(*machine, frame, pc::BlinkPhase{true, true});
     const uint32_t crc = FrameCrc(frame.pixels);
-    const std::string folder = std::string(GLYPHDEMO_TEST_DATA) + "/golden/";
-    const std::string expected_path = folder + CaseName(golden) + ".png";
-    const std::string actual_path = folder + CaseName(golden) + ".actual.png";
+    const std::string expected_path = kGoldenFolder + CaseName(golden) + ".png";
+    const std::string actual_path = kGoldenFolder + CaseName(golden) + kActualSuffix;
     std::string error;
 
     if (std::getenv("GLYPHDEMO_UPDATE_GOLDEN") != nullptr) {
@@ -272,5 +269,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, GoldenFrameTest, ::testing::ValuesIn(kGoldenFr
                              }
                              return name;
                          });
+
+// A picture left behind by a screen that is no longer in the table would mislead whoever looks.
+TEST(GoldenFrames, EveryExpectedPictureHasItsRowInTheTable) {
+    std::set<std::string> rows;
+    for (const GoldenFrame& golden : kGoldenFrames) {
+        EXPECT_TRUE(rows.insert(CaseName(golden) + ".png").second) << "twice: " << CaseName(golden);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(kGoldenFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.ends_with(kActualSuffix)) {
+            EXPECT_EQ(rows.count(name), 1u) << kGoldenFolder << name << " has no row";
+        }
+    }
+}
 
 }  // namespace
