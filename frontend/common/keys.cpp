@@ -1,6 +1,7 @@
 #include "frontend/common/keys.h"
 
 #include <array>
+#include <cctype>
 
 namespace front {
 namespace {
@@ -27,23 +28,41 @@ constexpr std::array<uint8_t, 95> kScanOfChar = {
 };
 // clang-format on
 
+// Where each named key sits. The cursor block is the grey one beside the keypad, which gives
+// its cursor form whatever the Shift and Num Lock state.
 struct NamedKey {
     std::string_view name;
-    uint16_t word;
+    PhysicalKey key;
 };
 
 // clang-format off
 constexpr NamedKey kNamedKeys[] = {
-    {"Enter", Word(0x1C, 0x0D)}, {"Esc", Word(0x01, 0x1B)}, {"Space", Word(0x39, 0x20)},
-    {"Tab", Word(0x0F, 0x09)},   {"Backspace", Word(0x0E, 0x08)},
-    {"F1", Word(0x3B, 0)}, {"F2", Word(0x3C, 0)}, {"F3", Word(0x3D, 0)}, {"F4", Word(0x3E, 0)},
-    {"F5", Word(0x3F, 0)}, {"F6", Word(0x40, 0)}, {"F7", Word(0x41, 0)}, {"F8", Word(0x42, 0)},
-    {"F9", Word(0x43, 0)}, {"F10", Word(0x44, 0)},
-    {"Up", Word(0x48, 0)},   {"Down", Word(0x50, 0)}, {"Left", Word(0x4B, 0)},
-    {"Right", Word(0x4D, 0)}, {"Home", Word(0x47, 0)}, {"End", Word(0x4F, 0)},
-    {"PgUp", Word(0x49, 0)}, {"PgDn", Word(0x51, 0)}, {"Ins", Word(0x52, 0)}, {"Del", Word(0x53, 0)},
+    {"Enter", {0x1C}}, {"Esc", {0x01}}, {"Space", {0x39}}, {"Tab", {0x0F}}, {"Backspace", {0x0E}},
+    {"F1", {0x3B}}, {"F2", {0x3C}}, {"F3", {0x3D}}, {"F4", {0x3E}}, {"F5", {0x3F}},
+    {"F6", {0x40}}, {"F7", {0x41}}, {"F8", {0x42}}, {"F9", {0x43}}, {"F10", {0x44}},
+    {"Up", {0x48, true}},   {"Down", {0x50, true}}, {"Left", {0x4B, true}},
+    {"Right", {0x4D, true}}, {"Home", {0x47, true}}, {"End", {0x4F, true}},
+    {"PgUp", {0x49, true}}, {"PgDn", {0x51, true}}, {"Ins", {0x52, true}}, {"Del", {0x53, true}},
 };
 // clang-format on
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<PhysicalKey> NamedKeyFor(std::string_view name) {
+    for (const NamedKey& key : kNamedKeys) {
+        if (SameLetters(key.name, name)) return key.key;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -54,15 +73,49 @@ std::optional<uint16_t> KeyForChar(char c) {
 }
 
 std::optional<uint16_t> KeyForName(std::string_view name) {
-    for (const NamedKey& key : kNamedKeys) {
-        if (key.name == name) return key.word;
+    const std::optional<PhysicalKey> key = NamedKeyFor(name);
+    if (!key) return std::nullopt;
+    return KeyForPress(*key, {});
+}
+
+std::optional<KeyPress> ParseKeyPress(std::string_view text) {
+    KeyPress press;
+    // "Shift+", "Ctrl+" and "Alt+" in any order and case, each at most once; what follows the
+    // last is the key, which may be "+" itself.
+    for (size_t plus = text.find('+'); plus != std::string_view::npos && plus + 1 < text.size();
+         plus = text.find('+')) {
+        const std::string_view modifier = text.substr(0, plus);
+        bool* held = SameLetters(modifier, "Shift")  ? &press.shift.shift
+                     : SameLetters(modifier, "Ctrl") ? &press.shift.ctrl
+                     : SameLetters(modifier, "Alt")  ? &press.shift.alt
+                                                     : nullptr;
+        if (held == nullptr) break;
+        if (*held) return std::nullopt;
+        *held = true;
+        text.remove_prefix(plus + 1);
     }
-    return std::nullopt;
+    if (const std::optional<PhysicalKey> key = NamedKeyFor(text)) {
+        press.key = *key;
+        return press;
+    }
+    if (text.size() != 1 || text[0] == ' ') return std::nullopt;
+    const std::optional<uint16_t> typed = KeyForChar(text[0]);
+    if (!typed) return std::nullopt;
+    // The key the character is on; a letter names its key whatever its case ("Ctrl+C"), other
+    // characters bring the Shift they need ("Alt+!" is Alt with the 1 key, "Shift+1" is "!").
+    press.key.scan = static_cast<uint8_t>(*typed >> 8);
+    if (std::isalpha(static_cast<unsigned char>(text[0])) == 0 &&
+        KeyForPress(press.key, {}) != typed) {
+        press.shift.shift = true;
+    }
+    return press;
 }
 
 std::optional<uint16_t> ScriptKey(std::string_view text) {
     if (text.size() == 1 && text[0] != ' ') return KeyForChar(text[0]);
-    return KeyForName(text);
+    const std::optional<KeyPress> press = ParseKeyPress(text);
+    if (!press) return std::nullopt;
+    return KeyForPress(press->key, press->shift);
 }
 
 std::string_view KeyNames() {

@@ -9,19 +9,6 @@
 
 namespace front {
 
-// A printable ASCII character (32 to 126), typed with Shift where the US layout needs it.
-std::optional<uint16_t> KeyForChar(char c);
-
-// A named key: Enter, Esc, Space, Tab, Backspace, F1 to F10, Up, Down, Left, Right, Home, End,
-// PgUp, PgDn, Ins, Del. Names are matched exactly.
-std::optional<uint16_t> KeyForName(std::string_view name);
-
-// What a script's `key` command takes: one printable character other than a blank, or a name.
-std::optional<uint16_t> ScriptKey(std::string_view text);
-
-// The names KeyForName knows, for messages: "Enter, Esc, ...".
-std::string_view KeyNames();
-
 // A key by where it sits on the US keyboard: its scan code, and whether it is one of the keys
 // that the enhanced keyboard added beside the keypad (the grey cursor block, keypad Enter and /),
 // which share scan codes with keys of the keypad.
@@ -44,5 +31,29 @@ struct ShiftState {
 // combination that the BIOS has no code for (F11, Alt+Enter, Ctrl+Up, ...) and for the shift
 // and lock keys themselves.
 std::optional<uint16_t> KeyForPress(PhysicalKey key, ShiftState state);
+
+// A printable ASCII character (32 to 126), typed with Shift where the US layout needs it.
+std::optional<uint16_t> KeyForChar(char c);
+
+// A named key: Enter, Esc, Space, Tab, Backspace, F1 to F10, Up, Down, Left, Right, Home, End,
+// PgUp, PgDn, Ins, Del, in any case ("esc", "F10", "pgdn"). The cursor keys are the grey ones.
+std::optional<uint16_t> KeyForName(std::string_view name);
+
+// A key with the shift keys held, as a script writes it: "Shift+Tab", "Ctrl+C", "alt+x",
+// "Shift+F1", "Ctrl+Alt+Del". The modifiers come in any order and case, each once; the key is a
+// name of KeyForName or one printable character: a letter names its key whatever its case,
+// another character brings the Shift it needs ("Shift+1" and "!" are the same key press).
+struct KeyPress {
+    PhysicalKey key;
+    ShiftState shift;
+};
+std::optional<KeyPress> ParseKeyPress(std::string_view text);
+
+// What a script's `key` command takes: one printable character other than a blank (exactly that
+// character), or a key press as ParseKeyPress reads it that the BIOS has a word for.
+std::optional<uint16_t> ScriptKey(std::string_view text);
+
+// The names KeyForName knows, for messages: "Enter, Esc, ...".
+std::string_view KeyNames();
 
 }  // namespace front

@@ -55,9 +55,12 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     status_.exit_code = outcome.exit_code;
     if (phase_ == Phase::Waiting) ++next_;  // the program's end completes the wait
     phase_ = Phase::Finished;
+    int ignored_line = 0;  // one warning for a line, also for the keys of one `type`
     for (; next_ < commands_.size(); ++next_) {
         const Command& command = commands_[next_];
         if (IsInput(command.kind)) {
+            if (command.line == ignored_line) continue;
+            ignored_line = command.line;
             errors_ << LinePrefix(command) << "the program has ended; " << CommandName(command.kind)
                     << " ignored\n";
         } else if (IsDump(command.kind) && !Dump(machine, command)) {

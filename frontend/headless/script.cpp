@@ -9,38 +9,24 @@
 namespace front {
 namespace {
 
-struct CommandInfo {
-    std::string_view name;
-    CommandKind kind;
+// One line of a script: its words, and the text after the command word (for `type`).
+struct Line {
+    std::vector<std::string_view> words;
+    std::string_view rest;
+    size_t args() const { return words.size() - 1; }
 };
 
-constexpr CommandInfo kCommands[] = {
-    {"key", CommandKind::Key},
-    {"mouse", CommandKind::Mouse},
-    {"cell", CommandKind::Cell},
-    {"press", CommandKind::Press},
-    {"release", CommandKind::Release},
-    {"wait", CommandKind::Wait},
-    {"screenshot", CommandKind::Screenshot},
-    {"text", CommandKind::Text},
-    {"attrs", CommandKind::Attrs},
-    {"state", CommandKind::State},
+// Appends what one command line asks for to `out`; returns the error message, or "".
+using Parser = std::string (*)(const Line& line, CommandKind kind, std::vector<Command>& out);
+
+struct CommandInfo {
+    std::string_view name;
+    CommandKind kind;  // what the line becomes (click and type become several)
+    Parser parse;
 };
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
-        const size_t start = i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
-    }
-    return words;
 }
 
 // A plain decimal number from `low` to `high`; no sign, no blanks.
@@ -62,72 +48,149 @@ std::optional<pc::MouseDriver::Button> ButtonNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// Parses one non-blank, non-comment line; returns the error message when it is not a command.
-std::variant<Command, std::string> ParseLine(const std::vector<std::string_view>& words) {
-    const CommandInfo* info = nullptr;
-    for (const CommandInfo& candidate : kCommands) {
-        if (candidate.name == words[0]) info = &candidate;
-    }
-    if (info == nullptr) return "unknown command '" + Printable(words[0]) + "'";
-
+Command Make(CommandKind kind) {
     Command command;
-    command.kind = info->kind;
-    const std::string name(info->name);
-    const size_t args = words.size() - 1;
-    switch (info->kind) {
-        case CommandKind::Key: {
-            if (args != 1) return "key takes one key: a printable character or a key name";
-            const std::optional<uint16_t> key = ScriptKey(words[1]);
-            if (!key) {
-                return "unknown key '" + Printable(words[1]) +
-                       "' (a printable character or one of " + std::string(KeyNames()) + ")";
-            }
-            command.key = *key;
-            break;
-        }
-        case CommandKind::Mouse: {
-            const std::string usage =
-                "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
-            if (args != 2) return usage;
-            const std::optional<int> x = Number(words[1], 0, kMaxMouseCoordinate);
-            const std::optional<int> y = Number(words[2], 0, kMaxMouseCoordinate);
-            if (!x || !y) return usage;
-            command.x = *x;
-            command.y = *y;
-            break;
-        }
-        case CommandKind::Cell: {
-            const std::string usage =
-                "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80";
-            if (args != 2) return usage;
-            const std::optional<int> row = Number(words[1], 1, 25);
-            const std::optional<int> col = Number(words[2], 1, 80);
-            if (!row || !col) return usage;
-            command.row = *row;
-            command.col = *col;
-            break;
-        }
-        case CommandKind::Press:
-        case CommandKind::Release: {
-            const std::string usage = name + " takes one button: left, right or middle";
-            if (args != 1) return usage;
-            const std::optional<pc::MouseDriver::Button> button = ButtonNamed(words[1]);
-            if (!button) return usage;
-            command.button = *button;
-            break;
-        }
-        case CommandKind::Wait:
-            if (args != 0) return std::string("wait takes nothing");
-            break;
-        case CommandKind::Screenshot:
-        case CommandKind::Text:
-        case CommandKind::Attrs:
-        case CommandKind::State:
-            if (args != 1) return name + " takes one file name (without blanks)";
-            command.path = std::string(words[1]);
-            break;
-    }
+    command.kind = kind;
     return command;
+}
+
+std::string ParseKey(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    if (line.args() != 1) return "key takes one key: a printable character or a key name";
+    const std::string_view text = line.words[1];
+    Command command = Make(kind);
+    if (const std::optional<uint16_t> key = ScriptKey(text)) {
+        command.key = *key;
+        out.push_back(command);
+        return "";
+    }
+    if (ParseKeyPress(text)) {
+        return "the keyboard BIOS has no code for '" + Printable(text) + "' on a US keyboard";
+    }
+    return "unknown key '" + Printable(text) + "' (a printable character or one of " +
+           std::string(KeyNames()) + ", after Shift+, Ctrl+ or Alt+ if held)";
+}
+
+std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const std::string usage = "type takes printable ASCII characters, at most " +
+                              std::to_string(kMaxTypedKeys) + " (the keyboard buffer's size)";
+    std::string_view text = line.rest;
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.size() > kMaxTypedKeys) return usage;
+    for (const char c : text) {
+        const std::optional<uint16_t> key = KeyForChar(c);
+        if (!key) return usage + ", not '" + Printable(std::string_view(&c, 1)) + "'";
+        Command command = Make(kind);
+        command.key = *key;
+        out.push_back(command);
+    }
+    return "";
+}
+
+std::string ParseMouse(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const std::string usage =
+        "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
+    if (line.args() != 2) return usage;
+    const std::optional<int> x = Number(line.words[1], 0, kMaxMouseCoordinate);
+    const std::optional<int> y = Number(line.words[2], 0, kMaxMouseCoordinate);
+    if (!x || !y) return usage;
+    Command command = Make(kind);
+    command.x = *x;
+    command.y = *y;
+    out.push_back(command);
+    return "";
+}
+
+std::string ParseCell(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const std::string usage = "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80";
+    if (line.args() != 2) return usage;
+    const std::optional<int> row = Number(line.words[1], 1, 25);
+    const std::optional<int> col = Number(line.words[2], 1, 80);
+    if (!row || !col) return usage;
+    Command command = Make(kind);
+    command.row = *row;
+    command.col = *col;
+    out.push_back(command);
+    return "";
+}
+
+std::string ParseButton(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const std::string usage =
+        std::string(line.words[0]) + " takes one button: left, right or middle";
+    if (line.args() != 1) return usage;
+    const std::optional<pc::MouseDriver::Button> button = ButtonNamed(line.words[1]);
+    if (!button) return usage;
+    Command command = Make(kind);
+    command.button = *button;
+    out.push_back(command);
+    return "";
+}
+
+// click BUTTON: press, wait, release, wait.
+std::string ParseClick(const Line& line, CommandKind, std::vector<Command>& out) {
+    std::vector<Command> press;
+    if (std::string error = ParseButton(line, CommandKind::Press, press); !error.empty()) {
+        return error;
+    }
+    Command release = press[0];
+    release.kind = CommandKind::Release;
+    out.insert(out.end(), {press[0], Make(CommandKind::Wait), release, Make(CommandKind::Wait)});
+    return "";
+}
+
+std::string ParseWait(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    if (line.args() != 0) return "wait takes nothing";
+    out.push_back(Make(kind));
+    return "";
+}
+
+std::string ParseDump(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    if (line.args() != 1)
+        return std::string(line.words[0]) + " takes one file name (without blanks)";
+    Command command = Make(kind);
+    command.path = std::string(line.words[1]);
+    out.push_back(command);
+    return "";
+}
+
+constexpr CommandInfo kCommands[] = {
+    {"key", CommandKind::Key, ParseKey},
+    {"type", CommandKind::Key, ParseType},
+    {"mouse", CommandKind::Mouse, ParseMouse},
+    {"cell", CommandKind::Cell, ParseCell},
+    {"press", CommandKind::Press, ParseButton},
+    {"release", CommandKind::Release, ParseButton},
+    {"click", CommandKind::Press, ParseClick},
+    {"wait", CommandKind::Wait, ParseWait},
+    {"screenshot", CommandKind::Screenshot, ParseDump},
+    {"text", CommandKind::Text, ParseDump},
+    {"attrs", CommandKind::Attrs, ParseDump},
+    {"state", CommandKind::State, ParseDump},
+};
+
+Line Split(std::string_view text) {
+    Line line;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsBlank(text[i])) ++i;
+        if (i == start) break;
+        line.words.push_back(text.substr(start, i - start));
+        if (line.words.size() == 1) {
+            size_t after = i;
+            while (after < text.size() && IsBlank(text[after])) ++after;
+            line.rest = text.substr(after);
+        }
+    }
+    return line;
+}
+
+// Appends the commands of one non-blank, non-comment line; returns the error message, or "".
+std::string ParseLine(const Line& line, std::vector<Command>& out) {
+    for (const CommandInfo& info : kCommands) {
+        if (info.name == line.words[0]) return info.parse(line, info.kind, out);
+    }
+    return "unknown command '" + Printable(line.words[0]) + "'";
 }
 
 }  // namespace
@@ -146,15 +209,13 @@ std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view tex
         if (line.find('\0') != std::string_view::npos) {
             return ScriptError{line_number, "a NUL byte in the line"};
         }
-        const std::vector<std::string_view> words = Words(line);
-        if (words.empty() || words[0].front() == '#') continue;
-        auto parsed = ParseLine(words);
-        if (auto* message = std::get_if<std::string>(&parsed)) {
-            return ScriptError{line_number, std::move(*message)};
+        const Line words = Split(line);
+        if (words.words.empty() || words.words[0].front() == '#') continue;
+        const size_t first = commands.size();
+        if (std::string message = ParseLine(words, commands); !message.empty()) {
+            return ScriptError{line_number, std::move(message)};
         }
-        Command command = std::get<Command>(std::move(parsed));
-        command.line = line_number;
-        commands.push_back(std::move(command));
+        for (size_t i = first; i < commands.size(); ++i) commands[i].line = line_number;
     }
     return commands;
 }

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/machine/keyboard_bios.h"
 #include "platform/machine/mouse_driver.h"
 
 namespace front {
@@ -43,12 +44,14 @@ struct ScriptError {
 };
 
 constexpr int kMaxMouseCoordinate = 32767;
+// What one `type` may put into the keyboard buffer: all it holds.
+constexpr size_t kMaxTypedKeys = pc::KeyboardBios::kBufferKeys;
 
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text);
 
 bool IsInput(CommandKind kind);
 bool IsDump(CommandKind kind);
-// The command's name as written in scripts.
+// The name of the command that makes `kind`, as written in scripts.
 std::string_view CommandName(CommandKind kind);
 
 }  // namespace front

@@ -1,6 +1,7 @@
 // The demonstration run end to end through the glyphdemo binary under scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,30 @@ TEST_F(Scenario, AWaitWithAButtonHeldAndKeysTypedReturnsAndKeepsTheKeys) {
     EXPECT_NE(held.find("\"keysWaiting\": 2, "), std::string::npos) << held;
     const std::string released = ReadFile(scratch / "released");
     EXPECT_NE(released.find("\"keysWaiting\": 0, "), std::string::npos) << released;
+}
+
+// The sample script on a fresh tree, run with the command its header gives: that command makes
+// the folder the screenshots go to, as glyphdemo makes none.
+TEST_F(Scenario, TheSampleScriptRunsAsItsHeaderSays) {
+    const std::string script =
+        ReadFile(std::string(GLYPHDEMO_TEST_DATA) + "/../../frontend/sample.script");
+    const size_t at = script.find("\n#   ");
+    ASSERT_NE(at, std::string::npos) << "no command in the header";
+    const std::string command = script.substr(at + 5, script.find('\n', at + 1) - at - 5);
+    std::filesystem::create_directories(scratch.path() / "frontend");
+    std::filesystem::create_directories(scratch.path() / "build/default");
+    runner_test::WriteFile(scratch / "frontend/sample.script", script);
+    std::filesystem::create_symlink(GLYPHDEMO_BINARY, scratch.path() / "build/default/glyphdemo");
+
+    const auto result = runner_test::RunShell(command, scratch);
+    EXPECT_EQ(result.exit_code, 0) << command << "\n" << result.err;
+    EXPECT_EQ(result.err, "");
+    size_t pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path() / "out")) {
+        pictures += entry.path().extension() == ".png";
+    }
+    EXPECT_EQ(pictures, 11u);
+    EXPECT_EQ(PngSize(ReadFile(scratch / "out/05-gallery.png")), std::make_pair(720, 400));
 }
 
 }  // namespace

@@ -62,14 +62,12 @@ struct Launch {
     bool as_nobody = false;  // when started as root, run as nobody, whom permissions stop
 };
 
-// Runs the glyphdemo binary with `args` in the scratch directory.
-inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const ScratchDir& scratch,
-                                  const Launch& launch = {}) {
+// Runs `argv_strings` (the program first) in the scratch directory.
+inline ProcessResult RunProgram(std::vector<std::string> argv_strings, const ScratchDir& scratch,
+                                const Launch& launch = {}) {
     constexpr uid_t kNobody = 65534;
     const std::string out_path = scratch / ".stdout";
     const std::string err_path = scratch / ".stderr";
-    std::vector<std::string> argv_strings{GLYPHDEMO_BINARY};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argv_strings) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -104,6 +102,19 @@ inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const Sc
     result.out = ReadFile(out_path);
     result.err = ReadFile(err_path);
     return result;
+}
+
+// Runs the glyphdemo binary with `args` in the scratch directory.
+inline ProcessResult RunGlyphdemo(const std::vector<std::string>& args, const ScratchDir& scratch,
+                                  const Launch& launch = {}) {
+    std::vector<std::string> argv{GLYPHDEMO_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, scratch, launch);
+}
+
+// Runs a shell command line in the scratch directory.
+inline ProcessResult RunShell(const std::string& command, const ScratchDir& scratch) {
+    return RunProgram({"/bin/sh", "-c", command}, scratch);
 }
 
 // Runs a script (given as text) headless, from the scratch directory, with extra options.

@@ -63,9 +63,51 @@ TEST(Keys, FunctionKeysRunInOrderWithCharacterCodeZero) {
     }
 }
 
+TEST(Keys, NamesInAnyCase) {
+    const std::pair<std::string_view, uint16_t> names[] = {
+        {"esc", 0x011B},  {"ESC", 0x011B},       {"eNtEr", 0x1C0D}, {"f10", 0x4400},
+        {"pgdn", 0x5100}, {"BACKSPACE", 0x0E08}, {"space", 0x3920}, {"del", 0x5300},
+    };
+    for (const auto& [name, word] : names) EXPECT_EQ(front::ScriptKey(name), word) << name;
+    // A single character is that character: its case is not folded.
+    EXPECT_EQ(front::ScriptKey("a"), 0x1E61);
+    EXPECT_EQ(front::ScriptKey("A"), 0x1E41);
+}
+
+// What a US keyboard gives for these, through the BIOS table the window uses too.
+TEST(Keys, ModifierForms) {
+    const std::pair<std::string_view, uint16_t> forms[] = {
+        {"Shift+Tab", 0x0F00},      {"Ctrl+C", 0x2E03},      {"ctrl+c", 0x2E03},
+        {"CTRL+c", 0x2E03},         {"Alt+X", 0x2D00},       {"alt+x", 0x2D00},
+        {"Shift+F1", 0x5400},       {"Ctrl+F10", 0x6700},    {"Alt+F10", 0x7100},
+        {"Shift+a", 0x1E41},        {"Shift+A", 0x1E41},     {"Shift+1", 0x0221},
+        {"Alt+1", 0x7800},          {"Alt+!", 0x7800},       {"Ctrl+2", 0x0300},
+        {"Ctrl+@", 0x0300},         {"Ctrl+6", 0x071E},      {"Ctrl+Enter", 0x1C0A},
+        {"Ctrl+Home", 0x7700},      {"Ctrl+PgDn", 0x7600},   {"Shift+Up", 0x4800},
+        {"Shift+Del", 0x5300},      {"Ctrl+[", 0x1A1B},      {"Ctrl+Backspace", 0x0E7F},
+        {"Alt+=", 0x8300},          {"Alt++", 0x8300},       {"Shift+Alt+x", 0x2D00},
+        {"Ctrl+Alt+Space", 0x3920}, {"Shift+Space", 0x3920}, {"Shift+Esc", 0x011B},
+    };
+    for (const auto& [text, word] : forms) {
+        EXPECT_EQ(front::ScriptKey(text), word) << text;
+        // The same press as the window would make of it.
+        const auto press = front::ParseKeyPress(text);
+        ASSERT_TRUE(press.has_value()) << text;
+        EXPECT_EQ(front::KeyForPress(press->key, press->shift), word) << text;
+    }
+}
+
 TEST(Keys, ScriptKeyRefusesWhatIsNeitherCharacterNorName) {
-    for (std::string_view text : {"", " ", "esc", "ESC", "F0", "F11", "ab", "\t"}) {
+    for (std::string_view text : {"", " ", "F0", "F11", "ab", "\t", "Escape", "Shift+", "+Tab",
+                                  "Shift+Shift+a", "Ctrl+ctrl+a", "Meta+a", "Shift+F11", "Shift+ ",
+                                  "Ctrl+\xC3\xA9", "Ctrl+ab", "Shift-Tab"}) {
+        EXPECT_FALSE(front::ParseKeyPress(text).has_value()) << "'" << text << "'";
         EXPECT_FALSE(front::ScriptKey(text).has_value()) << "'" << text << "'";
+    }
+    // Presses the BIOS has no word for.
+    for (std::string_view text : {"Alt+Enter", "Ctrl+Up", "Alt+Tab", "Ctrl+1", "Alt+Esc"}) {
+        EXPECT_TRUE(front::ParseKeyPress(text).has_value()) << text;
+        EXPECT_FALSE(front::ScriptKey(text).has_value()) << text;
     }
 }
 

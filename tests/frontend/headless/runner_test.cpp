@@ -223,6 +223,21 @@ TEST_F(RunnerTest, AfterTheProgramEndsDumpsRunAndInputIsIgnored) {
               "glyphdemo: script line 9: the program has ended; mouse ignored\n");
 }
 
+// A line that makes several commands gets one warning.
+TEST_F(RunnerTest, AfterTheProgramEndsTypeAndClickAreIgnoredOnceALine) {
+    EXPECT_EQ(Run(Echo, "key q\nwait\ntype abc\nclick left\ntext " + Path("t") + "\n"), 7);
+    EXPECT_EQ(errors.str(),
+              "glyphdemo: script line 3: the program has ended; key ignored\n"
+              "glyphdemo: script line 4: the program has ended; press ignored\n");
+    EXPECT_EQ(FirstChars("t", 2), "q ");
+}
+
+TEST_F(RunnerTest, TypedKeysReachTheProgramInOrder) {
+    EXPECT_EQ(Run(Echo, "wait\ntype Hi, you!\nkey Shift+1\nwait\ntext " + Path("t") + "\n"),
+              front::kExitScriptRanOut);
+    EXPECT_EQ(FirstChars("t", 10), "Hi, you!! ");
+}
+
 TEST_F(RunnerTest, AProgramThatEndsBeforeItsFirstPollStillGetsItsDumps) {
     EXPECT_EQ(Run(EndAtOnce, "wait\ntext " + Path("t") + "\nattrs " + Path("a") + "\n"), 0);
     EXPECT_EQ(FirstChars("t", 2), "E ");

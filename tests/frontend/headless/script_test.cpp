@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/common/keys.h"
+
 namespace {
 
 using front::CommandKind;
@@ -72,6 +74,41 @@ TEST(Script, WindowsLineEndsAndCommentsAfterBlanks) {
     EXPECT_TRUE(Parse("\n\n# only comments\n").empty());
 }
 
+TEST(Script, ClickIsPressWaitReleaseWait) {
+    const std::vector<front::Command> commands = Parse("wait\nclick right\n");
+    ASSERT_EQ(commands.size(), 5u);
+    const CommandKind kinds[] = {CommandKind::Press, CommandKind::Wait, CommandKind::Release,
+                                 CommandKind::Wait};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(commands[i + 1].kind, kinds[i]) << i;
+        EXPECT_EQ(commands[i + 1].line, 2) << i;
+    }
+    EXPECT_EQ(commands[1].button, pc::MouseDriver::kRight);
+    EXPECT_EQ(commands[3].button, pc::MouseDriver::kRight);
+}
+
+TEST(Script, TypeIsOneKeyForEachCharacterBlanksInside) {
+    const std::vector<front::Command> commands = Parse("\ntype  Hi, you!  \r\n");
+    const std::string typed = "Hi, you!";
+    ASSERT_EQ(commands.size(), typed.size());
+    for (size_t i = 0; i < typed.size(); ++i) {
+        EXPECT_EQ(commands[i].kind, CommandKind::Key);
+        EXPECT_EQ(commands[i].key, front::KeyForChar(typed[i])) << i;
+        EXPECT_EQ(commands[i].line, 2);
+    }
+    // As many as the buffer holds; '#' is a character here, not a comment.
+    EXPECT_EQ(Parse("type 123456789012345").size(), 15u);
+    EXPECT_EQ(Parse("type #1").size(), 2u);
+}
+
+TEST(Script, KeyNamesAndModifierForms) {
+    const std::vector<front::Command> commands = Parse("key esc\nkey Shift+Tab\nkey CTRL+c\n");
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].key, 0x011B);
+    EXPECT_EQ(commands[1].key, 0x0F00);
+    EXPECT_EQ(commands[2].key, 0x2E03);
+}
+
 using namespace std::literals;
 
 struct BadScript {
@@ -85,7 +122,20 @@ const BadScript kBadScripts[] = {
     {"Wait\n"sv, 1, "unknown command 'Wait'"},
     {"key\n"sv, 1, "key takes one key"},
     {"key a b\n"sv, 1, "key takes one key"},
-    {"key enter\n"sv, 1, "unknown key 'enter'"},
+    {"key Escape\n"sv, 1, "unknown key 'Escape' (a printable character or one of Enter, Esc,"},
+    {"key Meta+a\n"sv, 1, "after Shift+, Ctrl+ or Alt+ if held)"},
+    {"key Alt+Enter\n"sv, 1, "the keyboard BIOS has no code for 'Alt+Enter' on a US keyboard"},
+    {"key ctrl+up\n"sv, 1, "no code for 'ctrl+up'"},
+    {"type\n"sv, 1, "type takes printable ASCII characters, at most 15"},
+    {"type    \r\n"sv, 1, "type takes printable ASCII characters"},
+    {"type 0123456789abcdef\n"sv, 1, "at most 15 (the keyboard buffer's size)"},
+    {"type caf\xC3\xA9\n"sv, 1,
+     "type takes printable ASCII characters, at most 15 (the keyboard "
+     "buffer's size), not '\xC3'"},
+    {"type a\tb\n"sv, 1, "not '\\x09'"},
+    {"click\n"sv, 1, "click takes one button: left, right or middle"},
+    {"click both\n"sv, 1, "click takes one button"},
+    {"click left right\n"sv, 1, "click takes one button"},
     {"key F11\n"sv, 1, "unknown key 'F11'"},
     {"key \xC3\xA9\n"sv, 1, "unknown key"},
     {"\n\nmouse 10\n"sv, 3, "mouse takes X Y"},
