@@ -201,14 +201,12 @@ TEST_F(Scenario, AnUnwritableFileEndsTheRunWithCodeTwo) {
 }
 
 TEST_F(Scenario, ParseErrorsStopTheRunBeforeItStarts) {
-    const auto result = RunScript(scratch, "text t\nwait\nkey Enter\nclick left\n");
+    const auto result = RunScript(scratch, "text t\nwait\nkey Enter\ntap left\n");
     EXPECT_EQ(result.exit_code, 2);
-    EXPECT_EQ(result.err, "glyphdemo: test.script line 4: unknown command 'click'\n");
+    EXPECT_EQ(result.err, "glyphdemo: test.script line 4: unknown command 'tap'\n");
     EXPECT_FALSE(std::filesystem::exists(scratch / "t"));
 }
 
-// Takes the ten seconds of the wait's time limit: keys typed while the gallery waits for the
-// button's release are never read.
 // While a button is held the grid waits for it to come up and reads no keys: a wait returns
 // with a warning, the keys stay in the buffer, and the program takes them once it is let go.
 TEST_F(Scenario, AWaitWithAButtonHeldAndKeysTypedReturnsAndKeepsTheKeys) {
