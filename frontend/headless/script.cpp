@@ -86,29 +86,21 @@ std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& 
     return "";
 }
 
-std::string ParseMouse(const Line& line, CommandKind kind, std::vector<Command>& out) {
+// mouse X Y, in driver pixels, and cell ROW COL, 1-based.
+std::string ParsePosition(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const bool cell = kind == CommandKind::Cell;
     const std::string usage =
-        "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
+        cell ? "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80"
+             : "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
     if (line.args() != 2) return usage;
-    const std::optional<int> x = Number(line.words[1], 0, kMaxMouseCoordinate);
-    const std::optional<int> y = Number(line.words[2], 0, kMaxMouseCoordinate);
-    if (!x || !y) return usage;
+    const std::optional<int> first =
+        Number(line.words[1], cell ? 1 : 0, cell ? 25 : kMaxMouseCoordinate);
+    const std::optional<int> second =
+        Number(line.words[2], cell ? 1 : 0, cell ? 80 : kMaxMouseCoordinate);
+    if (!first || !second) return usage;
     Command command = Make(kind);
-    command.x = *x;
-    command.y = *y;
-    out.push_back(command);
-    return "";
-}
-
-std::string ParseCell(const Line& line, CommandKind kind, std::vector<Command>& out) {
-    const std::string usage = "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80";
-    if (line.args() != 2) return usage;
-    const std::optional<int> row = Number(line.words[1], 1, 25);
-    const std::optional<int> col = Number(line.words[2], 1, 80);
-    if (!row || !col) return usage;
-    Command command = Make(kind);
-    command.row = *row;
-    command.col = *col;
+    (cell ? command.row : command.x) = *first;
+    (cell ? command.col : command.y) = *second;
     out.push_back(command);
     return "";
 }
@@ -155,8 +147,8 @@ std::string ParseDump(const Line& line, CommandKind kind, std::vector<Command>& 
 constexpr CommandInfo kCommands[] = {
     {"key", CommandKind::Key, ParseKey},
     {"type", CommandKind::Key, ParseType},
-    {"mouse", CommandKind::Mouse, ParseMouse},
-    {"cell", CommandKind::Cell, ParseCell},
+    {"mouse", CommandKind::Mouse, ParsePosition},
+    {"cell", CommandKind::Cell, ParsePosition},
     {"press", CommandKind::Press, ParseButton},
     {"release", CommandKind::Release, ParseButton},
     {"click", CommandKind::Press, ParseClick},
