@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/driver.h"
 #include "mouse/cursor_glyphs.h"
 #include "platform/host/program.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/console_helpers.h"
@@ -30,8 +31,8 @@ using pc::MouseDriver;
 constexpr uint16_t kEnterKey = 0x1C0D, kEscKey = 0x011B, kAKey = 0x1E61;
 constexpr uint8_t kReverse = 0x71, kNormal = 0x17;
 
-// The host's turn: runs each step once the program has settled: neither video memory, the mouse
-// cursor nor the keys waiting changed for a while. Stops the program when the steps run out.
+// The host's turn: runs each step once the program has settled: neither what the screen shows
+// nor the keys waiting changed for a while. Stops the program when the steps run out.
 class SettledSteps {
   public:
     using Step = std::function<void(pc::Machine&)>;
@@ -45,12 +46,13 @@ class SettledSteps {
             machine.Stop();
             return;
         }
-        const Snapshot now = Take(machine);
-        if (now == last_) {
-            ++quiet_;
-        } else {
+        if (!screen_) screen_.emplace(machine);
+        const int keys_waiting = machine.keyboard().waiting();
+        if (screen_->Changed().changed || keys_waiting != keys_waiting_) {
             quiet_ = 0;
-            last_ = now;
+            keys_waiting_ = keys_waiting;
+        } else {
+            ++quiet_;
         }
         if (quiet_ < kSettlePolls) return;
         quiet_ = 0;
@@ -65,32 +67,12 @@ class SettledSteps {
     static constexpr int kSettlePolls = 40;
     static constexpr uint64_t kMaxPolls = 2'000'000;
 
-    struct Snapshot {
-        std::array<uint8_t, 80 * 25 * 2> text{};
-        bool visible = false;
-        int x = 0, y = 0;
-        uint16_t cursor_mask = 0;
-        int keys_waiting = 0;
-        bool operator==(const Snapshot&) const = default;
-    };
-    static Snapshot Take(const pc::Machine& machine) {
-        Snapshot s;
-        for (size_t i = 0; i < s.text.size(); ++i) {
-            s.text[i] = machine.memory().Read(pc::Memory::Linear(0xB800, static_cast<uint16_t>(i)));
-        }
-        s.visible = machine.mouse().visible();
-        s.x = machine.mouse().x();
-        s.y = machine.mouse().y();
-        s.cursor_mask = machine.mouse().cursor_mask();
-        s.keys_waiting = machine.keyboard().waiting();
-        return s;
-    }
-
     std::vector<Step> steps_;
     size_t next_ = 0;
     int quiet_ = 0;
     bool gave_up_ = false;
-    Snapshot last_;
+    std::optional<pc::ScreenWatch> screen_;
+    int keys_waiting_ = 0;
 };
 
 bool section_returned = false;
