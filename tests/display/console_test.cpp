@@ -11,13 +11,13 @@
 
 namespace {
 
-using console_test::AttrAt;
-using console_test::CharAt;
-using console_test::Cursor;
-using console_test::CursorOf;
-using console_test::CursorShape;
-using console_test::RowText;
 using demo::String;
+using test::AttrAt;
+using test::CharAt;
+using test::Cursor;
+using test::CursorOf;
+using test::CursorShape;
+using test::RowText;
 
 class Console : public test::MachineTest {};
 
@@ -25,14 +25,14 @@ class Console : public test::MachineTest {};
 void FillRowsWithLetters(pc::Machine& m) {
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            m.WriteWord(pc::kColourTextSegment, console_test::CellOffset(row, column),
+            m.WriteWord(pc::kColourTextSegment, test::CellOffset(row, column),
                         static_cast<uint16_t>(0x0700 | ('A' + row - 1)));
         }
     }
 }
 
 TEST_F(Console, EmptyTextPrintsNothingAndEmptyLineOnlyEndsTheLine) {
-    console_test::FillScreen(m(), 0x0778);
+    test::FillScreen(m(), 0x0778);
     demo::Locate(5, 7);
     const std::string before = front::TextDump(m());
     demo::PrintText("");
@@ -87,7 +87,7 @@ TEST_F(Console, BackspaceErasesNothing) {
 
 TEST_F(Console, LineFeedOnTheLastRowScrolls) {
     FillRowsWithLetters(m());
-    m().WriteWord(pc::kColourTextSegment, console_test::CellOffset(25, 1), 0x4E00 | 'z');
+    m().WriteWord(pc::kColourTextSegment, test::CellOffset(25, 1), 0x4E00 | 'z');
     demo::Locate(25, 1);
     demo::PrintText("\n");
     EXPECT_EQ(RowText(m(), 1), std::string(80, 'B')) << front::TextDump(m());
@@ -99,7 +99,7 @@ TEST_F(Console, LineFeedOnTheLastRowScrolls) {
 }
 
 TEST_F(Console, PrintableBytesTakeTheColoursAndControlBytesKeepTheCells) {
-    console_test::FillScreen(m(), 0x0720);
+    test::FillScreen(m(), 0x0720);
     demo::SetColors(14, 4);
     demo::Locate(2, 1);
     demo::PrintText("A\xDB\x01\xFF");
@@ -122,7 +122,7 @@ TEST_F(Console, PrintNumber) {
     };
     demo::SetColors(7, 1);
     for (const Case& c : cases) {
-        console_test::FillScreen(m(), 0x0700 | '.');
+        test::FillScreen(m(), 0x0700 | '.');
         demo::Locate(4, 1);
         demo::PrintNumber(c.value);
         const int length = static_cast<int>(c.shown.size());
@@ -140,7 +140,7 @@ TEST_F(Console, SetColors) {
         {7, 1, 0x17}, {1, 7, 0x71},  {17, 9, 0x91},  {31, 15, 0xFF},
         {0, 0, 0x00}, {16, 8, 0x80}, {-1, -1, 0xFF}, {0x7F, 0x7F, 0xFF},
     };
-    console_test::FillScreen(m(), 0x0778);
+    test::FillScreen(m(), 0x0778);
     const std::string before = front::TextDump(m());
     for (const Case& c : cases) {
         demo::ResetConsole();
@@ -152,14 +152,14 @@ TEST_F(Console, SetColors) {
 }
 
 TEST_F(Console, ClearScreenBlanksInTheAttributeAndKeepsTheCursorShape) {
-    console_test::FillScreen(m(), 0x4E78);
+    test::FillScreen(m(), 0x4E78);
     demo::SetColors(14, 1);
     demo::Locate(10, 10, 0);
     const uint16_t shape = CursorShape(m());
     demo::ClearScreen();
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            ASSERT_EQ(console_test::Cell(m(), row, column), 0x1E20) << row << ", " << column;
+            ASSERT_EQ(test::Cell(m(), row, column), 0x1E20) << row << ", " << column;
         }
     }
     EXPECT_EQ((CursorOf(m())), (Cursor{1, 1}));
@@ -286,7 +286,7 @@ TEST_F(Console, RefusedGraphicsScreenChangesNothing) {
         Use(profile);
         const uint16_t segment =
             pc::IsMonochrome(profile) ? pc::kMonoTextSegment : pc::kColourTextSegment;
-        console_test::FillScreen(m(), 0x0778, segment);
+        test::FillScreen(m(), 0x0778, segment);
         demo::Locate(7, 9);
         demo::SetScreenMode(demo::kGraphicsScreen);
         demo::SetScreenMode(demo::kGraphicsScreen);
@@ -322,7 +322,7 @@ TEST_F(Console, SetWidthSelects400LinesOnVgaOnly) {
         lines.bx = 0x0030;
         pc::Interrupt(0x10, lines);
         demo::SetScreenMode(demo::kTextScreen);
-        console_test::FillScreen(m(), 0x0778);
+        test::FillScreen(m(), 0x0778);
         demo::SetWidth(80, 25);
         EXPECT_EQ(m().ReadByte(pc::kBiosDataSegment, pc::kBdaVideoMode), 0x03);
         EXPECT_EQ(m().ReadWord(pc::kBiosDataSegment, pc::kBdaCharHeight), c.char_height);

@@ -16,10 +16,10 @@
 
 namespace {
 
-using console_test::Cell;
-using console_test::CellOffset;
-using console_test::Cursor;
-using console_test::CursorOf;
+using test::Cell;
+using test::CellOffset;
+using test::Cursor;
+using test::CursorOf;
 
 constexpr uint16_t kBannerAttribute = 0x17;
 
@@ -34,7 +34,7 @@ struct Picture {
 uint8_t Cp437(int point) {
     for (int code = 1; code < 256; ++code) {
         const std::vector<int> picture =
-            console_test::CodePoints(front::Cp437ToUtf8(static_cast<uint8_t>(code)));
+            test::CodePoints(front::Cp437ToUtf8(static_cast<uint8_t>(code)));
         if (picture.size() == 1 && picture[0] == point) return static_cast<uint8_t>(code);
     }
     return 0;
@@ -53,7 +53,7 @@ std::map<std::string, Picture> LoadPictures() {
         header >> name >> p.top >> p.left >> p.bottom >> p.right;
         for (int row = p.top; row <= p.bottom && std::getline(file, line); ++row) {
             std::vector<uint8_t> cells;
-            for (const int point : console_test::CodePoints(line)) {
+            for (const int point : test::CodePoints(line)) {
                 const uint8_t code = Cp437(point);
                 EXPECT_NE(code, 0) << name << ": character U+" << std::hex << point;
                 cells.push_back(code);
@@ -110,7 +110,7 @@ TEST_F(ScreenImageTest, BannersShowThePictures) {
         EXPECT_EQ(banner.image.Bottom, picture.bottom);
         EXPECT_EQ(banner.image.Right, picture.right);
 
-        console_test::FillScreen(m(), 0x4E78);
+        test::FillScreen(m(), 0x4E78);
         banner.show();
         ExpectBannerOnScreen(m(), banner, picture, 0x4E78);
     }
@@ -119,7 +119,7 @@ TEST_F(ScreenImageTest, BannersShowThePictures) {
 TEST_F(ScreenImageTest, CgaWaitsForRetracesAndShowsTheSame) {
     Use(pc::AdapterProfile::Cga);
     const std::map<std::string, Picture> pictures = LoadPictures();
-    console_test::FillScreen(m(), 0x0720);
+    test::FillScreen(m(), 0x0720);
     demo::ShowAdvancedBanner();
     ExpectBannerOnScreen(m(), kBanners[0], pictures.at("AdvancedBanner"), 0x0720);
 }
@@ -129,8 +129,8 @@ TEST_F(ScreenImageTest, MonochromeGoesToSegmentB000) {
          {pc::AdapterProfile::Mda, pc::AdapterProfile::EgaMono}) {
         SCOPED_TRACE(std::string(pc::AdapterProfileName(profile)));
         Use(profile);
-        console_test::FillScreen(m(), 0x0720, pc::kMonoTextSegment);
-        console_test::FillScreen(m(), 0x0720, pc::kColourTextSegment);
+        test::FillScreen(m(), 0x0720, pc::kMonoTextSegment);
+        test::FillScreen(m(), 0x0720, pc::kColourTextSegment);
         demo::ShowMouseBanner();
         EXPECT_EQ(Cell(m(), 2, 18, pc::kMonoTextSegment), 0x17DB);
         EXPECT_EQ(Cell(m(), 8, 8, pc::kMonoTextSegment), 0x1720);
@@ -285,7 +285,7 @@ TEST_F(ScreenImageTest, PainterOnHandMadeStreams) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        console_test::FillScreen(m(), 0x0700);
+        test::FillScreen(m(), 0x0700);
         const size_t size = c.stream.size();
         demo::PaintScreenImage(3, 5, 4, 8, c.stream.data(), size);
         EXPECT_EQ(Window(m(), 2), "..........");
@@ -296,11 +296,11 @@ TEST_F(ScreenImageTest, PainterOnHandMadeStreams) {
 }
 
 TEST_F(ScreenImageTest, RunOf80FillsAWholeRow) {
-    console_test::FillScreen(m(), 0x0700);
+    test::FillScreen(m(), 0x0700);
     const std::vector<uint8_t> stream = Bytes({demo::kRunMark, 80, C('z')});
     const size_t size = stream.size();
     demo::PaintScreenImage(5, 1, 5, 80, stream.data(), size);
-    EXPECT_EQ(console_test::RowText(m(), 5), std::string(80, 'z'));
+    EXPECT_EQ(test::RowText(m(), 5), std::string(80, 'z'));
     EXPECT_EQ(Cell(m(), 6, 1), 0x0700);
     EXPECT_EQ(Cell(m(), 4, 80), 0x0700);
 }
@@ -312,7 +312,7 @@ TEST_F(ScreenImageTest, RowStrideComesFromTheBios) {
         regs.set_bh(0);
         return true;
     });
-    console_test::FillScreen(m(), 0x0700);
+    test::FillScreen(m(), 0x0700);
     const std::vector<uint8_t> stream = Bytes({C('a'), C('b'), C('c'), C('d')});
     const size_t size = stream.size();
     demo::PaintScreenImage(2, 3, 3, 4, stream.data(), size);

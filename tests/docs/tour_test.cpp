@@ -17,9 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using runner_test::ReadFile;
-using runner_test::RunScript;
-using runner_test::ScratchDir;
+using test::ReadFile;
+using test::RunScript;
+using test::ScratchDir;
 
 const fs::path kSource = fs::path(GLYPHDEMO_TEST_DATA).parent_path().parent_path();
 

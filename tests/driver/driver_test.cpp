@@ -14,11 +14,11 @@
 
 namespace {
 
-using console_test::AttrAt;
-using console_test::Cell;
-using console_test::Cursor;
-using console_test::CursorOf;
-using console_test::RowText;
+using test::AttrAt;
+using test::Cell;
+using test::Cursor;
+using test::CursorOf;
+using test::RowText;
 
 const std::string kIntro1 =
     " Here are some advanced options we were unable to discuss in our Vortiq article.";
@@ -140,17 +140,17 @@ TEST_F(DemoSequence, ShowStatusIsAFiftyColumnBar) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         demo::NormalColors();
-        console_test::FillScreen(m(), 0x0700 | '.');
+        test::FillScreen(m(), 0x0700 | '.');
         const int16_t row = 24, column = 2;
         demo::ShowStatus(row, column, c.text);
         std::string bar;
         for (int col = 2; col <= 51; ++col) {
-            bar += static_cast<char>(console_test::CharAt(m(), 24, col));
+            bar += static_cast<char>(test::CharAt(m(), 24, col));
             EXPECT_EQ(AttrAt(m(), 24, col), 0x71) << "column " << col;
         }
         EXPECT_EQ(bar, c.shown);
-        EXPECT_EQ(console_test::CharAt(m(), 24, 1), '.');
-        EXPECT_EQ(console_test::CharAt(m(), 24, 52), '.');
+        EXPECT_EQ(test::CharAt(m(), 24, 1), '.');
+        EXPECT_EQ(test::CharAt(m(), 24, 52), '.');
         EXPECT_EQ((CursorOf(m())), (Cursor{24, 52}));
         EXPECT_EQ(demo::TextAttribute(), 0x17);
     }
@@ -191,7 +191,7 @@ TEST_F(DemoSequence, ClosingScreenStandsBelowTheLastLinesAndEnds) {
     for (const int row : {15, 17, 18, 19, 20}) {
         const std::string line = RowText(m(), row);
         EXPECT_FALSE(line.empty()) << "credits line on row " << row << "\n" << screen;
-        EXPECT_LT(console_test::CodePoints(line).size(), 80u) << "a credits line fits its row";
+        EXPECT_LT(test::CodePoints(line).size(), 80u) << "a credits line fits its row";
     }
     EXPECT_EQ((CursorOf(m())), (Cursor{23, 1}));
     EXPECT_EQ(AttrAt(m(), 15, 5), 0x17);

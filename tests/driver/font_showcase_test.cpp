@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kPlaneBytes = render_test::kScreenBytes;
+constexpr int kPlaneBytes = test::kScreenBytes;
 
 struct Screen {
     uint8_t bios_mode = 0;
@@ -60,7 +60,7 @@ class User {
             screen.planes[p].assign(m.adapter().plane(p), m.adapter().plane(p) + kPlaneBytes);
             std::memset(m.adapter().plane(p), 0xFF, pc::VideoAdapter::kPlaneSize);
         }
-        for (int row = 1; row <= 25; ++row) screen.rows.push_back(console_test::RowText(m, row));
+        for (int row = 1; row <= 25; ++row) screen.rows.push_back(test::RowText(m, row));
         screen.font_name = demo::Showcase().FontName;
         screens.push_back(std::move(screen));
         m.keyboard().Push(0x1C0D);
@@ -149,8 +149,8 @@ TEST_F(FontShowcase, KeysStepFromTheIntroductionThroughThreePagesAndTheNoteBackT
         // Started blank: nothing of the colour 15 laid over the planes before the page is left,
         // and only the section's colours are drawn.
         std::set<int> colours;
-        for (int y = 0; y < render_test::kHeight; ++y) {
-            for (int x = 0; x < render_test::kWidth; ++x) colours.insert(s.ColourAt(x, y));
+        for (int y = 0; y < test::kHeight; ++y) {
+            for (int x = 0; x < test::kWidth; ++x) colours.insert(s.ColourAt(x, y));
         }
         EXPECT_EQ(colours, (std::set<int>{0, 1, 2, 3, 4, 5, 7}));
 
@@ -164,7 +164,7 @@ TEST_F(FontShowcase, KeysStepFromTheIntroductionThroughThreePagesAndTheNoteBackT
             const int y0 = 200 + 25 * line;
             std::set<int> ink;
             for (int y = y0 + 5; y <= y0 + 26; ++y) {
-                for (int x = 352; x < render_test::kWidth; ++x) {
+                for (int x = 352; x < test::kWidth; ++x) {
                     if (s.ColourAt(x, y) != 0) ink.insert(s.ColourAt(x, y));
                 }
             }
@@ -175,16 +175,15 @@ TEST_F(FontShowcase, KeysStepFromTheIntroductionThroughThreePagesAndTheNoteBackT
 
     // The closing note on the text screen, the prompt right behind it; so it stays on return.
     EXPECT_EQ(screens[4].bios_mode, 3);
-    EXPECT_EQ(screens[4].rows[3], console_test::RowText(m(), 4));
+    EXPECT_EQ(screens[4].rows[3], test::RowText(m(), 4));
     EXPECT_EQ(m().adapter().mode.bios_mode, 3);
-    EXPECT_EQ(console_test::RowText(m(), 1), "");
-    EXPECT_EQ(console_test::RowText(m(), 3),
+    EXPECT_EQ(test::RowText(m(), 1), "");
+    EXPECT_EQ(test::RowText(m(), 3),
               "   Please note that these options require NO external font files.  In");
     const std::string last =
         "   fact the only requirement is an EGA/VGA monitor.  Press any key ...";
-    EXPECT_EQ(console_test::RowText(m(), 4), last);
-    EXPECT_EQ(console_test::CursorOf(m()),
-              (console_test::Cursor{4, static_cast<int>(last.size()) + 1}));
+    EXPECT_EQ(test::RowText(m(), 4), last);
+    EXPECT_EQ(test::CursorOf(m()), (test::Cursor{4, static_cast<int>(last.size()) + 1}));
     EXPECT_EQ(m().keyboard().waiting(), 1) << "the second key of the last press is left";
 }
 

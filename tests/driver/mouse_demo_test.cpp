@@ -23,10 +23,10 @@
 
 namespace {
 
-using console_test::AttrAt;
-using console_test::CharAt;
-using console_test::RowText;
 using pc::MouseDriver;
+using test::AttrAt;
+using test::CharAt;
+using test::RowText;
 
 constexpr uint16_t kEnterKey = 0x1C0D, kEscKey = 0x011B, kAKey = 0x1E61;
 constexpr uint8_t kReverse = 0x71, kNormal = 0x17;
@@ -431,7 +431,7 @@ TEST_F(MouseDemoTest, WithoutAMouseDriverTheSectionApologisesAndReturns) {
         EXPECT_EQ(RowText(m(), 16), "");
         EXPECT_EQ(RowText(m(), 17), "Sorry, I couldn't find or initialize the mouse.");
         EXPECT_EQ(RowText(m(), 18), "Press any key ...");
-        EXPECT_EQ(console_test::CursorOf(m()), (console_test::Cursor{18, 18}));
+        EXPECT_EQ(test::CursorOf(m()), (test::Cursor{18, 18}));
     });
     Key(kEnterKey);
     Run();

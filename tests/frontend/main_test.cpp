@@ -11,8 +11,8 @@
 
 namespace {
 
-using runner_test::RunGlyphdemo;
-using runner_test::ScratchDir;
+using test::RunGlyphdemo;
+using test::ScratchDir;
 
 // Sets (or, given nullptr, removes) an environment variable for one scope.
 class ScopedEnv {
@@ -46,7 +46,7 @@ class ScopedEnv {
 // The libraries that the dynamic loader reported loading (LD_DEBUG=libs), by file name.
 std::vector<std::string> LoadedLibraries(const std::vector<std::string>& args, int& exit_code) {
     ScratchDir scratch;
-    runner_test::WriteFile(scratch / "walk.script", "wait\nkey Enter\nwait\n");
+    test::WriteFile(scratch / "walk.script", "wait\nkey Enter\nwait\n");
     const ScopedEnv debug("LD_DEBUG", "libs");
     const auto result = RunGlyphdemo(args, scratch);
     exit_code = result.exit_code;

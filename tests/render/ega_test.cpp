@@ -10,11 +10,11 @@
 
 namespace {
 
-using render_test::ColourAt;
-using render_test::GraphicsTest;
-using render_test::InkPoints;
-using render_test::Point;
-using render_test::Points;
+using test::ColourAt;
+using test::GraphicsTest;
+using test::InkPoints;
+using test::Point;
+using test::Points;
 
 class Ega : public GraphicsTest {};
 
@@ -80,7 +80,7 @@ TEST_F(Ega, PlotPixelOffTheScreenChangesNothing) {
         demo::PlotPixel(static_cast<int16_t>(p.first), static_cast<int16_t>(p.second), 15);
     }
     EXPECT_TRUE(InkPoints(m()).empty());
-    EXPECT_TRUE(render_test::PlanesClearFrom(m(), 0));
+    EXPECT_TRUE(test::PlanesClearFrom(m(), 0));
 }
 
 TEST_F(Ega, PutMaskedByteColoursTheMaskedPixelsOnly) {

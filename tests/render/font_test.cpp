@@ -20,7 +20,7 @@ std::string Bytes(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-class Fonts : public render_test::GraphicsTest {
+class Fonts : public test::GraphicsTest {
   protected:
     // Counts INT 10h AX=1130h calls from here on, letting the BIOS answer them.
     void CountFontQueries() {
@@ -119,7 +119,7 @@ TEST_F(Fonts, GetRomFontRefusesOtherHeightsWithoutCallingTheBios) {
     EXPECT_EQ(font_queries_, 1);
 }
 
-class BlockCopy : public render_test::GraphicsTest {
+class BlockCopy : public test::GraphicsTest {
   protected:
     static constexpr uint16_t kSeg = 0x3000;
     void Put(uint16_t offset, const std::string& bytes) {

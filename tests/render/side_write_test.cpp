@@ -12,12 +12,12 @@
 
 namespace {
 
-using render_test::Describe;
-using render_test::Draw;
-using render_test::InkPoints;
-using render_test::MakeFont;
-using render_test::Points;
-using render_test::PointsOfColour;
+using test::Describe;
+using test::Draw;
+using test::InkPoints;
+using test::MakeFont;
+using test::Points;
+using test::PointsOfColour;
 
 std::string MedievalBytes() {
     return std::string(reinterpret_cast<const char*>(demo::kMedievalImage),
@@ -48,7 +48,7 @@ Points UprightGlyph(const std::string& rows, int left, int top) {
     return points;
 }
 
-class SideWrite : public render_test::GraphicsTest {
+class SideWrite : public test::GraphicsTest {
   protected:
     void Clear() { SetBiosMode(0x10); }
 };
@@ -233,10 +233,10 @@ TEST_F(SideWrite, InkOverInkAndBackgroundLeftAlone) {
     Draw("A", 0, 0, 4, demo::kNormal, font);
     Draw("A", 0, 0, 2, demo::kNormalItalic, font);  // row 1 over row 1; row 2 one pixel left
     // Row 1: pixels 8-11 green over red. Row 2: red 12-15, green 11-14 over it.
-    for (int x = 8; x <= 11; ++x) EXPECT_EQ(render_test::ColourAt(m(), x, 1), 2) << x;
-    for (int x = 12; x <= 15; ++x) EXPECT_EQ(render_test::ColourAt(m(), x, 1), 0) << x;
-    for (int x = 11; x <= 14; ++x) EXPECT_EQ(render_test::ColourAt(m(), x, 2), 2) << x;
-    EXPECT_EQ(render_test::ColourAt(m(), 15, 2), 4);
+    for (int x = 8; x <= 11; ++x) EXPECT_EQ(test::ColourAt(m(), x, 1), 2) << x;
+    for (int x = 12; x <= 15; ++x) EXPECT_EQ(test::ColourAt(m(), x, 1), 0) << x;
+    for (int x = 11; x <= 14; ++x) EXPECT_EQ(test::ColourAt(m(), x, 2), 2) << x;
+    EXPECT_EQ(test::ColourAt(m(), 15, 2), 4);
 }
 
 TEST_F(SideWrite, PointsOffTheScreenAreDropped) {
@@ -251,9 +251,9 @@ TEST_F(SideWrite, PointsOffTheScreenAreDropped) {
         ASSERT_TRUE(x >= 600 || x <= 40) << x << "," << y;
     }
     // Nothing of the second characters wrapped to the left edge of the next rows.
-    EXPECT_EQ(render_test::ColourAt(m(), 0, 2), 0);
-    EXPECT_EQ(render_test::ColourAt(m(), 0, 102), 0);
-    EXPECT_TRUE(render_test::PlanesClearFrom(m(), render_test::kScreenBytes));
+    EXPECT_EQ(test::ColourAt(m(), 0, 2), 0);
+    EXPECT_EQ(test::ColourAt(m(), 0, 102), 0);
+    EXPECT_TRUE(test::PlanesClearFrom(m(), test::kScreenBytes));
 }
 
 // Records that break the layout: no byte outside GlyphBytes is read, nothing lands outside the
@@ -283,7 +283,7 @@ TEST_F(SideWrite, HostileRecordsAreSafe) {
             for (const auto& at : positions) Draw(text, at[0], at[1], 15, style, font);
             ExpectDefaultWriteState();
         }
-        EXPECT_TRUE(render_test::PlanesClearFrom(m(), render_test::kScreenBytes))
+        EXPECT_TRUE(test::PlanesClearFrom(m(), test::kScreenBytes))
             << "height " << c.height << " first " << c.first << " count " << c.count;
     }
 }

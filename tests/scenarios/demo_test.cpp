@@ -9,10 +9,10 @@
 
 namespace {
 
-using runner_test::Lines;
-using runner_test::ReadFile;
-using runner_test::RunScript;
-using runner_test::ScratchDir;
+using test::Lines;
+using test::ReadFile;
+using test::RunScript;
+using test::ScratchDir;
 
 const std::string kBlankRow(80, ' ');
 const std::string kIntroAttrs(160, '0');
@@ -236,10 +236,10 @@ TEST_F(Scenario, TheSampleScriptRunsAsItsHeaderSays) {
     const std::string command = script.substr(at + 5, script.find('\n', at + 1) - at - 5);
     std::filesystem::create_directories(scratch.path() / "frontend");
     std::filesystem::create_directories(scratch.path() / "build/default");
-    runner_test::WriteFile(scratch / "frontend/sample.script", script);
+    test::WriteFile(scratch / "frontend/sample.script", script);
     std::filesystem::create_symlink(GLYPHDEMO_BINARY, scratch.path() / "build/default/glyphdemo");
 
-    const auto result = runner_test::RunShell(command, scratch);
+    const auto result = test::RunShell(command, scratch);
     EXPECT_EQ(result.exit_code, 0) << command << "\n" << result.err;
     EXPECT_EQ(result.err, "");
     size_t pictures = 0;

@@ -8,10 +8,10 @@
 
 namespace {
 
-using runner_test::Lines;
-using runner_test::ReadFile;
-using runner_test::RunScript;
-using runner_test::ScratchDir;
+using test::Lines;
+using test::ReadFile;
+using test::RunScript;
+using test::ScratchDir;
 
 // The UTF-8 pictures of the code page 437 characters that the screens use.
 const std::string kHorizontal = "\u2500";  // 196
@@ -26,31 +26,31 @@ std::string Repeat(const std::string& text, int count) {
 
 TEST(MouseScenario, TheGridAndTheGalleryRunBetweenTheIntroductionAndTheFonts) {
     ScratchDir scratch;
-    const runner_test::ProcessResult result = RunScript(scratch,
-                                                        "wait\n"
-                                                        "key Enter\n"  // the introduction
-                                                        "wait\n"
-                                                        "text explanation.txt\n"
-                                                        "key Enter\n"
-                                                        "wait\n"
-                                                        "cell 14 40\n"
-                                                        "wait\n"
-                                                        "text grid.txt\n"
-                                                        "state grid.json\n"
-                                                        "press left\n"
-                                                        "wait\n"
-                                                        "text held.txt\n"
-                                                        "state held.json\n"
-                                                        "release left\n"
-                                                        "wait\n"
-                                                        "key Esc\n"
-                                                        "wait\n"
-                                                        "press middle\n"
-                                                        "wait\n"
-                                                        "release middle\n"
-                                                        "wait\n"
-                                                        "text gallery.txt\n"
-                                                        "state gallery.json\n");
+    const test::ProcessResult result = RunScript(scratch,
+                                                 "wait\n"
+                                                 "key Enter\n"  // the introduction
+                                                 "wait\n"
+                                                 "text explanation.txt\n"
+                                                 "key Enter\n"
+                                                 "wait\n"
+                                                 "cell 14 40\n"
+                                                 "wait\n"
+                                                 "text grid.txt\n"
+                                                 "state grid.json\n"
+                                                 "press left\n"
+                                                 "wait\n"
+                                                 "text held.txt\n"
+                                                 "state held.json\n"
+                                                 "release left\n"
+                                                 "wait\n"
+                                                 "key Esc\n"
+                                                 "wait\n"
+                                                 "press middle\n"
+                                                 "wait\n"
+                                                 "release middle\n"
+                                                 "wait\n"
+                                                 "text gallery.txt\n"
+                                                 "state gallery.json\n");
     EXPECT_EQ(result.err.find("wait not reached"), std::string::npos) << result.err;
 
     const std::vector<std::string> explanation = Lines(ReadFile(scratch / "explanation.txt"));
@@ -87,15 +87,15 @@ TEST(MouseScenario, TheGridAndTheGalleryRunBetweenTheIntroductionAndTheFonts) {
 
 TEST(MouseScenario, WithoutAMouseTheProgramGoesOnToTheFonts) {
     ScratchDir scratch;
-    const runner_test::ProcessResult result = RunScript(scratch,
-                                                        "wait\n"
-                                                        "key Enter\n"
-                                                        "wait\n"
-                                                        "text sorry.txt\n"
-                                                        "key Enter\n"
-                                                        "wait\n"
-                                                        "text after.txt\n",
-                                                        {"--no-mouse"});
+    const test::ProcessResult result = RunScript(scratch,
+                                                 "wait\n"
+                                                 "key Enter\n"
+                                                 "wait\n"
+                                                 "text sorry.txt\n"
+                                                 "key Enter\n"
+                                                 "wait\n"
+                                                 "text after.txt\n",
+                                                 {"--no-mouse"});
     EXPECT_EQ(result.err.find("wait not reached"), std::string::npos) << result.err;
     const std::vector<std::string> sorry = Lines(ReadFile(scratch / "sorry.txt"));
     ASSERT_EQ(sorry.size(), 25u);

@@ -12,7 +12,7 @@
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
-namespace console_test {
+namespace test {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
@@ -89,4 +89,4 @@ inline uint16_t CursorShape(pc::Machine& m) {
     return m.ReadWord(pc::kBiosDataSegment, pc::kBdaCursorShape);
 }
 
-}  // namespace console_test
+}  // namespace test

@@ -15,7 +15,7 @@
 #include "render/side_write.h"
 #include "tests/support/machine_fixture.h"
 
-namespace render_test {
+namespace test {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 350;
@@ -108,4 +108,4 @@ class GraphicsTest : public test::MachineTest {
     }
 };
 
-}  // namespace render_test
+}  // namespace test

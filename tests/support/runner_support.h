@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace runner_test {
+namespace test {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -140,4 +140,4 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-}  // namespace runner_test
+}  // namespace test

@@ -16,9 +16,9 @@
 
 namespace {
 
-using runner_test::Lines;
+using test::Lines;
 
-using console_test::CodePoints;
+using test::CodePoints;
 
 TEST(Cp437, ControlCodesShowTheirPictures) {
     std::string pictures;

@@ -17,9 +17,9 @@
 
 namespace {
 
-using runner_test::ReadFile;
-using runner_test::ScratchDir;
-using runner_test::WriteFile;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 constexpr front::OutputOptions kShortTimeout{std::chrono::milliseconds(100), false};
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using runner_test::RunGlyphdemo;
-using runner_test::ScratchDir;
+using test::RunGlyphdemo;
+using test::ScratchDir;
 
 // Writes ran.txt as soon as it runs.
 const char* const kScriptThatRuns = "text ran.txt\nwait\ntext ran.txt\n";
@@ -193,8 +193,8 @@ const CliErrorCase kCliErrors[] = {
 TEST(Cli, ErrorsEndWithCodeTwoAndOneLineBeforeAnythingRuns) {
     for (const CliErrorCase& test : kCliErrors) {
         ScratchDir scratch;
-        runner_test::WriteFile(scratch / "s", test.script);
-        const runner_test::ProcessResult result = RunGlyphdemo(test.args, scratch);
+        test::WriteFile(scratch / "s", test.script);
+        const test::ProcessResult result = RunGlyphdemo(test.args, scratch);
         std::string joined;
         for (const std::string& arg : test.args) joined += arg + " ";
         SCOPED_TRACE(joined);
@@ -211,11 +211,11 @@ TEST(Cli, ErrorsEndWithCodeTwoAndOneLineBeforeAnythingRuns) {
 
 TEST(Cli, HelpListsEveryOptionTheWindowsKeysAndTheExitCodes) {
     ScratchDir scratch;
-    runner_test::WriteFile(scratch / "s", "wait\n");
+    test::WriteFile(scratch / "s", "wait\n");
     const std::vector<std::vector<std::string>> ways = {
         {"--help"}, {"-h"}, {"--headless", "--script", "s", "--adapter=EGA", "-h"}};
     for (const std::vector<std::string>& args : ways) {
-        const runner_test::ProcessResult result = RunGlyphdemo(args, scratch);
+        const test::ProcessResult result = RunGlyphdemo(args, scratch);
         EXPECT_EQ(result.exit_code, 0) << args.back();
         for (const char* option :
              {"--headless", "--script FILE", "--adapter NAME", "--no-mouse", "--scale N",
@@ -229,7 +229,7 @@ TEST(Cli, HelpListsEveryOptionTheWindowsKeysAndTheExitCodes) {
 
 TEST(Cli, VersionNamesTheProgram) {
     ScratchDir scratch;
-    const runner_test::ProcessResult result = RunGlyphdemo({"--version"}, scratch);
+    const test::ProcessResult result = RunGlyphdemo({"--version"}, scratch);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, std::string("glyphdemo ") + GLYPHDEMO_VERSION + "\n");
 }

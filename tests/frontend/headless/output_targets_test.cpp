@@ -16,15 +16,15 @@
 
 namespace {
 
-using runner_test::ReadFile;
-using runner_test::ScratchDir;
-using runner_test::WriteFile;
+using test::ReadFile;
+using test::ScratchDir;
+using test::WriteFile;
 
-using runner_test::Launch;
+using test::Launch;
 
-runner_test::ProcessResult RunWith(const ScratchDir& scratch, const std::string& script,
-                                   const Launch& launch = {}) {
-    return runner_test::RunScript(scratch, script, {}, launch);
+test::ProcessResult RunWith(const ScratchDir& scratch, const std::string& script,
+                            const Launch& launch = {}) {
+    return test::RunScript(scratch, script, {}, launch);
 }
 
 // Names in the scratch folder other than the test's own (script, captured streams).
@@ -52,7 +52,7 @@ struct TargetCase {
     int exit_code;        // 3 when written: the script then ends while the program runs
     std::string message;  // the line on stderr, after "glyphdemo: script line 1: "; "" for none
     std::set<std::string> left;  // what the folder holds afterwards
-    std::function<void(const ScratchDir&, const runner_test::ProcessResult&)> after;
+    std::function<void(const ScratchDir&, const test::ProcessResult&)> after;
 };
 
 void ExpectFile(const ScratchDir& scratch, const std::string& name, const std::string& bytes) {

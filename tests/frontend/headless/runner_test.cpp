@@ -18,9 +18,9 @@
 
 namespace {
 
-using runner_test::Lines;
-using runner_test::ReadFile;
-using runner_test::ScratchDir;
+using test::Lines;
+using test::ReadFile;
+using test::ScratchDir;
 
 // INT 16h function 01h: the key waiting, or 0 for none. Each call is one poll.
 uint16_t PeekKey() {

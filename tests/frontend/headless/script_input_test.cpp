@@ -14,8 +14,8 @@
 
 namespace {
 
-using runner_test::ScratchDir;
-using runner_test::WriteFile;
+using test::ScratchDir;
+using test::WriteFile;
 
 constexpr std::chrono::milliseconds kShort{100};
 
@@ -73,9 +73,9 @@ TEST(ScriptInput, StandardInputHoldsTheScript) {
     WriteFile(scratch / "in.script", "wait\ntext t\nbogus\n");
     const int file = open((scratch / "in.script").c_str(), O_RDONLY);
     ASSERT_GE(file, 0);
-    runner_test::Launch launch;
+    test::Launch launch;
     launch.stdin_fd = file;
-    auto result = runner_test::RunGlyphdemo({"--headless", "--script", "-"}, scratch, launch);
+    auto result = test::RunGlyphdemo({"--headless", "--script", "-"}, scratch, launch);
     close(file);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "glyphdemo: standard input line 3: unknown command 'bogus'\n");
@@ -86,7 +86,7 @@ TEST(ScriptInput, StandardInputHoldsTheScript) {
     ASSERT_EQ(write(ends[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
     close(ends[1]);
     launch.stdin_fd = ends[0];
-    result = runner_test::RunGlyphdemo({"--headless", "--script=-"}, scratch, launch);
+    result = test::RunGlyphdemo({"--headless", "--script=-"}, scratch, launch);
     close(ends[0]);
     EXPECT_EQ(result.exit_code, 3) << result.err;
     EXPECT_NE(result.out.find("When you press a key"), std::string::npos) << result.out;
@@ -95,7 +95,7 @@ TEST(ScriptInput, StandardInputHoldsTheScript) {
 TEST(ScriptInput, AFifoWithoutAWriterEndsTheRunWithCodeTwoAfterTheWaitTimeout) {
     ScratchDir scratch;
     ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
-    const auto result = runner_test::RunGlyphdemo({"--headless", "--script", "fifo"}, scratch);
+    const auto result = test::RunGlyphdemo({"--headless", "--script", "fifo"}, scratch);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "glyphdemo: cannot read script fifo: no writer within 10 s\n");
 }

@@ -44,11 +44,11 @@ TEST(TerminalOptions, TerminalGoesWithAdapterAndMouseButNoWindowOptionOrHeadless
 }
 
 TEST(TerminalOptions, NoTerminalOnStandardInputIsAOneLineErrorWithCodeTwo) {
-    runner_test::ScratchDir scratch;
+    test::ScratchDir scratch;
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--terminal"},
                                                  {"--terminal", "--headless", "--script", "s"},
                                                  {"--terminal", "--square-pixels"}}) {
-        const runner_test::ProcessResult result = runner_test::RunGlyphdemo(args, scratch);
+        const test::ProcessResult result = test::RunGlyphdemo(args, scratch);
         EXPECT_EQ(result.exit_code, 2) << args.back();
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
         EXPECT_TRUE(result.out.empty()) << "nothing is drawn on a file: " << result.out;

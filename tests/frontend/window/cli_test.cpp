@@ -13,8 +13,8 @@
 
 namespace {
 
-using runner_test::RunGlyphdemo;
-using runner_test::ScratchDir;
+using test::RunGlyphdemo;
+using test::ScratchDir;
 
 // Takes the display variables out of the environment for one test, and puts them back after.
 class NoDisplayEnvironment : public ::testing::Test {
