@@ -257,8 +257,9 @@ TEST_P(GoldenFrameTest, ScreenShowsItsExpectedFrame) {
                   << golden.height << " with CRC " << Hex(golden.crc) << "; "
                   << Difference(expected, frame) << ".\n  expected: " << expected_path
                   << "\n  actual:   " << actual_path
-                  << "\n(GLYPHDEMO_UPDATE_GOLDEN=1 rewrites the expected pictures and prints the "
-                     "table when the change is meant.)";
+                  << "\nWhen the change is meant, GLYPHDEMO_UPDATE_GOLDEN=1 "
+                     "tests/glyphdemo_tests --gtest_filter='Screens/GoldenFrameTest.*' (in the "
+                     "build tree) rewrites the expected pictures and prints the table.";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GoldenFrameTest, ::testing::ValuesIn(kGoldenFrames),
@@ -278,7 +279,7 @@ TEST(GoldenFrames, EveryExpectedPictureHasItsRowInTheTable) {
     }
     for (const auto& entry : std::filesystem::directory_iterator(kGoldenFolder)) {
         const std::string name = entry.path().filename().string();
-        if (!name.ends_with(kActualSuffix)) {
+        if (name.ends_with(".png") && !name.ends_with(kActualSuffix)) {
             EXPECT_EQ(rows.count(name), 1u) << kGoldenFolder << name << " has no row";
         }
     }
