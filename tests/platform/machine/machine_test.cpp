@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"

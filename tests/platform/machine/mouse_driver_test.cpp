@@ -9,7 +9,6 @@
 #include <initializer_list>
 
 #include "platform/host/frame.h"
-#include "platform/host/host.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
