@@ -13,114 +13,67 @@
 
 namespace front {
 
+// Where each key sits: the scan code of the US keyboard's key at that place. F11 and F12 came
+// with the enhanced keyboard and function 00h has no code for them, so they have no row.
+struct KeyPlace {
+    SDL_Scancode scancode;
+    PhysicalKey key;
+};
+inline constexpr bool kGrey = true;  // the enhanced keyboard's keys beside the keypad
+// clang-format off
+inline constexpr KeyPlace kKeyPlaces[] = {
+    // Letters.
+    {SDL_SCANCODE_A, {0x1E}}, {SDL_SCANCODE_B, {0x30}}, {SDL_SCANCODE_C, {0x2E}},
+    {SDL_SCANCODE_D, {0x20}}, {SDL_SCANCODE_E, {0x12}}, {SDL_SCANCODE_F, {0x21}},
+    {SDL_SCANCODE_G, {0x22}}, {SDL_SCANCODE_H, {0x23}}, {SDL_SCANCODE_I, {0x17}},
+    {SDL_SCANCODE_J, {0x24}}, {SDL_SCANCODE_K, {0x25}}, {SDL_SCANCODE_L, {0x26}},
+    {SDL_SCANCODE_M, {0x32}}, {SDL_SCANCODE_N, {0x31}}, {SDL_SCANCODE_O, {0x18}},
+    {SDL_SCANCODE_P, {0x19}}, {SDL_SCANCODE_Q, {0x10}}, {SDL_SCANCODE_R, {0x13}},
+    {SDL_SCANCODE_S, {0x1F}}, {SDL_SCANCODE_T, {0x14}}, {SDL_SCANCODE_U, {0x16}},
+    {SDL_SCANCODE_V, {0x2F}}, {SDL_SCANCODE_W, {0x11}}, {SDL_SCANCODE_X, {0x2D}},
+    {SDL_SCANCODE_Y, {0x15}}, {SDL_SCANCODE_Z, {0x2C}},
+    // The digit row and the keys around the letters.
+    {SDL_SCANCODE_ESCAPE, {0x01}},
+    {SDL_SCANCODE_1, {0x02}}, {SDL_SCANCODE_2, {0x03}}, {SDL_SCANCODE_3, {0x04}},
+    {SDL_SCANCODE_4, {0x05}}, {SDL_SCANCODE_5, {0x06}}, {SDL_SCANCODE_6, {0x07}},
+    {SDL_SCANCODE_7, {0x08}}, {SDL_SCANCODE_8, {0x09}}, {SDL_SCANCODE_9, {0x0A}},
+    {SDL_SCANCODE_0, {0x0B}}, {SDL_SCANCODE_MINUS, {0x0C}}, {SDL_SCANCODE_EQUALS, {0x0D}},
+    {SDL_SCANCODE_BACKSPACE, {0x0E}},     {SDL_SCANCODE_TAB, {0x0F}},
+    {SDL_SCANCODE_LEFTBRACKET, {0x1A}},   {SDL_SCANCODE_RIGHTBRACKET, {0x1B}},
+    {SDL_SCANCODE_RETURN, {0x1C}},        {SDL_SCANCODE_SEMICOLON, {0x27}},
+    {SDL_SCANCODE_APOSTROPHE, {0x28}},    {SDL_SCANCODE_GRAVE, {0x29}},
+    // The key beside Enter on ISO boards sits where the US keyboard has its backslash.
+    {SDL_SCANCODE_BACKSLASH, {0x2B}},     {SDL_SCANCODE_NONUSHASH, {0x2B}},
+    {SDL_SCANCODE_COMMA, {0x33}},         {SDL_SCANCODE_PERIOD, {0x34}},
+    {SDL_SCANCODE_SLASH, {0x35}},         {SDL_SCANCODE_SPACE, {0x39}},
+    // Function keys.
+    {SDL_SCANCODE_F1, {0x3B}}, {SDL_SCANCODE_F2, {0x3C}}, {SDL_SCANCODE_F3, {0x3D}},
+    {SDL_SCANCODE_F4, {0x3E}}, {SDL_SCANCODE_F5, {0x3F}}, {SDL_SCANCODE_F6, {0x40}},
+    {SDL_SCANCODE_F7, {0x41}}, {SDL_SCANCODE_F8, {0x42}}, {SDL_SCANCODE_F9, {0x43}},
+    {SDL_SCANCODE_F10, {0x44}},
+    // The keypad.
+    {SDL_SCANCODE_KP_MULTIPLY, {0x37}},
+    {SDL_SCANCODE_KP_7, {0x47}}, {SDL_SCANCODE_KP_8, {0x48}}, {SDL_SCANCODE_KP_9, {0x49}},
+    {SDL_SCANCODE_KP_MINUS, {0x4A}},
+    {SDL_SCANCODE_KP_4, {0x4B}}, {SDL_SCANCODE_KP_5, {0x4C}}, {SDL_SCANCODE_KP_6, {0x4D}},
+    {SDL_SCANCODE_KP_PLUS, {0x4E}},
+    {SDL_SCANCODE_KP_1, {0x4F}}, {SDL_SCANCODE_KP_2, {0x50}}, {SDL_SCANCODE_KP_3, {0x51}},
+    {SDL_SCANCODE_KP_0, {0x52}}, {SDL_SCANCODE_KP_PERIOD, {0x53}},
+    // The grey keys, which share their scan codes with keys of the keypad.
+    {SDL_SCANCODE_KP_ENTER, {0x1C, kGrey}}, {SDL_SCANCODE_KP_DIVIDE, {0x35, kGrey}},
+    {SDL_SCANCODE_HOME, {0x47, kGrey}},     {SDL_SCANCODE_UP, {0x48, kGrey}},
+    {SDL_SCANCODE_PAGEUP, {0x49, kGrey}},   {SDL_SCANCODE_LEFT, {0x4B, kGrey}},
+    {SDL_SCANCODE_RIGHT, {0x4D, kGrey}},    {SDL_SCANCODE_END, {0x4F, kGrey}},
+    {SDL_SCANCODE_DOWN, {0x50, kGrey}},     {SDL_SCANCODE_PAGEDOWN, {0x51, kGrey}},
+    {SDL_SCANCODE_INSERT, {0x52, kGrey}},   {SDL_SCANCODE_DELETE, {0x53, kGrey}},
+};
+// clang-format on
+
 inline std::optional<PhysicalKey> PhysicalKeyFor(SDL_Scancode scancode) {
-    // Letters A-Z, in SDL's alphabetical order.
-    static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                             0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                             0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-        return PhysicalKey{kLetters[scancode - SDL_SCANCODE_A]};
+    for (const KeyPlace& place : kKeyPlaces) {
+        if (place.scancode == scancode) return place.key;
     }
-    // 1-9 and 0 are 02h-0Bh in SDL's order.
-    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-        return PhysicalKey{static_cast<uint8_t>(0x02 + (scancode - SDL_SCANCODE_1))};
-    }
-    // F1-F10 are 3Bh-44h; F11 and F12 came with the enhanced keyboard and function 00h has no
-    // code for them.
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-        return PhysicalKey{static_cast<uint8_t>(0x3B + (scancode - SDL_SCANCODE_F1))};
-    }
-    switch (scancode) {
-        case SDL_SCANCODE_ESCAPE:
-            return PhysicalKey{0x01};
-        case SDL_SCANCODE_MINUS:
-            return PhysicalKey{0x0C};
-        case SDL_SCANCODE_EQUALS:
-            return PhysicalKey{0x0D};
-        case SDL_SCANCODE_BACKSPACE:
-            return PhysicalKey{0x0E};
-        case SDL_SCANCODE_TAB:
-            return PhysicalKey{0x0F};
-        case SDL_SCANCODE_LEFTBRACKET:
-            return PhysicalKey{0x1A};
-        case SDL_SCANCODE_RIGHTBRACKET:
-            return PhysicalKey{0x1B};
-        case SDL_SCANCODE_RETURN:
-            return PhysicalKey{0x1C};
-        case SDL_SCANCODE_SEMICOLON:
-            return PhysicalKey{0x27};
-        case SDL_SCANCODE_APOSTROPHE:
-            return PhysicalKey{0x28};
-        case SDL_SCANCODE_GRAVE:
-            return PhysicalKey{0x29};
-        case SDL_SCANCODE_BACKSLASH:
-        case SDL_SCANCODE_NONUSHASH:
-            return PhysicalKey{0x2B};  // the same place on ISO boards
-        case SDL_SCANCODE_COMMA:
-            return PhysicalKey{0x33};
-        case SDL_SCANCODE_PERIOD:
-            return PhysicalKey{0x34};
-        case SDL_SCANCODE_SLASH:
-            return PhysicalKey{0x35};
-        case SDL_SCANCODE_SPACE:
-            return PhysicalKey{0x39};
-
-        case SDL_SCANCODE_KP_MULTIPLY:
-            return PhysicalKey{0x37};
-        case SDL_SCANCODE_KP_7:
-            return PhysicalKey{0x47};
-        case SDL_SCANCODE_KP_8:
-            return PhysicalKey{0x48};
-        case SDL_SCANCODE_KP_9:
-            return PhysicalKey{0x49};
-        case SDL_SCANCODE_KP_MINUS:
-            return PhysicalKey{0x4A};
-        case SDL_SCANCODE_KP_4:
-            return PhysicalKey{0x4B};
-        case SDL_SCANCODE_KP_5:
-            return PhysicalKey{0x4C};
-        case SDL_SCANCODE_KP_6:
-            return PhysicalKey{0x4D};
-        case SDL_SCANCODE_KP_PLUS:
-            return PhysicalKey{0x4E};
-        case SDL_SCANCODE_KP_1:
-            return PhysicalKey{0x4F};
-        case SDL_SCANCODE_KP_2:
-            return PhysicalKey{0x50};
-        case SDL_SCANCODE_KP_3:
-            return PhysicalKey{0x51};
-        case SDL_SCANCODE_KP_0:
-            return PhysicalKey{0x52};
-        case SDL_SCANCODE_KP_PERIOD:
-            return PhysicalKey{0x53};
-
-        case SDL_SCANCODE_KP_ENTER:
-            return PhysicalKey{0x1C, true};
-        case SDL_SCANCODE_KP_DIVIDE:
-            return PhysicalKey{0x35, true};
-        case SDL_SCANCODE_HOME:
-            return PhysicalKey{0x47, true};
-        case SDL_SCANCODE_UP:
-            return PhysicalKey{0x48, true};
-        case SDL_SCANCODE_PAGEUP:
-            return PhysicalKey{0x49, true};
-        case SDL_SCANCODE_LEFT:
-            return PhysicalKey{0x4B, true};
-        case SDL_SCANCODE_RIGHT:
-            return PhysicalKey{0x4D, true};
-        case SDL_SCANCODE_END:
-            return PhysicalKey{0x4F, true};
-        case SDL_SCANCODE_DOWN:
-            return PhysicalKey{0x50, true};
-        case SDL_SCANCODE_PAGEDOWN:
-            return PhysicalKey{0x51, true};
-        case SDL_SCANCODE_INSERT:
-            return PhysicalKey{0x52, true};
-        case SDL_SCANCODE_DELETE:
-            return PhysicalKey{0x53, true};
-        default:
-            return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 inline ShiftState ShiftStateFor(uint16_t modifiers) {
