@@ -1,21 +1,15 @@
 #include "display/adapter.h"
 
-#include "platform/seam/bios_data.h"
+#include "display/video_calls.h"
 #include "platform/seam/seam.h"
 
 namespace demo {
 
 namespace {
 
-constexpr uint8_t kVideoBios = 0x10;
 constexpr uint16_t kMonoStatusPort = 0x3BA;
 constexpr uint8_t kVerticalRetrace = 0x80;  // bit 7 of 3BAh: toggles on a Hercules card only
 constexpr int kHerculesProbes = 32768;
-
-// Display combination codes (INT 10h AX=1A00h, BL).
-constexpr uint8_t kDccVgaMonoAnalog = 0x07;
-constexpr uint8_t kDccVgaColourAnalog = 0x08;
-constexpr uint8_t kDccMcgaMonoAnalog = 0x0B;
 
 // EGA switch settings (INT 10h AH=12h BL=10h, CL): bits 1 and 2 both set name a 200-line
 // colour display.
@@ -30,15 +24,8 @@ AdapterState& State() {
     return state;
 }
 
-pc::Registers DisplayCombination() {
-    pc::Registers regs;
-    regs.ax = 0x1A00;
-    pc::Interrupt(kVideoBios, regs);
-    return regs;
-}
-
 int16_t Detect() {
-    const bool mono_crtc = pc::PeekByte(pc::kBiosDataSegment, pc::kBdaCrtcPort) == 0xB4;
+    const bool mono_crtc = MonoCrtc();
 
     if (mono_crtc) {
         const uint8_t first = pc::InByte(kMonoStatusPort) & kVerticalRetrace;
@@ -48,16 +35,13 @@ int16_t Detect() {
     }
 
     pc::Registers dcc = DisplayCombination();
-    if (dcc.al() == 0x1A) {
+    if (DisplayCombinationSupported(dcc)) {
         if (dcc.bl() == kDccVgaMonoAnalog) return mono_crtc ? kVgaMono : kVgaMonoAnalog;
         if (dcc.bl() == kDccVgaColourAnalog) return mono_crtc ? kVgaMono : kVgaColour;
     }
 
-    pc::Registers ega;
-    ega.ax = 0x1200;
-    ega.bx = 0x0010;
-    pc::Interrupt(kVideoBios, ega);
-    if (ega.bl() != 0x10) {
+    const pc::Registers ega = EgaInformation();
+    if (EgaBiosAnswered(ega)) {
         if ((ega.cl() & kSwitches200Line) != kSwitches200Line) {
             return ega.bh() == 0 ? kEgaColour : kEgaMono;
         }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "display/video_calls.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
@@ -9,12 +10,7 @@ namespace demo {
 
 namespace {
 
-constexpr uint8_t kVideoBios = 0x10;
-constexpr uint8_t kKeyboardBios = 0x16;
-constexpr uint8_t kDos = 0x21;
-
 constexpr uint8_t kCursorHidden = 0x20;  // bit 5 of the cursor's start scan line
-constexpr uint16_t kMonoCrtc = 0x3B4;
 
 struct ConsoleState {
     uint8_t attribute = 0x07;  // light grey on black
@@ -29,64 +25,38 @@ uint16_t Word(uint8_t high, uint8_t low) {
     return static_cast<uint16_t>(high << 8 | low);
 }
 
-// INT 10h function 0Fh: AL mode, AH columns, BH displayed page.
-pc::Registers VideoState() {
-    pc::Registers regs;
-    regs.set_ah(0x0F);
-    pc::Interrupt(kVideoBios, regs);
-    return regs;
-}
-
-// INT 10h AH=12h BL=10h: BL comes back changed only when an EGA or VGA BIOS answers.
-bool EgaBiosAnswers() {
-    pc::Registers regs;
-    regs.ax = 0x1200;
-    regs.bx = 0x0010;
-    pc::Interrupt(kVideoBios, regs);
-    return regs.bl() != 0x10;
-}
-
 // What SetScreenMode can do with the display on hand.
 enum class DisplayClass { Monochrome, ColourText, EgaColour };
 
 DisplayClass ClassifyDisplay() {
-    pc::Registers regs;
-    regs.ax = 0x1A00;
-    pc::Interrupt(kVideoBios, regs);
-    if (regs.al() == 0x1A) {
-        switch (regs.bl()) {
-            case 0x07:  // VGA, analog monochrome display
-            case 0x08:  // VGA, analog colour display
+    const pc::Registers dcc = DisplayCombination();
+    if (DisplayCombinationSupported(dcc)) {
+        switch (dcc.bl()) {
+            case kDccVgaMonoAnalog:
+            case kDccVgaColourAnalog:
                 return DisplayClass::EgaColour;
-            case 0x0B:  // MCGA, analog monochrome display
-            case 0x0C:  // MCGA, analog colour display
+            case kDccMcgaMonoAnalog:
+            case kDccMcgaColourAnalog:
                 return DisplayClass::ColourText;
             default:
                 break;
         }
     }
-    regs = pc::Registers{};
-    regs.ax = 0x1200;
-    regs.bx = 0x0010;
-    pc::Interrupt(kVideoBios, regs);
-    if (regs.bl() != 0x10) {
-        return regs.bh() == 0 ? DisplayClass::EgaColour : DisplayClass::Monochrome;
+    const pc::Registers ega = EgaInformation();
+    if (EgaBiosAnswered(ega)) {
+        return ega.bh() == 0 ? DisplayClass::EgaColour : DisplayClass::Monochrome;
     }
-    const bool mono = pc::PeekWord(pc::kBiosDataSegment, pc::kBdaCrtcPort) == kMonoCrtc;
-    return mono ? DisplayClass::Monochrome : DisplayClass::ColourText;
+    return MonoCrtc() ? DisplayClass::Monochrome : DisplayClass::ColourText;
 }
 
 bool IsVga() {
-    pc::Registers regs;
-    regs.ax = 0x1A00;
-    pc::Interrupt(kVideoBios, regs);
-    return regs.al() == 0x1A && (regs.bl() == 0x07 || regs.bl() == 0x08);
+    const pc::Registers dcc = DisplayCombination();
+    return DisplayCombinationSupported(dcc) &&
+           (dcc.bl() == kDccVgaMonoAnalog || dcc.bl() == kDccVgaColourAnalog);
 }
 
 void SetBiosMode(uint8_t mode) {
-    pc::Registers regs;
-    regs.ax = Word(0x00, mode);
-    pc::Interrupt(kVideoBios, regs);
+    pc::Interrupt(pc::kVideoInterrupt, Word(0x00, mode));
 }
 
 }  // namespace
@@ -98,16 +68,9 @@ void PrintText(const String& text) {
         const auto byte = static_cast<uint8_t>(c);
         if (byte >= 32) {
             // Colour the cell first: the teletype keeps the attribute a cell already has.
-            pc::Registers colour;
-            colour.ax = Word(0x09, ' ');
-            colour.bx = Word(page, attribute);
-            colour.cx = 1;
-            pc::Interrupt(kVideoBios, colour);
+            pc::Interrupt(pc::kVideoInterrupt, Word(0x09, ' '), Word(page, attribute), 1);
         }
-        pc::Registers teletype;
-        teletype.ax = Word(0x0E, byte);
-        teletype.bx = Word(page, attribute);
-        pc::Interrupt(kVideoBios, teletype);
+        pc::Interrupt(pc::kVideoInterrupt, Word(0x0E, byte), Word(page, attribute));
     }
 }
 
@@ -132,23 +95,14 @@ namespace {
 
 void MoveCursor(int16_t row, int16_t column, bool set_visibility, bool visible) {
     const uint8_t page = VideoState().bh();
-    pc::Registers cursor;
-    cursor.set_ah(0x03);
-    cursor.set_bh(page);
-    pc::Interrupt(kVideoBios, cursor);
+    const pc::Registers cursor = pc::Interrupt(pc::kVideoInterrupt, 0x0300, Word(page, 0));
     if (set_visibility) {
         uint8_t start = cursor.ch();
         start = static_cast<uint8_t>(visible ? (start & ~kCursorHidden) : (start | kCursorHidden));
-        pc::Registers shape;
-        shape.set_ah(0x01);
-        shape.cx = Word(start, cursor.cl());
-        pc::Interrupt(kVideoBios, shape);
+        pc::Interrupt(pc::kVideoInterrupt, 0x0100, 0, Word(start, cursor.cl()));
     }
-    pc::Registers position;
-    position.set_ah(0x02);
-    position.set_bh(page);
-    position.dx = Word(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
-    pc::Interrupt(kVideoBios, position);
+    pc::Interrupt(pc::kVideoInterrupt, 0x0200, Word(page, 0), 0,
+                  Word(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1)));
 }
 
 }  // namespace
@@ -172,21 +126,12 @@ void SetColors(int16_t foreground, int16_t background) {
 void ClearScreen() {
     const uint8_t columns = VideoState().ah();
     uint8_t rows = 25;
-    if (pc::PeekWord(pc::kBiosDataSegment, pc::kBdaCrtcPort) != kMonoCrtc && EgaBiosAnswers()) {
+    if (!MonoCrtc() && EgaBiosAnswered(EgaInformation())) {
         rows = static_cast<uint8_t>(pc::PeekByte(pc::kBiosDataSegment, pc::kBdaRowsLessOne) + 1);
     }
-    pc::Registers scroll;
-    scroll.ax = 0x0600;
-    scroll.set_bh(State().attribute);
-    scroll.cx = 0x0000;
-    scroll.dx = Word(static_cast<uint8_t>(rows - 1), static_cast<uint8_t>(columns - 1));
-    pc::Interrupt(kVideoBios, scroll);
-
-    pc::Registers home;
-    home.set_ah(0x02);
-    home.set_bh(0);
-    home.dx = 0x0000;
-    pc::Interrupt(kVideoBios, home);
+    pc::Interrupt(pc::kVideoInterrupt, 0x0600, Word(State().attribute, 0), 0x0000,
+                  Word(static_cast<uint8_t>(rows - 1), static_cast<uint8_t>(columns - 1)));
+    pc::Interrupt(pc::kVideoInterrupt, 0x0200, Word(0, 0), 0x0000);  // page 0, row 1, column 1
 }
 
 void SetScreenMode(int16_t screen) {
@@ -201,23 +146,14 @@ void SetScreenMode(int16_t screen) {
 void SetWidth(int16_t columns, int16_t rows) {
     if (columns != 80 || rows != 25) return;
     const uint8_t mode = static_cast<uint8_t>(VideoState().al() & 0x7F);
-    if (IsVga()) {
-        pc::Registers lines;
-        lines.ax = 0x1202;  // 400 scan lines
-        lines.bx = 0x0030;
-        pc::Interrupt(kVideoBios, lines);
-    }
+    if (IsVga()) pc::Interrupt(pc::kVideoInterrupt, 0x1202, 0x0030);  // 400 scan lines
     SetBiosMode(mode);
 }
 
 String ReadKey() {
-    pc::Registers status;
-    status.set_ah(0x01);
-    pc::Interrupt(kKeyboardBios, status);
+    const pc::Registers status = pc::Interrupt(pc::kKeyboardInterrupt, 0x0100);
     if (status.flags & pc::Registers::kZero) return String();
-    pc::Registers key;
-    key.set_ah(0x00);
-    pc::Interrupt(kKeyboardBios, key);
+    const pc::Registers key = pc::Interrupt(pc::kKeyboardInterrupt, 0x0000);
     if (key.al() != 0) return CharString(key.al());
     String both(1, '\0');
     both += static_cast<char>(key.ah());
@@ -225,36 +161,36 @@ String ReadKey() {
 }
 
 void EndProgram() {
-    pc::Registers regs;
-    regs.ax = 0x4C00;
-    pc::Interrupt(kDos, regs);
+    pc::Interrupt(pc::kDosInterrupt, 0x4C00);
     // DOS does not come back from function 4Ch; a machine that does is broken.
     std::abort();
 }
 
+namespace {
+
+// The record's ten fields and the registers they stand for.
+struct RecordField {
+    uint16_t RegisterRecord::*field;
+    uint16_t pc::Registers::*reg;
+};
+constexpr RecordField kRecordFields[] = {
+    {&RegisterRecord::AX, &pc::Registers::ax}, {&RegisterRecord::BX, &pc::Registers::bx},
+    {&RegisterRecord::CX, &pc::Registers::cx}, {&RegisterRecord::DX, &pc::Registers::dx},
+    {&RegisterRecord::BP, &pc::Registers::bp}, {&RegisterRecord::SI, &pc::Registers::si},
+    {&RegisterRecord::DI, &pc::Registers::di}, {&RegisterRecord::Flags, &pc::Registers::flags},
+    {&RegisterRecord::DS, &pc::Registers::ds}, {&RegisterRecord::ES, &pc::Registers::es},
+};
+
+}  // namespace
+
 void CallInterrupt(int16_t number, RegisterRecord& record) {
     pc::Registers regs;
-    regs.ax = record.AX;
-    regs.bx = record.BX;
-    regs.cx = record.CX;
-    regs.dx = record.DX;
-    regs.bp = record.BP;
-    regs.si = record.SI;
-    regs.di = record.DI;
-    regs.ds = record.DS == 0xFFFF ? pc::ProgramDataSegment() : record.DS;
-    regs.es = record.ES == 0xFFFF ? pc::ProgramDataSegment() : record.ES;
+    for (const RecordField& f : kRecordFields) regs.*f.reg = record.*f.field;
+    if (record.DS == 0xFFFF) regs.ds = pc::ProgramDataSegment();
+    if (record.ES == 0xFFFF) regs.es = pc::ProgramDataSegment();
     regs.flags = pc::Registers::kInterrupt;  // the processor's own flags, not the record's
     pc::Interrupt(static_cast<uint8_t>(number & 0xFF), regs);
-    record.AX = regs.ax;
-    record.BX = regs.bx;
-    record.CX = regs.cx;
-    record.DX = regs.dx;
-    record.BP = regs.bp;
-    record.SI = regs.si;
-    record.DI = regs.di;
-    record.Flags = regs.flags;
-    record.DS = regs.ds;
-    record.ES = regs.es;
+    for (const RecordField& f : kRecordFields) record.*f.field = regs.*f.reg;
 }
 
 uint8_t TextAttribute() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/video_calls.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
@@ -9,7 +10,6 @@ namespace demo {
 
 namespace {
 
-constexpr uint8_t kVideoBios = 0x10;
 constexpr uint16_t kInputStatusPort = 0x3DA;
 constexpr uint8_t kHorizontalRetrace = 0x01;  // bit 0 of 3DAh
 // Text video memory is 32 KiB from the segment's start (B800h:0000h-7FFFh, B000h:0000h-7FFFh).
@@ -51,23 +51,16 @@ void WriteCell(uint16_t segment, int32_t offset, uint16_t cell) {
 
 void PaintScreenImage(const int16_t& Top, const int16_t& Left, const int16_t& Bottom,
                       const int16_t& Right, const uint8_t* stream, const size_t& stream_bytes) {
-    pc::Registers video;
-    video.set_ah(0x0F);
-    pc::Interrupt(kVideoBios, video);
-    const int32_t stride = 2 * video.ah();
+    const int32_t stride = 2 * VideoState().ah();
 
     int32_t row_start = (Top - 1) * stride + (Left - 1) * 2;
 
     uint16_t segment = pc::kColourTextSegment;
     bool wait_retrace = false;
-    if (pc::PeekByte(pc::kBiosDataSegment, pc::kBdaCrtcPort) == 0xB4) {
+    if (MonoCrtc()) {
         segment = pc::kMonoTextSegment;
     } else {
-        pc::Registers ega;
-        ega.ax = 0x1200;
-        ega.bx = 0x0010;
-        pc::Interrupt(kVideoBios, ega);
-        wait_retrace = ega.bl() == 0x10;
+        wait_retrace = !EgaBiosAnswered(EgaInformation());  // a CGA
     }
 
     const int32_t rows = Bottom - Top + 1;

@@ -40,6 +40,16 @@ const Caption kCaptions[] = {
 };
 // clang-format on
 
+// Pages 2 and 3: a ROM font of `Height` rows, all 256 glyphs, captured from the video BIOS.
+void SelectRomFont(const String& Name, const int16_t& Height) {
+    FontRecord& font = showcase.CurrentFont;
+    showcase.FontName = Name;
+    font.Height = Height;
+    font.FirstCode = 0;
+    font.GlyphCount = 256;
+    font.GlyphBytes = GetRomFont(Height);
+}
+
 void DrawText(const String& text, int16_t x, int16_t y, int16_t color, int16_t style) {
     const FontRecord& font = showcase.CurrentFont;
     SideWrite(text, x, y, color, style, font.Height, font.GlyphBytes, font.FirstCode,
@@ -109,18 +119,10 @@ void SelectPageFont(const int16_t& Page) {
             break;
         }
         case 2:
-            showcase.FontName = "Default 8x14";
-            font.Height = 14;
-            font.FirstCode = 0;
-            font.GlyphCount = 256;
-            font.GlyphBytes = GetRomFont(14);
+            SelectRomFont("Default 8x14", 14);
             break;
         case 3:
-            showcase.FontName = "Default 8x8";
-            font.Height = 8;
-            font.FirstCode = 0;
-            font.GlyphCount = 256;
-            font.GlyphBytes = GetRomFont(8);
+            SelectRomFont("Default 8x8", 8);
             break;
         default:
             break;

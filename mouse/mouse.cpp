@@ -1,20 +1,13 @@
 #include "mouse/mouse.h"
 
+#include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
 namespace demo {
 
 namespace {
 
-constexpr uint8_t kMouseInterrupt = 0x33;
-constexpr uint16_t kMouseVectorOffset = kMouseInterrupt * 4;  // 0000:00CCh
-constexpr uint8_t kIret = 0xCF;
-
-// BIOS data area.
-constexpr uint16_t kBiosData = 0x0040;
-constexpr uint16_t kVideoMode = 0x49;
-constexpr uint16_t kRowsLessOne = 0x84;
-constexpr uint16_t kCharHeight = 0x85;
+constexpr uint16_t kMouseVector = pc::VectorAddress(pc::kMouseInterrupt);  // 0000:00CCh
 
 // Driver functions.
 constexpr uint16_t kReset = 0x00, kShow = 0x01, kHide = 0x02, kGetState = 0x03, kSetPosition = 0x04,
@@ -32,13 +25,7 @@ bool Found() {
 }
 
 pc::Registers CallDriver(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Registers regs;
-    regs.ax = function;
-    regs.bx = bx;
-    regs.cx = cx;
-    regs.dx = dx;
-    pc::Interrupt(kMouseInterrupt, regs);
-    return regs;
+    return pc::Interrupt(pc::kMouseInterrupt, function, bx, cx, dx);
 }
 
 // A driver position, converted for the caller.
@@ -81,10 +68,10 @@ int16_t ResetMouse() {
 
 int16_t MouseInstalled() {
     if (Found()) return kTrue;
-    const uint16_t offset = pc::PeekWord(0, kMouseVectorOffset);
-    const uint16_t segment = pc::PeekWord(0, kMouseVectorOffset + 2);
+    const uint16_t offset = pc::PeekWord(pc::kInterruptTableSegment, kMouseVector);
+    const uint16_t segment = pc::PeekWord(pc::kInterruptTableSegment, kMouseVector + 2);
     if (segment == 0) return 0;
-    if (pc::PeekByte(segment, offset) == kIret) return 0;
+    if (pc::PeekByte(segment, offset) == pc::kIretOpcode) return 0;
     return kTrue;
 }
 
@@ -203,11 +190,11 @@ void SetMousePage(const int16_t& Page) {
 
 int16_t CellHeight() {
     constexpr int16_t kTextHeight = 8;
-    if (pc::PeekByte(kBiosData, kRowsLessOne) == 0) return kTextHeight;
-    const auto mode = static_cast<int8_t>(pc::PeekByte(kBiosData, kVideoMode));
+    if (pc::PeekByte(pc::kBiosDataSegment, pc::kBdaRowsLessOne) == 0) return kTextHeight;
+    const auto mode = static_cast<int8_t>(pc::PeekByte(pc::kBiosDataSegment, pc::kBdaVideoMode));
     // Mode 7, the monochrome text mode, has the driver's 8-pixel text rows like modes 0-3.
     if (mode <= 3 || mode == 7) return kTextHeight;
-    const uint16_t height = pc::PeekWord(kBiosData, kCharHeight);
+    const uint16_t height = pc::PeekWord(pc::kBiosDataSegment, pc::kBdaCharHeight);
     // A zero height would divide by zero; take it, like a missing rows byte, as a text cell.
     if (height == 0) return kTextHeight;
     return static_cast<int16_t>(height);

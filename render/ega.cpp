@@ -1,6 +1,7 @@
 #include "render/ega.h"
 
 #include "display/console.h"
+#include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
 
 namespace demo {
@@ -96,7 +97,7 @@ void ClearVideoMemory() {
     if (ega.CurrentMode == 0) {
         RegisterRecord regs;
         regs.AX = 0x0F00;  // get current video mode
-        CallInterrupt(0x10, regs);
+        CallInterrupt(pc::kVideoInterrupt, regs);
         ega.CurrentMode = static_cast<uint8_t>(regs.AX);
         if (ega.CurrentMode == 0) return;
     }

@@ -1,12 +1,13 @@
 #include "render/font_capture.h"
 
+#include "platform/seam/bios_data.h"
+
 namespace demo {
 
 namespace {
 
 FontCaptureState capture;
 
-constexpr int kVideoInterrupt = 0x10;
 constexpr uint16_t kGetFontInformation = 0x1130;
 
 // BH selector of AX=1130h for each glyph height; 0 for none.
@@ -41,7 +42,7 @@ String GetRomFont(const int16_t& Height) {
     RegisterRecord& regs = capture.Registers;
     regs.BX = static_cast<uint16_t>(selector << 8);
     regs.AX = kGetFontInformation;
-    CallInterrupt(kVideoInterrupt, regs);
+    CallInterrupt(pc::kVideoInterrupt, regs);
 
     const int16_t size = static_cast<int16_t>(Height * 256);
     capture.WorkString = RepeatChar(size, 0);

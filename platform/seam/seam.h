@@ -10,6 +10,17 @@ namespace pc {
 
 // INT n: the handler that the interrupt table names runs with these registers and updates them.
 void Interrupt(uint8_t number, Registers& regs);
+// INT n with AX, BX, CX and DX as given and the other registers 0; the registers it returns.
+inline Registers Interrupt(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                           uint16_t dx = 0) {
+    Registers regs;
+    regs.ax = ax;
+    regs.bx = bx;
+    regs.cx = cx;
+    regs.dx = dx;
+    Interrupt(number, regs);
+    return regs;
+}
 
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t value);

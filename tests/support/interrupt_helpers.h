@@ -8,15 +8,10 @@
 
 namespace test {
 
+// The seam's own form with AX to DX, under the name the tests use.
 inline pc::Registers Raise(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
                            uint16_t dx = 0) {
-    pc::Registers regs;
-    regs.ax = ax;
-    regs.bx = bx;
-    regs.cx = cx;
-    regs.dx = dx;
-    pc::Interrupt(number, regs);
-    return regs;
+    return pc::Interrupt(number, ax, bx, cx, dx);
 }
 
 }  // namespace test
