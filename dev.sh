@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev
+PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev
           libgtest-dev libbenchmark-dev googletest libncurses-dev libchafa-dev)
 
 # The window's end-to-end test runs the real window on a virtual X server; the terminal's runs

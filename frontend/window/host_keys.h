@@ -94,14 +94,4 @@ inline std::optional<uint16_t> BiosKeyFor(SDL_Scancode scancode, uint16_t modifi
     return KeyForPress(*key, ShiftStateFor(modifiers));
 }
 
-// The keys that the window keeps for itself.
-inline bool IsFullscreenToggle(SDL_Scancode scancode, uint16_t modifiers) {
-    return (modifiers & KMOD_ALT) != 0 &&
-           (scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER);
-}
-inline bool IsScreenshotKey(SDL_Scancode scancode, uint16_t modifiers) {
-    return (modifiers & KMOD_CTRL) != 0 && (modifiers & KMOD_ALT) == 0 &&
-           scancode == SDL_SCANCODE_F5;
-}
-
 }  // namespace front

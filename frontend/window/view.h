@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace front::view {
 
@@ -35,13 +36,6 @@ inline Size BaseSize(Size image, bool square_pixels) {
     return {image.width, (image.width * 3 + 2) / 4};
 }
 
-// The largest whole scale at which `base` fits into `desktop`; at least 1.
-inline int FittingScale(Size base, Size desktop, int max_scale) {
-    if (base.width <= 0 || base.height <= 0) return 1;
-    const int fit = std::min(desktop.width / base.width, desktop.height / base.height);
-    return std::clamp(fit, 1, std::max(1, max_scale));
-}
-
 // The largest rectangle of the picture's shape (4:3, or the image's own with square pixels)
 // that fits into `output`, centred; what is left over shows black bars.
 inline Rect Letterbox(Size output, Size image, bool square_pixels) {
@@ -67,6 +61,38 @@ inline Rect Letterbox(Size output, Size image, bool square_pixels) {
     rect.x = (output.width - rect.width) / 2;
     rect.y = (output.height - rect.height) / 2;
     return rect;
+}
+
+// The first window's size inside `usable`, the desktop's usable area less the window's frame.
+// With no scale asked for (0): a whole multiple of the picture at scale 1 when one fills at least
+// kWholeScaleFill of the largest picture that fits, else that largest picture (drawn with sharp
+// bilinear); never smaller than scale 1. A scale asked for that does not fit is reduced to the
+// largest that does (at least 1), and `reduced` says so.
+struct WindowFit {
+    Size size;
+    bool reduced = false;
+    int scale = 0;  // the whole scale of `size`; 0 for the largest picture that fits
+};
+
+constexpr double kWholeScaleFill = 0.8;
+
+inline WindowFit FitWindow(Size image, bool square_pixels, Size usable, int asked_scale) {
+    const Size base = BaseSize(image, square_pixels);
+    auto scaled = [&](int scale) { return Size{base.width * scale, base.height * scale}; };
+    if (base.width <= 0 || base.height <= 0) return {base, false, 1};
+    const bool known = usable.width > 0 && usable.height > 0;
+    const int fits = known ? std::min(usable.width / base.width, usable.height / base.height) : 0;
+    if (asked_scale > 0) {
+        if (!known || asked_scale <= fits) return {scaled(asked_scale), false, asked_scale};
+        const int scale = std::max(1, fits);
+        return {scaled(scale), true, scale};
+    }
+    if (!known || fits < 1) return {base, false, 1};
+    const Rect largest = Letterbox(usable, image, square_pixels);
+    const double whole = static_cast<double>(base.width) * base.height * fits * fits;
+    if (whole >= kWholeScaleFill * largest.width * largest.height)
+        return {scaled(fits), false, fits};
+    return {{largest.width, largest.height}, false, 0};
 }
 
 // How much larger than the image to draw it, per axis, before a smooth resize to `dest`: a whole
@@ -97,6 +123,14 @@ inline Point PointerToDriver(double x, double y, Rect dest, Size extent) {
         return static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(range - 1)));
     };
     return {axis(x, dest.x, dest.width, extent.width), axis(y, dest.y, dest.height, extent.height)};
+}
+
+// The output pixel at the centre of driver position `driver`: where the host pointer goes so
+// that PointerToDriver gives `driver` back.
+inline std::pair<double, double> DriverToPointer(Point driver, Rect dest, Size extent) {
+    if (extent.width <= 0 || extent.height <= 0) return {dest.x, dest.y};
+    return {dest.x + (driver.x + 0.5) * dest.width / extent.width,
+            dest.y + (driver.y + 0.5) * dest.height / extent.height};
 }
 
 }  // namespace front::view

@@ -1,25 +1,32 @@
 #include "frontend/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "frontend/common/gif.h"
+#include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "frontend/window/host_keys.h"
-#include "frontend/window/scaler.h"
+#include "frontend/window/pacer.h"
+#include "frontend/window/pictures.h"
+#include "frontend/window/presenters.h"
+#include "frontend/window/signals.h"
 #include "frontend/window/view.h"
+#include "frontend/window/window_keys.h"
 #include "frontend/window/x11_errors.h"
 #include "platform/host/frame.h"
 #include "platform/host/host.h"
@@ -31,52 +38,24 @@
 namespace front {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = FramePacer::Clock;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
 constexpr const char* kPrefix = "glyphdemo: ";
 constexpr const char* kTitle = "glyphdemo";
 constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
+constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
+constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
 
-// Polls in a row that bring nothing new (no host event, no change on screen) before the window
-// lets the process sleep: a waiting program polls millions of times a second, a busy one only
-// between its steps.
-constexpr int kIdlePolls = 64;
 // After a mouse button changes, the program gets this many polls to see it before the next
 // host event is taken, so that a quick click is never lost between two polls.
 constexpr int kButtonHoldPolls = 4;
-// The longest sleep, so that a signal is seen soon even with no event and nothing blinking.
-constexpr milliseconds kLongestSleep{100};
 // How often host events are taken while the program is busy and not sleeping.
 constexpr milliseconds kPumpInterval{1};
-
-volatile std::sig_atomic_t g_signal = 0;
-extern "C" void OnSignal(int number) {
-    g_signal = number;
-}
-
-class SignalHandlers {
-  public:
-    SignalHandlers() {
-        g_signal = 0;
-        struct sigaction action {};
-        action.sa_handler = OnSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &old_int_);
-        sigaction(SIGTERM, &action, &old_term_);
-    }
-    ~SignalHandlers() {
-        sigaction(SIGINT, &old_int_, nullptr);
-        sigaction(SIGTERM, &old_term_, nullptr);
-    }
-    SignalHandlers(const SignalHandlers&) = delete;
-    SignalHandlers& operator=(const SignalHandlers&) = delete;
-
-  private:
-    struct sigaction old_int_ {};
-    struct sigaction old_term_ {};
-};
+// No window grows beyond this many times the desktop in each direction, so that no resize asks
+// a driver for an absurd texture.
+constexpr int kMaxDesktops = 2;
 
 bool IsModifierOrLock(SDL_Scancode scancode) {
     switch (scancode) {
@@ -102,248 +81,37 @@ view::Size ImageSize(const pc::DisplayMode& mode) {
     const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
     return {screen.width, screen.height};
 }
-view::Size FrameSize(const pc::Frame& frame) {
-    return {frame.width, frame.height};
-}
 
-// A name in the current folder that no file has yet: glyphdemo-YYYYMMDD-HHMMSS[-N].png.
-std::filesystem::path ScreenshotPath() {
+// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
+// one (also when two windows write in one folder); the message of the last failure otherwise.
+bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
+                     std::string* error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::error_code ignored;
-    std::filesystem::path path;
+    char cwd[4096];
+    const std::string folder = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
     for (int n = 0; n < 1000; ++n) {
-        char name[64];
-        if (n == 0) {
-            std::snprintf(name, sizeof name, "glyphdemo-%s.png", stamp);
-        } else {
-            std::snprintf(name, sizeof name, "glyphdemo-%s-%d.png", stamp, n);
-        }
-        path = std::filesystem::absolute(name, ignored);
-        if (!std::filesystem::exists(path, ignored)) break;
+        const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
+        *path = folder + "glyphdemo-" + stamp + suffix + "." + extension;
+        OutputOptions options;
+        options.exclusive = true;
+        if (file.Open(*path, options)) return true;
+        *error = file.error();
+        if (file.error_number() != EEXIST) return false;
     }
-    return path;
+    return false;
 }
 
-// Puts frames into the window.
-class Presenter {
-  public:
-    virtual ~Presenter() = default;
-    // The window's drawable size in pixels (more than its size on high-DPI displays).
-    virtual view::Size output_size() const = 0;
-    // The window changed size or was uncovered: the next Show draws everything.
-    virtual void Invalidate() = 0;
-    // Shows `frame`, of which `damage` differs from the frame shown before.
-    virtual void Show(const pc::Frame& frame, const view::Damage& damage) = 0;
-    // How the picture gets to the screen, for --version-like diagnostics and the benchmark.
-    virtual const char* name() const = 0;
+// An animation being recorded: the file is made when it starts, filled when it stops.
+struct Recording {
+    OutputFile file;
+    std::string path;
+    GifRecorder gif;
+    nanoseconds started{0};  // on the pacer's frame clock
 };
-
-// Through SDL's renderer on the graphics processor, presented in step with the display.
-// Sharp scaling: nearest neighbour into a texture blown up by whole factors, then bilinear
-// down to the window (skipped at whole factors).
-class GpuPresenter final : public Presenter {
-  public:
-    GpuPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
-        : window_(window), renderer_(renderer), square_pixels_(square_pixels) {
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-            render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-            if (info.max_texture_width > 0 && info.max_texture_height > 0) {
-                max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
-            }
-            std::snprintf(name_, sizeof name_, "renderer %s", info.name);
-        }
-        Invalidate();
-    }
-    ~GpuPresenter() override {
-        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-    }
-
-    view::Size output_size() const override { return output_; }
-    void Invalidate() override {
-        if (SDL_GetRendererOutputSize(renderer_, &output_.width, &output_.height) != 0) {
-            SDL_GetWindowSize(window_, &output_.width, &output_.height);
-        }
-    }
-    const char* name() const override { return name_; }
-
-    void Show(const pc::Frame& frame, const view::Damage& damage) override {
-        const view::Size size = FrameSize(frame);
-        if (texture_ == nullptr || size != texture_size_) {
-            if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                         SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
-            if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-            texture_size_ = size;
-            damage_all_ = true;
-        }
-        if (texture_ != nullptr && !frame.pixels.empty() && (damage.any || damage_all_)) {
-            const view::Rect r =
-                damage_all_ ? view::Rect{0, 0, size.width, size.height} : damage.rect;
-            const SDL_Rect rect{r.x, r.y, r.width, r.height};
-            SDL_UpdateTexture(texture_, &rect,
-                              frame.pixels.data() + static_cast<size_t>(r.y) * size.width + r.x,
-                              size.width * static_cast<int>(sizeof(uint32_t)));
-            damage_all_ = false;
-        }
-
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (texture_ != nullptr) Draw();
-        SDL_RenderPresent(renderer_);
-    }
-
-  private:
-    void Draw() {
-        const view::Rect dest = view::Letterbox(output_, texture_size_, square_pixels_);
-        const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
-        view::Prescale pre = view::PrescaleFor(texture_size_, dest);
-        pre.x = std::min(pre.x, std::max(1, max_texture_ / std::max(1, texture_size_.width)));
-        pre.y = std::min(pre.y, std::max(1, max_texture_ / std::max(1, texture_size_.height)));
-        if (pre.smooth && render_targets_) {
-            const view::Size size{texture_size_.width * pre.x, texture_size_.height * pre.y};
-            if (prescaled_ == nullptr || size != prescaled_size_) {
-                if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-                prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                               SDL_TEXTUREACCESS_TARGET, size.width, size.height);
-                if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-                prescaled_size_ = size;
-            }
-            if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-                SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-                SDL_SetRenderTarget(renderer_, nullptr);
-                SDL_RenderCopy(renderer_, prescaled_, nullptr, &to);
-                return;
-            }
-        }
-        SDL_RenderCopy(renderer_, texture_, nullptr, &to);
-    }
-
-    SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    bool square_pixels_;
-    SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
-    SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors
-    view::Size texture_size_;
-    view::Size prescaled_size_;
-    view::Size output_;
-    bool render_targets_ = false;
-    bool damage_all_ = true;
-    int max_texture_ = 4096;
-    char name_[64] = "renderer";
-};
-
-// Straight into the window's own pixels, for displays without a graphics processor (a virtual
-// X server, a remote display): the CPU scales only what changed and hands the window system
-// only those rectangles, so a blinking cursor costs a few hundred pixels a blink.
-class CpuPresenter final : public Presenter {
-  public:
-    CpuPresenter(SDL_Window* window, bool square_pixels)
-        : window_(window), square_pixels_(square_pixels) {
-        Invalidate();
-    }
-
-    bool ok() const { return surface_ != nullptr && usable_; }
-    view::Size output_size() const override { return output_; }
-    void Invalidate() override {
-        surface_ = SDL_GetWindowSurface(window_);
-        output_ = surface_ != nullptr ? view::Size{surface_->w, surface_->h} : view::Size{};
-        if (surface_ != nullptr) {
-            const SDL_PixelFormat* format = surface_->format;
-            usable_ = format->BytesPerPixel == 4;
-            layout_.red_shift = format->Rshift;
-            layout_.green_shift = format->Gshift;
-            layout_.blue_shift = format->Bshift;
-            layout_.opaque = format->Amask;
-        }
-        whole_ = true;
-    }
-    const char* name() const override { return "window surface"; }
-
-    void Show(const pc::Frame& frame, const view::Damage& damage) override {
-        if (surface_ == nullptr || !usable_) return;
-        const view::Rect dest = view::Letterbox(output_, FrameSize(frame), square_pixels_);
-        if (dest != dest_) whole_ = true;
-        dest_ = dest;
-        scaler_.Prepare(frame.width, frame.height, dest.width, dest.height);
-        if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-        auto* pixels = static_cast<uint32_t*>(surface_->pixels);
-        const int pitch = surface_->pitch / 4;
-        uint32_t* origin = pixels + static_cast<size_t>(dest.y) * pitch + dest.x;
-        if (whole_) {
-            SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-            scaler_.Draw(frame, {0, 0, dest.width, dest.height}, layout_, origin, pitch);
-        } else if (damage.any) {
-            area_ = scaler_.Affected(damage.rect);
-            scaler_.Draw(frame, area_, layout_, origin, pitch);
-        }
-        if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-        if (whole_) {
-            SDL_UpdateWindowSurface(window_);
-        } else if (damage.any && area_.width > 0 && area_.height > 0) {
-            const SDL_Rect rect{dest.x + area_.x, dest.y + area_.y, area_.width, area_.height};
-            SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
-        }
-        whole_ = false;
-    }
-
-  private:
-    SDL_Window* window_;
-    bool square_pixels_;
-    SDL_Surface* surface_ = nullptr;
-    bool usable_ = false;
-    view::PixelLayout layout_;
-    view::Size output_;
-    view::Rect dest_;
-    view::Rect area_;
-    view::Scaler scaler_;
-    bool whole_ = true;
-};
-
-// Whether the graphics renderer of SDL's choice runs on a graphics processor: OpenGL drivers
-// that rasterize on the CPU cost more per frame than drawing the pixels ourselves.
-bool RendererIsHardware(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    if (std::strcmp(info.name, "software") == 0) return false;
-    if (std::strncmp(info.name, "opengl", 6) != 0) return true;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    if (get_string == nullptr) return true;
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const auto* text = reinterpret_cast<const char*>(get_string(kGlRenderer));
-    if (text == nullptr) return true;
-    for (const char* software : {"llvmpipe", "softpipe", "Software", "swrast", "SwiftShader"}) {
-        if (std::strstr(text, software) != nullptr) return false;
-    }
-    return true;
-}
-
-constexpr Uint32 kRendererFlags =
-    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
-
-// Asks a small hidden window whether there is a graphics processor to draw with.
-bool HardwareRendering() {
-    // An explicit choice of renderer is honoured as it is.
-    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (forced != nullptr && forced[0] != '\0') return true;
-    SDL_Window* probe = SDL_CreateWindow(kTitle, 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
-    if (probe == nullptr) return false;
-    bool hardware = false;
-    if (SDL_Renderer* renderer = SDL_CreateRenderer(probe, -1, kRendererFlags)) {
-        hardware = RendererIsHardware(renderer);
-        SDL_DestroyRenderer(renderer);
-    }
-    SDL_DestroyWindow(probe);
-    return hardware;
-}
 
 class Window : public pc::Host {
   public:
@@ -357,70 +125,74 @@ class Window : public pc::Host {
     void Poll(pc::Machine& machine) override;
     // The program has ended: shows the final screen until a key or the window's close.
     int WaitAfterEnd(pc::Machine& machine, int exit_code);
+    // Writes a recording that is still going.
+    void StopRecording(const pc::Machine& machine);
 
     bool closed() const { return closed_; }
+    bool quit() const { return quit_; }
     SDL_Window* sdl_window() const { return window_; }
 
   private:
+    bool Ending() const { return closed_ || quit_ || SignalHandlers::Pending() != 0; }
     // Takes host events; false when there was none.
     bool PumpEvents(pc::Machine& machine);
     void HandleEvent(pc::Machine& machine, const SDL_Event& event);
+    void HandleWindowEvent(const SDL_WindowEvent& event);
+    void HandleButton(pc::Machine& machine, const SDL_MouseButtonEvent& event);
     void HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
-    // Keeps the emulated mouse under the host pointer.
+    // A key the window keeps; false when `key` is none of them.
+    bool HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
+    // Keeps the emulated mouse under the host pointer, or the pointer on the emulated mouse
+    // when the picture moved under it.
     void FollowPointer(pc::Machine& machine);
     void UpdatePointerVisibility(const pc::Machine& machine);
-    // Scans out and presents when the picture may have changed and a frame is due.
     // Asks the machine whether the screen changed since the last poll; true when it did.
     bool TakeScreenChange(const pc::Machine& machine);
+    // Scans out and presents when the picture may have changed and a frame is due.
     void UpdateScreen(const pc::Machine& machine, Clock::time_point now);
     void Sleep(pc::Machine& machine, Clock::time_point now);
-    Clock::time_point WakeTime(const pc::Machine& machine, Clock::time_point now) const;
-    pc::BlinkPhase PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const;
+    // While paused: the program does not run, the window still answers.
+    void StayPaused(pc::Machine& machine);
     void WindowResized();
     void ToggleFullscreen();
+    void TogglePause();
     void Screenshot(const pc::Machine& machine);
+    void StartRecording(const pc::Machine& machine);
+    void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
+    view::Rect PictureRect(const pc::DisplayMode& mode) const {
+        return view::Letterbox(presenter_->output_size(), ImageSize(mode), options_.square_pixels);
+    }
 
     const Options& options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
     view::Size window_size_;  // in the window system's units
-    nanoseconds refresh_interval_{16'666'667};
+    FramePacer pacer_{Clock::now()};
+    Clock::time_point next_pump_ = Clock::now();
 
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point next_present_ = start_;
-    Clock::time_point next_pump_ = start_;
-    // The pictures of the current display generation, one for each blink phase (cursor lit or
-    // not, blinking characters shown or not), scanned out when first needed: while the program
-    // waits, blinking only swaps between them.
-    struct PhasePicture {
-        pc::Frame frame;
-        bool valid = false;
-    };
-    std::array<PhasePicture, 4> pictures_;
-    std::array<std::array<std::optional<view::Damage>, 4>, 4> phase_damage_;
-    bool have_pictures_ = false;  // false: the screen changed since pictures_ were scanned
-    int shown_phase_ = -1;        // the picture on screen, when it is one of pictures_
-    pc::Frame shown_;             // the picture on screen, when it is of an older generation
+    PhasePictures pictures_;
     int last_phase_ = -1;
     bool scan_pending_ = true;  // the program changed the picture since the last frame
     bool redraw_ = true;        // the window needs drawing again (uncovered, resized)
-
-    int idle_polls_ = 0;
     int hold_polls_ = 0;
     std::optional<pc::ScreenWatch> screen_;
 
     // The host pointer, in window units, while it is over the window.
-    bool pointer_in_window_ = false;
-    int pointer_x_ = 0, pointer_y_ = 0;
-    bool pointer_moved_ = false;
-    std::optional<view::Point> last_driver_;  // where the driver was after our last move
-    view::Size last_extent_;
-    view::Rect last_dest_;
-    bool host_pointer_hidden_ = false;
+    struct Pointer {
+        bool in_window = false;
+        int x = 0, y = 0;
+        bool moved = false;
+        std::optional<view::Point> last_driver;  // where the driver was after our last move
+        view::Size last_extent;
+        std::optional<view::Rect> last_dest;
+        bool hidden = false;
+    } pointer_;
 
+    std::unique_ptr<Recording> recording_;
     bool closed_ = false;
+    bool quit_ = false;
     bool finished_ = false;
     bool key_after_end_ = false;
 
@@ -435,49 +207,59 @@ Window::~Window() {
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
+// The desktop's usable area (less panels) and its whole size.
+std::pair<SDL_Rect, SDL_Rect> DesktopAreas() {
+    SDL_Rect bounds{0, 0, 0, 0};
+    SDL_GetDisplayBounds(0, &bounds);
+    SDL_Rect usable = bounds;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+    return {usable, bounds};
+}
+
 bool Window::Open(const pc::DisplayMode& mode) {
-    const bool hardware = HardwareRendering();
-    const view::Size base = view::BaseSize(ImageSize(mode), options_.square_pixels);
-    int scale = options_.scale;
-    if (scale <= 0) {
-        SDL_Rect usable{0, 0, base.width, base.height};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
-        scale = view::FittingScale(base, {usable.w, usable.h}, kMaxScale);
-    }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    const auto [usable, bounds] = DesktopAreas();
+    const view::Size image = ImageSize(mode);
+    view::WindowFit fit =
+        view::FitWindow(image, options_.square_pixels, {usable.w, usable.h}, options_.scale);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               base.width * scale, base.height * scale, flags);
+                               fit.size.width, fit.size.height, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%scannot open a window: %s\n", kPrefix, SDL_GetError());
         return false;
     }
+    const view::Size base = view::BaseSize(image, options_.square_pixels);
     SDL_SetWindowMinimumSize(window_, std::max(1, base.width / 4), std::max(1, base.height / 4));
+    if (bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowMaximumSize(window_, kMaxDesktops * bounds.w, kMaxDesktops * bounds.h);
+    }
+    SDL_ShowWindow(window_);
+    // The frame the window manager puts around the window is known once it is shown.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (!options_.fullscreen &&
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
+        const view::Size inside{usable.w - left - right, usable.h - top - bottom};
+        fit = view::FitWindow(image, options_.square_pixels, inside, options_.scale);
+        SDL_SetWindowSize(window_, fit.size.width, fit.size.height);
+        SDL_SetWindowPosition(window_,
+                              usable.x + left + std::max(0, (inside.width - fit.size.width) / 2),
+                              usable.y + top + std::max(0, (inside.height - fit.size.height) / 2));
+    }
+    if (fit.reduced) {
+        std::fprintf(stderr, "%s--scale %d does not fit on the desktop; using --scale %d\n",
+                     kPrefix, options_.scale, fit.scale);
+    }
 
-    if (!hardware) {
-        // Straight to the X server: SDL would otherwise go through OpenGL, on the CPU as well.
-        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        }
-        auto cpu = std::make_unique<CpuPresenter>(window_, options_.square_pixels);
-        if (cpu->ok()) presenter_ = std::move(cpu);
-    }
-    if (presenter_ == nullptr) {
-        SDL_Renderer* renderer = SDL_CreateRenderer(window_, -1, kRendererFlags);
-        if (renderer == nullptr) renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer == nullptr) {
-            std::fprintf(stderr, "%scannot draw in the window: %s\n", kPrefix, SDL_GetError());
-            return false;
-        }
-        presenter_ = std::make_unique<GpuPresenter>(window_, renderer, options_.square_pixels);
-    }
+    presenter_ = MakePresenter(window_, WantRenderer(), options_.square_pixels);
+    if (presenter_ == nullptr) return false;
     if (const char* trace = std::getenv("GLYPHDEMO_TRACE"); trace != nullptr && trace[0] == '1') {
         trace_ = true;
         std::fprintf(stderr, "%sdrawing with the %s\n", kPrefix, presenter_->name());
     }
     SDL_DisplayMode display{};
     if (SDL_GetWindowDisplayMode(window_, &display) == 0 && display.refresh_rate > 0) {
-        refresh_interval_ = nanoseconds(1'000'000'000 / display.refresh_rate);
+        pacer_.SetRefreshInterval(nanoseconds(1'000'000'000 / display.refresh_rate));
     }
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     return true;
@@ -486,13 +268,13 @@ bool Window::Open(const pc::DisplayMode& mode) {
 void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     presenter_->Invalidate();
-    pointer_moved_ = true;
     redraw_ = true;
 }
 
 void Window::Poll(pc::Machine& machine) {
     if (X11ErrorGuard::WindowGone()) closed_ = true;
-    if (g_signal != 0 || closed_) {
+    if (!Ending() && pacer_.paused()) StayPaused(machine);
+    if (Ending()) {
         machine.Stop();
         return;
     }
@@ -505,24 +287,37 @@ void Window::Poll(pc::Machine& machine) {
         next_pump_ = now + kPumpInterval;
         news = PumpEvents(machine);
     }
-    if (closed_) {
+    if (Ending()) {
         machine.Stop();
         return;
     }
+    if (pacer_.paused()) return;  // the next poll stays paused
     FollowPointer(machine);
 
     if (TakeScreenChange(machine)) news = true;
     UpdateScreen(machine, now);
     UpdatePointerVisibility(machine);
+    if (pacer_.CountPoll(news)) Sleep(machine, Clock::now());
+}
 
-    idle_polls_ = news ? 0 : idle_polls_ + 1;
-    if (idle_polls_ >= kIdlePolls) Sleep(machine, Clock::now());
+void Window::StayPaused(pc::Machine& machine) {
+    UpdatePointerVisibility(machine);
+    while (pacer_.paused() && !Ending()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(FramePacer::kLongestSleep.count())) !=
+            0) {
+            HandleEvent(machine, event);
+        }
+        if (X11ErrorGuard::WindowGone()) closed_ = true;
+        if (redraw_) UpdateScreen(machine, Clock::now());
+    }
+    next_pump_ = Clock::now();
 }
 
 bool Window::PumpEvents(pc::Machine& machine) {
     bool any = false;
     SDL_Event event;
-    while (hold_polls_ == 0 && SDL_PollEvent(&event) != 0) {
+    while (hold_polls_ == 0 && !pacer_.paused() && SDL_PollEvent(&event) != 0) {
         any = true;
         HandleEvent(machine, event);
     }
@@ -538,53 +333,17 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             HandleKey(machine, event.key);
             break;
         case SDL_MOUSEMOTION:
-            pointer_in_window_ = true;
-            pointer_x_ = event.motion.x;
-            pointer_y_ = event.motion.y;
-            pointer_moved_ = true;
+            pointer_.in_window = true;
+            pointer_.x = event.motion.x;
+            pointer_.y = event.motion.y;
+            pointer_.moved = true;
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            pointer_x_ = event.button.x;
-            pointer_y_ = event.button.y;
-            pointer_moved_ = true;
-            if (!options_.mouse || finished_) break;
-            std::optional<pc::MouseDriver::Button> button;
-            if (event.button.button == SDL_BUTTON_LEFT) button = pc::MouseDriver::kLeft;
-            if (event.button.button == SDL_BUTTON_RIGHT) button = pc::MouseDriver::kRight;
-            if (event.button.button == SDL_BUTTON_MIDDLE) button = pc::MouseDriver::kMiddle;
-            if (!button) break;
-            FollowPointer(machine);  // the press happens where the pointer is
-            machine.mouse().SetButton(*button, event.type == SDL_MOUSEBUTTONDOWN);
-            hold_polls_ = kButtonHoldPolls;
+        case SDL_MOUSEBUTTONUP:
+            HandleButton(machine, event.button);
             break;
-        }
         case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_ENTER:
-                    pointer_in_window_ = true;
-                    SDL_GetMouseState(&pointer_x_, &pointer_y_);
-                    pointer_moved_ = true;
-                    break;
-                case SDL_WINDOWEVENT_LEAVE:
-                    pointer_in_window_ = false;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESIZED:
-                    WindowResized();
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_RESTORED:
-                    presenter_->Invalidate();
-                    redraw_ = true;
-                    break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    closed_ = true;
-                    break;
-                default:
-                    break;
-            }
+            HandleWindowEvent(event.window);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -596,23 +355,89 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
     }
 }
 
+void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_ENTER:
+            pointer_.in_window = true;
+            SDL_GetMouseState(&pointer_.x, &pointer_.y);
+            pointer_.moved = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pointer_.in_window = false;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            WindowResized();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            presenter_->Invalidate();
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            closed_ = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::HandleButton(pc::Machine& machine, const SDL_MouseButtonEvent& event) {
+    pointer_.x = event.x;
+    pointer_.y = event.y;
+    pointer_.moved = true;
+    if (!options_.mouse || finished_ || pacer_.paused()) return;
+    std::optional<pc::MouseDriver::Button> button;
+    if (event.button == SDL_BUTTON_LEFT) button = pc::MouseDriver::kLeft;
+    if (event.button == SDL_BUTTON_RIGHT) button = pc::MouseDriver::kRight;
+    if (event.button == SDL_BUTTON_MIDDLE) button = pc::MouseDriver::kMiddle;
+    if (!button) return;
+    FollowPointer(machine);  // the press happens where the pointer is
+    machine.mouse().SetButton(*button, event.type == SDL_MOUSEBUTTONDOWN);
+    hold_polls_ = kButtonHoldPolls;
+}
+
+bool Window::HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+    const WindowKey window_key = WindowKeyFor(key.keysym.scancode, key.keysym.mod);
+    if (window_key == WindowKey::None) return false;
+    if (key.repeat != 0) return true;
+    switch (window_key) {
+        case WindowKey::Quit:
+            quit_ = true;
+            break;
+        case WindowKey::Fullscreen:
+            ToggleFullscreen();
+            break;
+        case WindowKey::Screenshot:
+            Screenshot(machine);
+            break;
+        case WindowKey::Record:
+            if (recording_ != nullptr) {
+                StopRecording(machine);
+            } else {
+                StartRecording(machine);
+            }
+            break;
+        case WindowKey::Pause:
+            if (!finished_) TogglePause();
+            break;
+        case WindowKey::None:
+            break;
+    }
+    return true;
+}
+
 void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+    if (HandleWindowKey(machine, key)) return;
     const SDL_Scancode scancode = key.keysym.scancode;
-    const uint16_t modifiers = key.keysym.mod;
-    if (IsFullscreenToggle(scancode, modifiers)) {
-        if (key.repeat == 0) ToggleFullscreen();
-        return;
-    }
-    if (IsScreenshotKey(scancode, modifiers)) {
-        if (key.repeat == 0) Screenshot(machine);
-        return;
-    }
     if (finished_) {
         if (key.repeat == 0 && !IsModifierOrLock(scancode)) key_after_end_ = true;
         return;
     }
+    if (pacer_.paused()) return;
     // Held keys repeat as the keyboard's typematic would.
-    if (const std::optional<uint16_t> word = BiosKeyFor(scancode, modifiers)) {
+    if (const std::optional<uint16_t> word = BiosKeyFor(scancode, key.keysym.mod)) {
         machine.keyboard().Push(*word);
         if (trace_ && !key_time_) {
             key_time_ = Clock::now();
@@ -624,8 +449,8 @@ void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
 std::pair<double, double> Window::PointerPixels() const {
     const view::Size output = presenter_->output_size();
     // The pointer's hot spot is the pixel it is on: map that pixel's centre.
-    return {(pointer_x_ + 0.5) * output.width / std::max(1, window_size_.width),
-            (pointer_y_ + 0.5) * output.height / std::max(1, window_size_.height)};
+    return {(pointer_.x + 0.5) * output.width / std::max(1, window_size_.width),
+            (pointer_.y + 0.5) * output.height / std::max(1, window_size_.height)};
 }
 
 void Window::FollowPointer(pc::Machine& machine) {
@@ -633,128 +458,94 @@ void Window::FollowPointer(pc::Machine& machine) {
     const pc::DisplayMode& mode = machine.adapter().mode;
     const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
     const view::Size extent{screen.mouse_width, screen.mouse_height};
-    const view::Rect dest =
-        view::Letterbox(presenter_->output_size(), ImageSize(mode), options_.square_pixels);
+    const view::Rect dest = PictureRect(mode);
     pc::MouseDriver& mouse = machine.mouse();
     const view::Point driver{mouse.x(), mouse.y()};
-    // Move when the pointer moved, when the picture or the mode changed under it, and when the
-    // driver went elsewhere on its own (a reset centres it).
-    const bool moved_elsewhere = last_driver_ && driver != *last_driver_;
-    if (!pointer_moved_ && extent == last_extent_ && dest == last_dest_ && !moved_elsewhere) return;
-    last_extent_ = extent;
-    last_dest_ = dest;
-    pointer_moved_ = false;
-    if (pointer_in_window_) {
+    // Move when the pointer moved, when the mode changed under it, and when the driver went
+    // elsewhere on its own (a reset centres it).
+    const bool moved_elsewhere = pointer_.last_driver && driver != *pointer_.last_driver;
+    const bool resized = pointer_.last_dest && dest != *pointer_.last_dest;
+    const bool extent_changed = extent != pointer_.last_extent;
+    if (!pointer_.moved && !extent_changed && !resized && !moved_elsewhere) return;
+    pointer_.last_extent = extent;
+    pointer_.last_dest = dest;
+    if (pointer_.in_window && resized && !pointer_.moved && !extent_changed && !moved_elsewhere) {
+        // The picture moved under the pointer (full screen, a resize): the pointer goes to where
+        // the program's cursor is, so that the cursor stays on its cell.
+        const view::Size output = presenter_->output_size();
+        const auto [x, y] = view::DriverToPointer(driver, dest, extent);
+        SDL_WarpMouseInWindow(
+            window_, static_cast<int>(x * window_size_.width / std::max(1, output.width)),
+            static_cast<int>(y * window_size_.height / std::max(1, output.height)));
+    } else if (pointer_.in_window) {
         const auto [x, y] = PointerPixels();
         const view::Point target = view::PointerToDriver(x, y, dest, extent);
         if (target != driver) mouse.MoveTo(machine, target.x, target.y);
     }
-    last_driver_ = view::Point{mouse.x(), mouse.y()};
+    pointer_.moved = false;
+    pointer_.last_driver = view::Point{mouse.x(), mouse.y()};
 }
 
 void Window::UpdatePointerVisibility(const pc::Machine& machine) {
-    bool hide = false;
-    if (options_.mouse && !finished_ && pointer_in_window_ && machine.mouse().visible()) {
-        const view::Rect dest = view::Letterbox(
-            presenter_->output_size(), ImageSize(machine.adapter().mode), options_.square_pixels);
-        const auto [x, y] = PointerPixels();
-        hide = x >= dest.x && x < dest.x + dest.width && y >= dest.y && y < dest.y + dest.height;
-    }
-    if (hide != host_pointer_hidden_) {
+    // Hidden over the whole window, bars included, while the program shows its own cursor.
+    const bool hide =
+        options_.mouse && !finished_ && pointer_.in_window && machine.mouse().visible();
+    if (hide != pointer_.hidden) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
-        host_pointer_hidden_ = hide;
+        pointer_.hidden = hide;
     }
-}
-
-pc::BlinkPhase Window::PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const {
-    // Nothing blinks in graphics modes: one phase keeps the scanout from running for nothing.
-    if (mode.graphics) return {};
-    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
-    const auto elapsed =
-        static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
-    return pc::BlinkPhase::AtFrame(elapsed * fps / 1'000'000'000u);
-}
-
-// The next moment the picture may change without the program: the next blink edge, or a frame
-// held back by the display's pace.
-Clock::time_point Window::WakeTime(const pc::Machine& machine, Clock::time_point now) const {
-    Clock::time_point wake = now + kLongestSleep;
-    if (scan_pending_ || redraw_) wake = std::min(wake, next_present_);
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    if (!mode.graphics) {
-        // The cursor turns every 8 frames, the blinking attribute every 16: wake at each 8th.
-        const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
-        const auto elapsed =
-            static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
-        const uint64_t edge = (elapsed * fps / 1'000'000'000u / 8 + 1) * 8;
-        // Rounded up, so that the wake lands inside frame `edge`.
-        const uint64_t at = (edge * 1'000'000'000u + fps - 1) / fps;
-        wake = std::min(wake, start_ + nanoseconds(at));
-    }
-    return wake;
 }
 
 bool Window::TakeScreenChange(const pc::Machine& machine) {
     if (!screen_) {
         screen_.emplace(machine);
+        pictures_.ScreenChanged({true, true, {}}, pc::ScreenGeometryOf(machine));
+        scan_pending_ = true;
         return true;
     }
-    if (!screen_->Changed().changed) return false;
-    have_pictures_ = false;
+    const pc::ScreenChange change = screen_->Changed();
+    if (!change.changed) return false;
+    pictures_.ScreenChanged(change, pc::ScreenGeometryOf(machine));
     key_shown_ = true;
     scan_pending_ = true;
     return true;
 }
 
 void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
-    const pc::BlinkPhase phase = PhaseAt(machine.adapter().mode, now);
+    const pc::DisplayMode& mode = machine.adapter().mode;
+    const pc::BlinkPhase phase = pacer_.PhaseAt(mode, now);
     const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
     if (!scan_pending_ && index == last_phase_ && !redraw_) return;
-    if (now < next_present_) return;  // at most one frame a display refresh
+    if (!pacer_.FrameDue(now)) return;  // at most one frame a display refresh
     last_phase_ = index;
     scan_pending_ = false;
 
-    if (!have_pictures_) {
-        if (shown_phase_ >= 0) std::swap(shown_, pictures_[shown_phase_].frame);
-        shown_phase_ = -1;
-        for (PhasePicture& picture : pictures_) picture.valid = false;
-        phase_damage_ = {};
-        have_pictures_ = true;
-    }
-    PhasePicture& next = pictures_[index];
-    if (!next.valid) {
-        pc::Scanout(machine, next.frame, phase);
-        next.valid = true;
-    }
     view::Damage damage;
-    if (shown_phase_ < 0) {
-        damage = view::FindDamage(shown_, next.frame);
-    } else if (shown_phase_ != index) {
-        std::optional<view::Damage>& known = phase_damage_[shown_phase_][index];
-        if (!known) known = view::FindDamage(pictures_[shown_phase_].frame, next.frame);
-        damage = *known;
-    }
-    shown_phase_ = index;
+    const pc::Frame& frame = pictures_.Next(machine, phase, &damage);
     if (!damage.any && !redraw_) return;
-    presenter_->Show(next.frame, damage);
+    presenter_->Show(frame, damage);
     redraw_ = false;
+    if (recording_ != nullptr &&
+        !recording_->gif.Add(frame, pacer_.FrameTime(mode, now) - recording_->started)) {
+        StopRecording(machine);
+    }
     if (key_time_ && key_shown_) {
         const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
         std::fprintf(stderr, "%skey to frame %.1f ms\n", kPrefix, ms.count());
         key_time_.reset();
     }
-    // Whatever the presenting took counts towards the display's pace.
-    next_present_ = now + refresh_interval_ - milliseconds(1);
+    pacer_.Presented(now);
 }
 
 void Window::Sleep(pc::Machine& machine, Clock::time_point now) {
-    const Clock::time_point until = WakeTime(machine, now);
+    const Clock::time_point until =
+        pacer_.WakeTime(machine.adapter().mode, now, scan_pending_ || redraw_);
     if (until <= now) return;
     const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) {
         HandleEvent(machine, event);
-        idle_polls_ = 0;
+        pacer_.Woken();
         next_pump_ = Clock::now();  // take the rest of a burst on the next poll
     }
 }
@@ -765,39 +556,101 @@ void Window::ToggleFullscreen() {
     WindowResized();
 }
 
+void Window::TogglePause() {
+    if (pacer_.paused()) {
+        pacer_.Resume(Clock::now());
+    } else {
+        pacer_.Pause(Clock::now());
+    }
+    UpdateTitle();
+}
+
+void Window::UpdateTitle() {
+    if (finished_) {
+        SDL_SetWindowTitle(window_, kFinishedTitle);
+        return;
+    }
+    std::string title = kTitle;
+    if (pacer_.paused()) title += kPausedTitle;
+    if (recording_ != nullptr) title += kRecordingTitle;
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void Window::Screenshot(const pc::Machine& machine) {
     pc::Frame frame;
     pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
-    const std::filesystem::path path = ScreenshotPath();
-    std::string error;
-    if (WritePngFile(frame, path.string(), &error)) {
-        std::fprintf(stderr, "%sscreenshot %s\n", kPrefix, path.string().c_str());
-    } else {
-        std::fprintf(stderr, "%sscreenshot not written: %s\n", kPrefix,
-                     error.empty() ? path.string().c_str() : error.c_str());
+    std::string png;
+    if (!EncodePng(frame, [&png](const uint8_t* data, size_t size) {
+            png.append(reinterpret_cast<const char*>(data), size);
+        })) {
+        std::fprintf(stderr, "%sscreenshot not written: the picture cannot be encoded\n", kPrefix);
+        return;
     }
+    OutputFile file;
+    std::string path, error;
+    if (OpenStampedFile("png", file, &path, &error) && file.Write(png) && file.Commit()) {
+        std::fprintf(stderr, "%sscreenshot %s\n", kPrefix, path.c_str());
+    } else {
+        if (error.empty()) error = file.error();
+        std::fprintf(stderr, "%sscreenshot not written: %s\n", kPrefix, error.c_str());
+    }
+}
+
+void Window::StartRecording(const pc::Machine& machine) {
+    auto recording = std::make_unique<Recording>();
+    std::string error;
+    if (!OpenStampedFile("gif", recording->file, &recording->path, &error)) {
+        std::fprintf(stderr, "%srecording not started: %s\n", kPrefix, error.c_str());
+        return;
+    }
+    std::fprintf(stderr, "%srecording %s\n", kPrefix, recording->path.c_str());
+    recording_ = std::move(recording);
+    recording_->started = pacer_.FrameTime(machine.adapter().mode, Clock::now());
+    redraw_ = true;  // the picture on screen is the first frame
+    UpdateTitle();
+}
+
+void Window::StopRecording(const pc::Machine& machine) {
+    if (recording_ == nullptr) return;
+    std::unique_ptr<Recording> recording = std::move(recording_);
+    const nanoseconds at = pacer_.FrameTime(machine.adapter().mode, Clock::now());
+    const std::vector<uint8_t> bytes = recording->gif.Finish(at - recording->started);
+    if (!bytes.empty() && recording->file.Write(bytes.data(), bytes.size()) &&
+        recording->file.Commit()) {
+        std::fprintf(stderr, "%srecorded %s\n", kPrefix, recording->path.c_str());
+    } else {
+        const std::string error = bytes.empty() ? recording->gif.error() : recording->file.error();
+        std::fprintf(stderr, "%srecording not written: %s\n", kPrefix, error.c_str());
+    }
+    if (!finished_) UpdateTitle();
 }
 
 int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
     finished_ = true;
-    SDL_SetWindowTitle(window_, kFinishedTitle);
+    UpdateTitle();
     UpdatePointerVisibility(machine);
     TakeScreenChange(machine);
     scan_pending_ = true;
-    while (g_signal == 0) {
+    auto done = [&] {
+        if (X11ErrorGuard::WindowGone()) closed_ = true;
+        return closed_ || quit_ || key_after_end_;
+    };
+    while (SignalHandlers::Pending() == 0) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) HandleEvent(machine, event);
-        if (X11ErrorGuard::WindowGone()) closed_ = true;
-        if (closed_ || key_after_end_) return exit_code;
+        if (done()) break;
         const Clock::time_point now = Clock::now();
         UpdateScreen(machine, now);
         const auto ms = std::max<int64_t>(
-            0, std::chrono::ceil<milliseconds>(WakeTime(machine, now) - Clock::now()).count());
+            0, std::chrono::ceil<milliseconds>(
+                   pacer_.WakeTime(machine.adapter().mode, now, scan_pending_ || redraw_) -
+                   Clock::now())
+                   .count());
         if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) HandleEvent(machine, event);
-        if (X11ErrorGuard::WindowGone()) closed_ = true;
-        if (closed_ || key_after_end_) return exit_code;
+        if (done()) break;
     }
-    return 128 + g_signal;
+    if (SignalHandlers::Pending() != 0) return 128 + SignalHandlers::Pending();
+    return quit_ ? 0 : exit_code;
 }
 
 bool HaveDisplay() {
@@ -815,6 +668,42 @@ void NoDisplay(const char* detail) {
                  kPrefix, detail[0] != '\0' ? ": " : "", detail);
 }
 
+// SDL_Init with the system libraries' own complaints (a display library that finds no server
+// or no runtime folder) kept off stderr: a missing display is told in one line of ours.
+bool InitVideoQuietly() {
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    const bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+    if (null >= 0) close(null);
+    if (saved >= 0) close(saved);
+    return ok;
+}
+
+// The window's front-end once SDL's video is up.
+int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x11_errors) {
+    SignalHandlers signals;
+    pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
+    Window window(options);
+    if (!window.Open(machine.adapter().mode)) return 1;
+    x11_errors.Watch(window.sdl_window());
+    machine.SetHost(&window);
+    const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
+    machine.SetHost(nullptr);
+    int code = 0;
+    if (SignalHandlers::Pending() != 0) {
+        code = 128 + SignalHandlers::Pending();
+    } else if (outcome.stopped || window.closed() || window.quit()) {
+        code = 0;  // the window was closed or quit while the program ran
+    } else {
+        code = window.WaitAfterEnd(machine, outcome.exit_code.value_or(0));
+    }
+    window.StopRecording(machine);
+    return code;
+}
+
 }  // namespace
 
 int RunWindow(const Options& options, pc::ProgramEntry entry) {
@@ -826,7 +715,7 @@ int RunWindow(const Options& options, pc::ProgramEntry entry) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     X11ErrorGuard x11_errors;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (!InitVideoQuietly()) {
         NoDisplay(SDL_GetError());
         return 1;
     }
@@ -840,25 +729,7 @@ int RunWindow(const Options& options, pc::ProgramEntry entry) {
         NoDisplay("no server answers at DISPLAY or WAYLAND_DISPLAY");
         return 1;
     }
-    SignalHandlers signals;
-    int code = 1;
-    {
-        pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
-        Window window(options);
-        if (window.Open(machine.adapter().mode)) {
-            x11_errors.Watch(window.sdl_window());
-            machine.SetHost(&window);
-            const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
-            machine.SetHost(nullptr);
-            if (g_signal != 0) {
-                code = 128 + g_signal;
-            } else if (outcome.stopped || window.closed()) {
-                code = 0;  // the window was closed while the program ran
-            } else {
-                code = window.WaitAfterEnd(machine, outcome.exit_code.value_or(0));
-            }
-        }
-    }
+    const int code = RunInWindow(options, entry, x11_errors);
     SDL_Quit();
     return code;
 }

@@ -264,19 +264,6 @@ TEST(HostKeys, UsKeyboardWordsForHostKeys) {
     }
 }
 
-// Alt+Enter and Ctrl+F5 belong to the window; their look-alikes go to the program.
-TEST(HostKeys, KeysTheWindowKeeps) {
-    EXPECT_TRUE(front::IsFullscreenToggle(SDL_SCANCODE_RETURN, KMOD_LALT));
-    EXPECT_TRUE(front::IsFullscreenToggle(SDL_SCANCODE_KP_ENTER, KMOD_RALT));
-    EXPECT_FALSE(front::IsFullscreenToggle(SDL_SCANCODE_RETURN, KMOD_NONE));
-    EXPECT_FALSE(front::IsFullscreenToggle(SDL_SCANCODE_SPACE, KMOD_LALT));
-    EXPECT_TRUE(front::IsScreenshotKey(SDL_SCANCODE_F5, KMOD_LCTRL));
-    EXPECT_TRUE(front::IsScreenshotKey(SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_SHIFT));
-    EXPECT_FALSE(front::IsScreenshotKey(SDL_SCANCODE_F5, KMOD_NONE));
-    EXPECT_FALSE(front::IsScreenshotKey(SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT));
-    EXPECT_FALSE(front::IsScreenshotKey(SDL_SCANCODE_F6, KMOD_LCTRL));
-}
-
 #endif  // GLYPHDEMO_HAVE_WINDOW
 
 }  // namespace

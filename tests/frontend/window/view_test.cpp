@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/host/screen.h"
 #include "platform/machine/video_adapter.h"
 
 namespace {
 
 using front::view::BaseSize;
-using front::view::FittingScale;
+using front::view::FitWindow;
 using front::view::Letterbox;
 using front::view::Point;
 using front::view::PointerToDriver;
 using front::view::PrescaleFor;
 using front::view::Rect;
 using front::view::Size;
+using front::view::WindowFit;
 
 constexpr Size kText{720, 400};
 constexpr Size kGraphics{640, 350};
@@ -50,28 +53,49 @@ TEST(WindowView, BothScreensShowAtFourToThree) {
     EXPECT_EQ(BaseSize(kGraphics, true), kGraphics);
 }
 
-TEST(WindowView, OpensAtTheLargestWholeScaleThatFits) {
+// Usable areas: a 1920x1080 and a 3840x2160 desktop less a 30-pixel panel and a 24-pixel title
+// bar, and a 1280x1024 one with a 30-pixel panel and a 24-pixel title bar.
+TEST(WindowView, OpensAsLargeAsFitsInTheUsableArea) {
     struct Case {
-        Size base;
-        Size desktop;
+        Size image;
+        bool square;
+        Size usable;
+        int asked;
+        Size size;
+        bool reduced;
         int scale;
     };
     const Case cases[] = {
-        {{720, 540}, {1920, 1050}, 1},  // 1080 rows would not fit under a panel
-        {{720, 540}, {1920, 1080}, 2},
-        {{720, 540}, {1600, 1200}, 2},
-        {{720, 540}, {2560, 1400}, 2},
-        {{720, 540}, {3840, 2160}, 4},
-        {{720, 400}, {1920, 1080}, 2},  // square pixels: the width decides
-        {{720, 400}, {3840, 2160}, 5},
-        {{720, 540}, {640, 480}, 1},  // too small a desktop still gets scale 1
-        {{720, 540}, {0, 0}, 1},
-        {{720, 540}, {100000, 100000}, 16},  // no more than the largest scale
+        // No whole scale fills 80 %: the largest 4:3 picture, row 25 included.
+        {kText, false, {1920, 1026}, 0, {1368, 1026}, false, 0},
+        {kText, false, {1280, 970}, 0, {1280, 960}, false, 0},
+        {kText, false, {3840, 2106}, 0, {2808, 2106}, false, 0},
+        {kText, true, {1920, 1026}, 0, {1847, 1026}, false, 0},
+        // A whole scale that fills the area is taken as it is.
+        {kText, false, {1920, 1080}, 0, {1440, 1080}, false, 2},
+        {kText, false, {3840, 2160}, 0, {2880, 2160}, false, 4},
+        {kGraphics, false, {1280, 970}, 0, {1280, 960}, false, 2},
+        // Never smaller than the picture at scale 1, whatever the desktop.
+        {kText, false, {640, 480}, 0, {720, 540}, false, 1},
+        {kText, false, {0, 0}, 0, {720, 540}, false, 1},
+        // A scale asked for is kept when it fits, else reduced to the largest that does.
+        {kText, false, {1920, 1080}, 2, {1440, 1080}, false, 2},
+        {kText, false, {1920, 1026}, 2, {720, 540}, true, 1},
+        {kText, false, {1920, 1026}, 16, {720, 540}, true, 1},
+        {kText, false, {3840, 2106}, 16, {2160, 1620}, true, 3},
+        {kText, false, {640, 480}, 3, {720, 540}, true, 1},
+        {kText, false, {0, 0}, 3, {2160, 1620}, false, 3},  // nothing known to fit into
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FittingScale(c.base, c.desktop, 16), c.scale)
-            << c.base.width << "x" << c.base.height << " on " << c.desktop.width << "x"
-            << c.desktop.height;
+        const WindowFit fit = FitWindow(c.image, c.square, c.usable, c.asked);
+        EXPECT_EQ(fit.size, c.size) << c.usable.width << "x" << c.usable.height << " scale "
+                                    << c.asked << ": " << fit.size.width << "x" << fit.size.height;
+        EXPECT_EQ(fit.reduced, c.reduced) << c.usable.width << "x" << c.usable.height;
+        EXPECT_EQ(fit.scale, c.scale) << c.usable.width << "x" << c.usable.height;
+        if (c.usable.width >= 720 && c.usable.height >= 540) {
+            EXPECT_LE(fit.size.width, c.usable.width);
+            EXPECT_LE(fit.size.height, c.usable.height);
+        }
     }
 }
 
@@ -154,6 +178,27 @@ TEST(WindowView, PointerToDriverThroughTheLetterbox) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PointerToDriver(c.x, c.y, dest, c.extent), c.driver) << c.x << "," << c.y;
+    }
+}
+
+// After full screen or a resize the host pointer is put where the program's cursor is: mapped
+// back, that place must be the same driver position, at every size the picture can take, in
+// window units rounded down as SDL takes them.
+TEST(WindowView, PointerPlacedOnTheDriverMapsBackToIt) {
+    const Size outputs[] = {{720, 540}, {1000, 600}, {1368, 1026}, {1920, 1080}, {643, 482}};
+    for (const Size output : outputs) {
+        for (const pc::DisplayMode& mode : {TextMode(), GraphicsMode()}) {
+            const Rect dest = Letterbox(output, {mode.width, mode.height}, false);
+            const Size extent = DriverExtent(mode);
+            for (const Point driver : {Point{0, 0}, Point{639, 0}, Point{320, 100}, Point{7, 199},
+                                       Point{extent.width - 1, extent.height - 1}}) {
+                const auto [x, y] = front::view::DriverToPointer(driver, dest, extent);
+                const double px = std::floor(x) + 0.5, py = std::floor(y) + 0.5;
+                EXPECT_EQ(PointerToDriver(px, py, dest, extent), driver)
+                    << output.width << "x" << output.height << " at " << driver.x << ","
+                    << driver.y;
+            }
+        }
     }
 }
 

@@ -210,7 +210,8 @@ def test_scales_and_adapters(xvfb, binary, folder):
         (["--scale", "1"], {}, (720, 540), None, False),
         (["--scale", "2", "--square-pixels"], {}, (1440, 800), vga, True),
         (["--square-pixels"], {}, (1440, 800), vga, True),  # 3 x 400 would not fit in 1200
-        (["--adapter", "ega"], {}, (1280, 960), ega, False),
+        # 640x480 at scale 2 fills only 64 % of the desktop: the largest 4:3 picture instead.
+        (["--adapter", "ega"], {}, (1600, 1200), ega, False),
         ([], {"SDL_RENDER_DRIVER": "software"}, (1440, 1080), vga, False),
         ([], {"SDL_RENDER_DRIVER": "opengl"}, (1440, 1080), vga, False),
         (["--square-pixels"], {"SDL_RENDER_DRIVER": "opengl"}, (1440, 800), vga, True),

@@ -1,0 +1,76 @@
+// When the window draws and when it lets the process sleep: the display's pace, the blink of the
+// text cursor and of blinking attributes on the adapter's frame clock, a pause that stops that
+// clock, and the point at which a program that polls without news counts as waiting. Free of SDL
+// and of the system clock (every call is given the time), so that the tests can check it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/host/scanout.h"
+#include "platform/machine/video_adapter.h"
+
+namespace front {
+
+class FramePacer {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // Polls in a row that bring nothing new (no host event, no change on screen) before the
+    // window lets the process sleep: a waiting program polls millions of times a second, a busy
+    // one only between its steps.
+    static constexpr int kIdlePolls = 64;
+    // The longest sleep, so that a signal is seen soon even with no event and nothing blinking.
+    static constexpr std::chrono::milliseconds kLongestSleep{100};
+    // The cursor turns every 8 frames, the blinking attribute every 16.
+    static constexpr uint64_t kBlinkEdgeFrames = 8;
+
+    explicit FramePacer(Clock::time_point start) : start_(start), next_present_(start) {}
+
+    // The display shows a new picture every `interval`: at most one frame is drawn in each.
+    void SetRefreshInterval(std::chrono::nanoseconds interval) { refresh_ = interval; }
+
+    // The adapter's frame number at `now`, counted from the start, paused time left out.
+    uint64_t FrameAt(const pc::DisplayMode& mode, Clock::time_point now) const;
+    // The blink phase at `now`; nothing blinks in graphics modes, so one phase keeps the
+    // scanout from running for nothing.
+    pc::BlinkPhase PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const;
+    // The moment adapter frame `frame` begins (rounded up, so that it lands inside the frame).
+    Clock::time_point FrameStart(const pc::DisplayMode& mode, uint64_t frame) const;
+
+    // The time from the start to the beginning of the adapter frame in progress at `now`,
+    // paused time left out: the clock of a recording.
+    std::chrono::nanoseconds FrameTime(const pc::DisplayMode& mode, Clock::time_point now) const {
+        return FrameStart(mode, FrameAt(mode, now)) - start_;
+    }
+
+    // Whether a frame may be drawn at `now`, and that one was drawn at `now`.
+    bool FrameDue(Clock::time_point now) const { return now >= next_present_; }
+    void Presented(Clock::time_point now);
+
+    // Counts a poll; true when enough polls in a row brought nothing new to sleep.
+    bool CountPoll(bool news);
+    // Something happened while sleeping: the next polls count afresh.
+    void Woken() { idle_polls_ = 0; }
+
+    // The next moment the picture may change without the program: the next blink edge, or the
+    // frame held back by the display's pace when `frame_waiting`; never later than
+    // kLongestSleep from `now`. While paused only the longest sleep.
+    Clock::time_point WakeTime(const pc::DisplayMode& mode, Clock::time_point now,
+                               bool frame_waiting) const;
+
+    // Stops and restarts the frame clock: time paused is left out of every frame number.
+    void Pause(Clock::time_point now);
+    void Resume(Clock::time_point now);
+    bool paused() const { return paused_; }
+
+  private:
+    Clock::time_point start_;
+    Clock::time_point next_present_;
+    std::chrono::nanoseconds refresh_{16'666'667};
+    int idle_polls_ = 0;
+    bool paused_ = false;
+    Clock::time_point paused_at_;
+};
+
+}  // namespace front

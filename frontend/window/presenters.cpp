@@ -1,0 +1,229 @@
+#include "frontend/window/presenters.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+namespace front {
+namespace {
+
+constexpr Uint32 kRendererFlags =
+    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+
+view::Size FrameSize(const pc::Frame& frame) {
+    return {frame.width, frame.height};
+}
+
+// Through SDL's renderer on the graphics processor, presented in step with the display.
+// Sharp scaling: nearest neighbour into a texture blown up by whole factors, then bilinear
+// down to the window (skipped at whole factors).
+class GpuPresenter final : public Presenter {
+  public:
+    GpuPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
+        : window_(window), renderer_(renderer), square_pixels_(square_pixels) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+            if (info.max_texture_width > 0 && info.max_texture_height > 0) {
+                max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
+            }
+            std::snprintf(name_, sizeof name_, "renderer %s", info.name);
+        }
+        Invalidate();
+    }
+    ~GpuPresenter() override {
+        if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+    }
+    GpuPresenter(const GpuPresenter&) = delete;
+    GpuPresenter& operator=(const GpuPresenter&) = delete;
+
+    view::Size output_size() const override { return output_; }
+    void Invalidate() override {
+        if (SDL_GetRendererOutputSize(renderer_, &output_.width, &output_.height) != 0) {
+            SDL_GetWindowSize(window_, &output_.width, &output_.height);
+        }
+    }
+    const char* name() const override { return name_; }
+    void Show(const pc::Frame& frame, const view::Damage& damage) override;
+
+  private:
+    void Upload(const pc::Frame& frame, const view::Damage& damage);
+    void Draw();
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool square_pixels_;
+    SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
+    SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors
+    view::Size texture_size_;
+    view::Size prescaled_size_;
+    view::Size output_;
+    bool render_targets_ = false;
+    bool damage_all_ = true;
+    int max_texture_ = 4096;
+    char name_[64] = "renderer";
+};
+
+void GpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
+    Upload(frame, damage);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ != nullptr) Draw();
+    SDL_RenderPresent(renderer_);
+}
+
+void GpuPresenter::Upload(const pc::Frame& frame, const view::Damage& damage) {
+    const view::Size size = FrameSize(frame);
+    if (texture_ == nullptr || size != texture_size_) {
+        if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                     size.width, size.height);
+        if (texture_ != nullptr) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        texture_size_ = size;
+        damage_all_ = true;
+    }
+    if (texture_ == nullptr || frame.pixels.empty() || !(damage.any || damage_all_)) return;
+    const view::Rect r = damage_all_ ? view::Rect{0, 0, size.width, size.height} : damage.rect;
+    const SDL_Rect rect{r.x, r.y, r.width, r.height};
+    SDL_UpdateTexture(texture_, &rect,
+                      frame.pixels.data() + static_cast<size_t>(r.y) * size.width + r.x,
+                      size.width * static_cast<int>(sizeof(uint32_t)));
+    damage_all_ = false;
+}
+
+void GpuPresenter::Draw() {
+    const view::Rect dest = view::Letterbox(output_, texture_size_, square_pixels_);
+    const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
+    view::Prescale pre = view::PrescaleFor(texture_size_, dest);
+    pre.x = std::min(pre.x, std::max(1, max_texture_ / std::max(1, texture_size_.width)));
+    pre.y = std::min(pre.y, std::max(1, max_texture_ / std::max(1, texture_size_.height)));
+    if (pre.smooth && render_targets_) {
+        const view::Size size{texture_size_.width * pre.x, texture_size_.height * pre.y};
+        if (prescaled_ == nullptr || size != prescaled_size_) {
+            if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                           SDL_TEXTUREACCESS_TARGET, size.width, size.height);
+            if (prescaled_ != nullptr) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+            prescaled_size_ = size;
+        }
+        if (prescaled_ != nullptr && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, prescaled_, nullptr, &to);
+            return;
+        }
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+}
+
+// Straight into the window's own pixels, for displays without a graphics processor (a virtual
+// X server, a remote display): the CPU scales only what changed and hands the window system
+// only those rectangles, so a blinking cursor costs a few hundred pixels a blink.
+class CpuPresenter final : public Presenter {
+  public:
+    CpuPresenter(SDL_Window* window, bool square_pixels)
+        : window_(window), square_pixels_(square_pixels) {
+        Invalidate();
+    }
+
+    bool ok() const { return surface_ != nullptr && usable_; }
+    view::Size output_size() const override { return output_; }
+    void Invalidate() override;
+    const char* name() const override { return "window surface"; }
+    void Show(const pc::Frame& frame, const view::Damage& damage) override;
+
+  private:
+    SDL_Window* window_;
+    bool square_pixels_;
+    SDL_Surface* surface_ = nullptr;
+    bool usable_ = false;
+    view::PixelLayout layout_;
+    view::Size output_;
+    view::Rect dest_;
+    view::Scaler scaler_;
+    bool whole_ = true;
+};
+
+void CpuPresenter::Invalidate() {
+    surface_ = SDL_GetWindowSurface(window_);
+    output_ = surface_ != nullptr ? view::Size{surface_->w, surface_->h} : view::Size{};
+    if (surface_ != nullptr) {
+        const SDL_PixelFormat* format = surface_->format;
+        usable_ = format->BytesPerPixel == 4;
+        layout_.red_shift = format->Rshift;
+        layout_.green_shift = format->Gshift;
+        layout_.blue_shift = format->Bshift;
+        layout_.opaque = format->Amask;
+    }
+    whole_ = true;
+}
+
+void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
+    if (surface_ == nullptr || !usable_) return;
+    const view::Rect dest = view::Letterbox(output_, FrameSize(frame), square_pixels_);
+    if (dest != dest_) whole_ = true;
+    dest_ = dest;
+    scaler_.Prepare(frame.width, frame.height, dest.width, dest.height);
+    if (!whole_ && !damage.any) return;
+    const view::Rect area =
+        whole_ ? view::Rect{0, 0, dest.width, dest.height} : scaler_.Affected(damage.rect);
+    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+    auto* pixels = static_cast<uint32_t*>(surface_->pixels);
+    const int pitch = surface_->pitch / 4;
+    if (whole_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    scaler_.Draw(frame, area, layout_, pixels + static_cast<size_t>(dest.y) * pitch + dest.x,
+                 pitch);
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (whole_) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (area.width > 0 && area.height > 0) {
+        const SDL_Rect rect{dest.x + area.x, dest.y + area.y, area.width, area.height};
+        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+    whole_ = false;
+}
+
+bool HaveGraphicsDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("renderD") || name.starts_with("card")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WantRenderer() {
+    const char* forced = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (forced != nullptr && forced[0] != '\0') return true;
+    return HaveGraphicsDevice();
+}
+
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels) {
+    if (!renderer) {
+        // Straight to the X server: SDL would otherwise go through OpenGL, on the CPU as well.
+        if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
+        auto cpu = std::make_unique<CpuPresenter>(window, square_pixels);
+        if (cpu->ok()) return cpu;  // else a surface of another depth: the renderer converts
+    }
+    SDL_Renderer* sdl_renderer = SDL_CreateRenderer(window, -1, kRendererFlags);
+    if (sdl_renderer == nullptr) sdl_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl_renderer == nullptr) {
+        std::fprintf(stderr, "glyphdemo: cannot draw in the window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<GpuPresenter>(window, sdl_renderer, square_pixels);
+}
+
+}  // namespace front

@@ -1,0 +1,38 @@
+// Putting frames into the window: through SDL's renderer where a graphics processor draws, or
+// straight into the window's own pixels where the CPU would draw anyway.
+#pragma once
+
+#include <memory>
+
+#include "frontend/window/scaler.h"
+#include "frontend/window/view.h"
+#include "platform/host/frame.h"
+
+struct SDL_Window;
+
+namespace front {
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // The window's drawable size in pixels (more than its size on high-DPI displays).
+    virtual view::Size output_size() const = 0;
+    // The window changed size or was uncovered: the next Show draws everything.
+    virtual void Invalidate() = 0;
+    // Shows `frame`, of which `damage` differs from the frame shown before.
+    virtual void Show(const pc::Frame& frame, const view::Damage& damage) = 0;
+    // How the picture gets to the screen, for the trace and the benchmark.
+    virtual const char* name() const = 0;
+};
+
+// Whether to draw through SDL's renderer, decided from what is cheap to know, without creating
+// a renderer: a renderer the user chose (SDL_RENDER_DRIVER), or a graphics device to render on.
+// Without one, OpenGL would rasterise on the CPU with threads of its own, which costs more per
+// frame than drawing the pixels ourselves.
+bool WantRenderer();
+
+// The presenter for `window`: the window surface unless `renderer` (or the surface is not 32
+// bits a pixel), else SDL's renderer; null with a message on stderr when neither works.
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels);
+
+}  // namespace front

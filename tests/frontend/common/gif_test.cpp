@@ -1,0 +1,179 @@
+// The recorder's GIF, decoded again with giflib: every frame as the picture was, the delays as
+// the recording's clock had them, and nothing more than changed.
+#include "frontend/common/gif.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using front::GifRecorder;
+using std::chrono::milliseconds;
+
+pc::Frame Filled(int width, int height, int colour) {
+    pc::Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<size_t>(width) * height, pc::PaletteColour(colour));
+    return frame;
+}
+
+struct Decoded {
+    std::vector<pc::Frame> frames;  // the screen after each image, as a player shows it
+    std::vector<int> delays;
+    std::vector<GifImageDesc> images;
+    int width = 0, height = 0;
+};
+
+struct Reader {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+    static int Read(GifFileType* gif, GifByteType* out, int size) {
+        auto* self = static_cast<Reader*>(gif->UserData);
+        const size_t n = std::min(static_cast<size_t>(size), self->bytes->size() - self->at);
+        std::memcpy(out, self->bytes->data() + self->at, n);
+        self->at += n;
+        return static_cast<int>(n);
+    }
+};
+
+Decoded Decode(const std::vector<uint8_t>& bytes) {
+    Decoded decoded;
+    Reader reader{&bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, &Reader::Read, &error);
+    EXPECT_NE(gif, nullptr) << GifErrorString(error);
+    if (gif == nullptr) return decoded;
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    decoded.width = gif->SWidth;
+    decoded.height = gif->SHeight;
+    pc::Frame screen = Filled(gif->SWidth, gif->SHeight, 0);
+    int disposal = DISPOSE_DO_NOT;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        if (disposal == DISPOSE_BACKGROUND) screen = Filled(gif->SWidth, gif->SHeight, 0);
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        disposal = control.DisposalMode;
+        const GifImageDesc& desc = image.ImageDesc;
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        EXPECT_NE(map, nullptr);
+        for (int y = 0; y < desc.Height; ++y) {
+            for (int x = 0; x < desc.Width; ++x) {
+                const GifColorType c = map->Colors[image.RasterBits[y * desc.Width + x]];
+                const uint8_t rgba[4] = {c.Red, c.Green, c.Blue, 0xFF};
+                std::memcpy(&screen.pixels[static_cast<size_t>(desc.Top + y) * screen.width +
+                                           desc.Left + x],
+                            rgba, 4);
+            }
+        }
+        decoded.frames.push_back(screen);
+        decoded.delays.push_back(control.DelayTime);
+        decoded.images.push_back(desc);
+    }
+    DGifCloseFile(gif, &error);
+    return decoded;
+}
+
+// The top-left `width` x `height` of `screen`.
+pc::Frame Crop(const pc::Frame& screen, int width, int height) {
+    pc::Frame part = Filled(width, height, 0);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(&part.pixels[static_cast<size_t>(y) * width],
+                    &screen.pixels[static_cast<size_t>(y) * screen.width], 4u * width);
+    }
+    return part;
+}
+
+TEST(GifRecorder, FramesComeBackExactlyWithTheirDelays) {
+    GifRecorder gif;
+    pc::Frame a = Filled(40, 30, 1);
+    pc::Frame b = a;
+    for (int x = 5; x < 9; ++x) b.pixels[10 * 40 + x] = pc::PaletteColour(14);  // a small change
+    pc::Frame c = Filled(40, 30, 15);
+    c.pixels[0] = pc::PaletteColour(4);
+    // At 70 frames a second, 10 frames apart: 14.29 hundredths each, the rounding carried.
+    auto frames = [](int n) { return std::chrono::nanoseconds(n * 1'000'000'000LL / 70); };
+    ASSERT_TRUE(gif.Add(a, frames(0)));
+    ASSERT_TRUE(gif.Add(b, frames(10)));
+    ASSERT_TRUE(gif.Add(b, frames(15)));  // the same picture: nothing new
+    ASSERT_TRUE(gif.Add(c, frames(20)));
+    const std::vector<uint8_t> file = gif.Finish(frames(30));
+    ASSERT_FALSE(file.empty()) << gif.error();
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF89a");
+
+    const Decoded decoded = Decode(file);
+    ASSERT_EQ(decoded.frames.size(), 3u);
+    EXPECT_EQ(decoded.frames[0].pixels, a.pixels);
+    EXPECT_EQ(decoded.frames[1].pixels, b.pixels);
+    EXPECT_EQ(decoded.frames[2].pixels, c.pixels);
+    EXPECT_EQ(decoded.delays, (std::vector<int>{14, 15, 14}));  // 0, 14, 29, 43 hundredths
+    // Only the rectangle that changed is stored.
+    EXPECT_EQ(decoded.images[1].Left, 5);
+    EXPECT_EQ(decoded.images[1].Top, 10);
+    EXPECT_EQ(decoded.images[1].Width, 4);
+    EXPECT_EQ(decoded.images[1].Height, 1);
+}
+
+// Players show delays under two hundredths as ten: a quicker change gives way to the next one,
+// which takes its start, so the time still adds up.
+TEST(GifRecorder, ChangesTooQuickToShowGiveWayToTheNext) {
+    GifRecorder gif;
+    ASSERT_TRUE(gif.Add(Filled(8, 8, 1), milliseconds(0)));
+    ASSERT_TRUE(gif.Add(Filled(8, 8, 2), milliseconds(100)));
+    ASSERT_TRUE(gif.Add(Filled(8, 8, 3), milliseconds(108)));  // 1 hundredth after the last
+    ASSERT_TRUE(gif.Add(Filled(8, 8, 4), milliseconds(300)));
+    const Decoded decoded = Decode(gif.Finish(milliseconds(500)));
+    ASSERT_EQ(decoded.frames.size(), 3u);
+    EXPECT_EQ(decoded.frames[1].pixels, Filled(8, 8, 3).pixels);
+    EXPECT_EQ(decoded.delays, (std::vector<int>{10, 20, 20}));
+}
+
+// Text at 720x400 and graphics at 640x350 in one recording: the file's screen is the larger,
+// the smaller picture at its top-left with nothing of the larger around it.
+TEST(GifRecorder, PicturesOfTwoSizes) {
+    GifRecorder gif;
+    const pc::Frame big = Filled(72, 40, 1);
+    pc::Frame small = Filled(64, 35, 2);
+    small.pixels[3] = pc::PaletteColour(12);
+    ASSERT_TRUE(gif.Add(small, milliseconds(0)));
+    ASSERT_TRUE(gif.Add(big, milliseconds(100)));
+    ASSERT_TRUE(gif.Add(small, milliseconds(200)));
+    const Decoded decoded = Decode(gif.Finish(milliseconds(300)));
+    EXPECT_EQ(decoded.width, 72);
+    EXPECT_EQ(decoded.height, 40);
+    ASSERT_EQ(decoded.frames.size(), 3u);
+    EXPECT_EQ(Crop(decoded.frames[0], 64, 35).pixels, small.pixels);
+    EXPECT_EQ(decoded.frames[1].pixels, big.pixels);
+    EXPECT_EQ(Crop(decoded.frames[2], 64, 35).pixels, small.pixels);
+    EXPECT_EQ(decoded.frames[2].pixels[static_cast<size_t>(39) * 72 + 71], pc::PaletteColour(0));
+}
+
+TEST(GifRecorder, RefusesWhatItCannotRecord) {
+    {
+        GifRecorder gif;
+        EXPECT_TRUE(gif.Finish(milliseconds(10)).empty());  // nothing shown
+        EXPECT_FALSE(gif.error().empty());
+    }
+    {
+        GifRecorder gif;
+        pc::Frame broken = Filled(4, 4, 1);
+        broken.pixels.pop_back();
+        EXPECT_FALSE(gif.Add(broken, milliseconds(0)));
+        EXPECT_FALSE(gif.error().empty());
+    }
+    {
+        // More colours than a GIF frame can hold losslessly.
+        GifRecorder gif;
+        pc::Frame many = Filled(300, 1, 0);
+        for (int x = 0; x < 300; ++x) many.pixels[x] = static_cast<uint32_t>(x) | 0xFF000000u;
+        EXPECT_TRUE(gif.Add(many, milliseconds(0)));  // written once its end is known
+        EXPECT_TRUE(gif.Finish(milliseconds(100)).empty());
+        EXPECT_NE(gif.error().find("256"), std::string::npos) << gif.error();
+    }
+}
+
+}  // namespace
