@@ -42,8 +42,7 @@ bool SameFrame(const pc::Frame& a, const pc::Frame& b) {
 }
 
 bool Consistent(const pc::Frame& frame) {
-    return frame.width > 0 && frame.height > 0 && frame.width <= 0xFFFF &&
-           frame.height <= 0xFFFF &&
+    return frame.width > 0 && frame.height > 0 && frame.width <= 0xFFFF && frame.height <= 0xFFFF &&
            frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
 }
 
@@ -140,8 +139,8 @@ bool GifRecorder::WritePending(int delay, bool next_size_differs) {
     }
     GifFileType* gif = encoder_->gif;
     const bool resized = canvas_.width != pending_.width || canvas_.height != pending_.height;
-    const Rect rect = resized ? Rect{0, 0, pending_.width, pending_.height}
-                              : Changed(canvas_, pending_);
+    const Rect rect =
+        resized ? Rect{0, 0, pending_.width, pending_.height} : Changed(canvas_, pending_);
 
     // The colours of the rectangle, in the order they come.
     std::unordered_map<uint32_t, GifByteType> index;

@@ -42,7 +42,7 @@ class GifRecorder {
     pc::Frame canvas_;   // what a player shows after the frames written so far
     pc::Frame pending_;  // the newest frame, written once its end is known
     bool have_pending_ = false;
-    int64_t pending_since_ = 0;  // in hundredths of a second on the recording's clock
+    int64_t pending_since_ = 0;   // in hundredths of a second on the recording's clock
     int width_ = 0, height_ = 0;  // the largest picture so far: the file's screen
     std::string error_;
 };

@@ -218,7 +218,8 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool
         if (cpu->ok()) return cpu;  // else a surface of another depth: the renderer converts
     }
     SDL_Renderer* sdl_renderer = SDL_CreateRenderer(window, -1, kRendererFlags);
-    if (sdl_renderer == nullptr) sdl_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (sdl_renderer == nullptr)
+        sdl_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (sdl_renderer == nullptr) {
         std::fprintf(stderr, "glyphdemo: cannot draw in the window: %s\n", SDL_GetError());
         return nullptr;

@@ -145,6 +145,7 @@ class Window : public pc::Host {
     // Keeps the emulated mouse under the host pointer, or the pointer on the emulated mouse
     // when the picture moved under it.
     void FollowPointer(pc::Machine& machine);
+    void PlacePointer(view::Point driver, view::Rect dest, view::Size extent);
     void UpdatePointerVisibility(const pc::Machine& machine);
     // Asks the machine whether the screen changed since the last poll; true when it did.
     bool TakeScreenChange(const pc::Machine& machine);
@@ -154,6 +155,10 @@ class Window : public pc::Host {
     // While paused: the program does not run, the window still answers.
     void StayPaused(pc::Machine& machine);
     void WindowResized();
+    // Once the window manager has put its frame around the window: the window as large as fits
+    // the usable area less that frame, centred in it.
+    void FitToFrame();
+    void ReportReduced(const view::WindowFit& fit) const;
     void ToggleFullscreen();
     void TogglePause();
     void Screenshot(const pc::Machine& machine);
@@ -167,6 +172,10 @@ class Window : public pc::Host {
 
     const Options& options_;
     SDL_Window* window_ = nullptr;
+    view::WindowFit fit_;
+    view::Size image_;  // the picture the window opened for
+    bool frame_known_ = false;
+    Clock::time_point opened_ = Clock::now();
     std::unique_ptr<Presenter> presenter_;
     view::Size window_size_;  // in the window system's units
     FramePacer pacer_{Clock::now()};
@@ -186,8 +195,9 @@ class Window : public pc::Host {
         bool moved = false;
         std::optional<view::Point> last_driver;  // where the driver was after our last move
         view::Size last_extent;
-        std::optional<view::Rect> last_dest;
+        view::Rect last_dest;
         bool hidden = false;
+        bool keep_cell = false;  // the picture moved: put the pointer on the program's cursor
     } pointer_;
 
     std::unique_ptr<Recording> recording_;
@@ -219,11 +229,13 @@ std::pair<SDL_Rect, SDL_Rect> DesktopAreas() {
 bool Window::Open(const pc::DisplayMode& mode) {
     const auto [usable, bounds] = DesktopAreas();
     const view::Size image = ImageSize(mode);
+    image_ = image;
     view::WindowFit fit =
         view::FitWindow(image, options_.square_pixels, {usable.w, usable.h}, options_.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - fit.size.width) / 2),
+                               usable.y + std::max(0, (usable.h - fit.size.height) / 2),
                                fit.size.width, fit.size.height, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%scannot open a window: %s\n", kPrefix, SDL_GetError());
@@ -235,21 +247,9 @@ bool Window::Open(const pc::DisplayMode& mode) {
         SDL_SetWindowMaximumSize(window_, kMaxDesktops * bounds.w, kMaxDesktops * bounds.h);
     }
     SDL_ShowWindow(window_);
-    // The frame the window manager puts around the window is known once it is shown.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (!options_.fullscreen &&
-        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        const view::Size inside{usable.w - left - right, usable.h - top - bottom};
-        fit = view::FitWindow(image, options_.square_pixels, inside, options_.scale);
-        SDL_SetWindowSize(window_, fit.size.width, fit.size.height);
-        SDL_SetWindowPosition(window_,
-                              usable.x + left + std::max(0, (inside.width - fit.size.width) / 2),
-                              usable.y + top + std::max(0, (inside.height - fit.size.height) / 2));
-    }
-    if (fit.reduced) {
-        std::fprintf(stderr, "%s--scale %d does not fit on the desktop; using --scale %d\n",
-                     kPrefix, options_.scale, fit.scale);
-    }
+    if (fit.reduced) ReportReduced(fit);
+    fit_ = fit;
+    frame_known_ = options_.fullscreen;
 
     presenter_ = MakePresenter(window_, WantRenderer(), options_.square_pixels);
     if (presenter_ == nullptr) return false;
@@ -265,10 +265,38 @@ bool Window::Open(const pc::DisplayMode& mode) {
     return true;
 }
 
+void Window::ReportReduced(const view::WindowFit& fit) const {
+    std::fprintf(stderr, "%s--scale %d does not fit on the desktop; using --scale %d\n", kPrefix,
+                 options_.scale, fit.scale);
+}
+
+// How long a window manager may take to put its frame around a new window.
+constexpr milliseconds kFrameWait{1000};
+
+void Window::FitToFrame() {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    const bool framed = top > 0 || left > 0 || bottom > 0 || right > 0;
+    if (!framed && Clock::now() - opened_ < kFrameWait) return;
+    frame_known_ = true;
+    if (!framed || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    const auto [usable, bounds] = DesktopAreas();
+    const view::Size inside{usable.w - left - right, usable.h - top - bottom};
+    const view::WindowFit fit =
+        view::FitWindow(image_, options_.square_pixels, inside, options_.scale);
+    SDL_SetWindowSize(window_, fit.size.width, fit.size.height);
+    SDL_SetWindowPosition(window_,
+                          usable.x + left + std::max(0, (inside.width - fit.size.width) / 2),
+                          usable.y + top + std::max(0, (inside.height - fit.size.height) / 2));
+    if (fit.reduced && (!fit_.reduced || fit.scale != fit_.scale)) ReportReduced(fit);
+    fit_ = fit;
+}
+
 void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     presenter_->Invalidate();
     redraw_ = true;
+    pointer_.keep_cell = true;
 }
 
 void Window::Poll(pc::Machine& machine) {
@@ -286,6 +314,7 @@ void Window::Poll(pc::Machine& machine) {
     } else if (now >= next_pump_) {
         next_pump_ = now + kPumpInterval;
         news = PumpEvents(machine);
+        if (!frame_known_) FitToFrame();
     }
     if (Ending()) {
         machine.Stop();
@@ -461,29 +490,43 @@ void Window::FollowPointer(pc::Machine& machine) {
     const view::Rect dest = PictureRect(mode);
     pc::MouseDriver& mouse = machine.mouse();
     const view::Point driver{mouse.x(), mouse.y()};
-    // Move when the pointer moved, when the mode changed under it, and when the driver went
-    // elsewhere on its own (a reset centres it).
+    if (pointer_.keep_cell && pointer_.in_window && extent == pointer_.last_extent) {
+        PlacePointer(driver, dest, extent);
+        pointer_.last_dest = dest;
+        pointer_.last_driver = driver;
+        return;
+    }
+    pointer_.keep_cell = false;
+    // Move when the pointer moved, when the picture or the mode changed under it, and when the
+    // driver went elsewhere on its own (a reset centres it).
     const bool moved_elsewhere = pointer_.last_driver && driver != *pointer_.last_driver;
-    const bool resized = pointer_.last_dest && dest != *pointer_.last_dest;
-    const bool extent_changed = extent != pointer_.last_extent;
-    if (!pointer_.moved && !extent_changed && !resized && !moved_elsewhere) return;
+    if (!pointer_.moved && extent == pointer_.last_extent && dest == pointer_.last_dest &&
+        !moved_elsewhere) {
+        return;
+    }
     pointer_.last_extent = extent;
     pointer_.last_dest = dest;
-    if (pointer_.in_window && resized && !pointer_.moved && !extent_changed && !moved_elsewhere) {
-        // The picture moved under the pointer (full screen, a resize): the pointer goes to where
-        // the program's cursor is, so that the cursor stays on its cell.
-        const view::Size output = presenter_->output_size();
-        const auto [x, y] = view::DriverToPointer(driver, dest, extent);
-        SDL_WarpMouseInWindow(
-            window_, static_cast<int>(x * window_size_.width / std::max(1, output.width)),
-            static_cast<int>(y * window_size_.height / std::max(1, output.height)));
-    } else if (pointer_.in_window) {
+    pointer_.moved = false;
+    if (pointer_.in_window) {
         const auto [x, y] = PointerPixels();
         const view::Point target = view::PointerToDriver(x, y, dest, extent);
         if (target != driver) mouse.MoveTo(machine, target.x, target.y);
     }
-    pointer_.moved = false;
     pointer_.last_driver = view::Point{mouse.x(), mouse.y()};
+}
+
+// The picture moved under the pointer (full screen, a resize): the pointer goes to where the
+// program's cursor is, so that the cursor stays on its cell. Motion from before is old news.
+void Window::PlacePointer(view::Point driver, view::Rect dest, view::Size extent) {
+    const view::Size output = presenter_->output_size();
+    const auto [x, y] = view::DriverToPointer(driver, dest, extent);
+    pointer_.x = static_cast<int>(x * window_size_.width / std::max(1, output.width));
+    pointer_.y = static_cast<int>(y * window_size_.height / std::max(1, output.height));
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    SDL_WarpMouseInWindow(window_, pointer_.x, pointer_.y);
+    pointer_.keep_cell = false;
+    pointer_.moved = false;
 }
 
 void Window::UpdatePointerVisibility(const pc::Machine& machine) {

@@ -65,9 +65,10 @@ Decoded Decode(const std::vector<uint8_t>& bytes) {
             for (int x = 0; x < desc.Width; ++x) {
                 const GifColorType c = map->Colors[image.RasterBits[y * desc.Width + x]];
                 const uint8_t rgba[4] = {c.Red, c.Green, c.Blue, 0xFF};
-                std::memcpy(&screen.pixels[static_cast<size_t>(desc.Top + y) * screen.width +
-                                           desc.Left + x],
-                            rgba, 4);
+                std::memcpy(
+                    &screen
+                         .pixels[static_cast<size_t>(desc.Top + y) * screen.width + desc.Left + x],
+                    rgba, 4);
             }
         }
         decoded.frames.push_back(screen);

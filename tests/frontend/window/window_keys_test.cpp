@@ -1,5 +1,5 @@
-// The keys the window keeps: each with its modifiers exactly, Shift never mattering; their
-// look-alikes go to the program.
+// The keys the window keeps: each with its modifiers exactly, Shift only where it is part of
+// the key; their look-alikes go to the program.
 #include <gtest/gtest.h>
 
 #if GLYPHDEMO_HAVE_WINDOW
@@ -26,7 +26,8 @@ TEST(WindowKeys, EachKeyWithItsModifiers) {
         {SDL_SCANCODE_RETURN, KMOD_NONE, WindowKey::None},
         {SDL_SCANCODE_SPACE, KMOD_LALT, WindowKey::None},
         {SDL_SCANCODE_F5, KMOD_LCTRL, WindowKey::Screenshot},
-        {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_SHIFT, WindowKey::Screenshot},
+        {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_LSHIFT, WindowKey::Record},  // where Ctrl+Alt+F5 is
+                                                                         // the console's
         {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, WindowKey::Record},
         {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_RALT | KMOD_SHIFT, WindowKey::Record},
         {SDL_SCANCODE_F5, KMOD_NONE, WindowKey::None},

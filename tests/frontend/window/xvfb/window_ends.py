@@ -4,7 +4,7 @@
 For each screen (the introduction, the mouse explanation, the grid, the gallery, the graphics
 introduction, the three font pages, the closing note, and the final screen once the program has
 ended) and each way out (the window's close box, i.e. WM_DELETE_WINDOW; SIGINT as Ctrl+C sends;
-SIGTERM), one glyphdemo process on a virtual X server of its own is walked to that screen with
+SIGTERM; Ctrl+F9, the window's key to quit), one glyphdemo process on a virtual X server of its own is walked to that screen with
 keys, every screen on the way compared with the headless runner's screenshot of it, and then
 ended. It must exit with the code the README gives, print nothing, and in a sanitizer build report
 nothing of glyphdemo's own. The final screen also ends with a key. A window destroyed from the
@@ -64,6 +64,7 @@ WAYS = [
     ("SIGINT", 130, 130),
     ("SIGTERM", 143, 143),
     ("destroyed", 0, 0),
+    ("Ctrl+F9", 0, 0),  # the window's key to quit, also once the program has ended
     ("key", None, 0),  # only once the program has ended: before, a key moves the demo on
 ]
 
@@ -238,6 +239,8 @@ def run_case(binary, screens, sampler, screen, way):
                     demo.signal(signal.SIGTERM)
                 elif way == "destroyed":
                     demo.xdotool("windowclose", demo.window)
+                elif way == "Ctrl+F9":
+                    demo.key("ctrl+F9")
                 else:
                     demo.key("space")
                 try:
@@ -267,13 +270,21 @@ def run_case(binary, screens, sampler, screen, way):
 
 
 def no_server(binary):
-    """DISPLAY names no server: one line of glyphdemo's naming the headless way, exit code 1.
-    Returns the problems. Lines of the system's libraries (Wayland's, tried after X) may come
-    before it."""
+    """DISPLAY names no server, with and without XDG_RUNTIME_DIR: one line of glyphdemo's
+    naming the headless way, and nothing from the system's libraries, exit code 1. Returns the
+    problems."""
+    problems = []
+    for keep_runtime_dir in (True, False):
+        problems += no_server_once(binary, keep_runtime_dir)
+    return problems
+
+
+def no_server_once(binary, keep_runtime_dir):
     number = next(n for n in range(4000, 5000)
                   if not os.path.exists("/tmp/.X11-unix/X%d" % n) and
                   not os.path.exists("/tmp/.X%d-lock" % n))
-    demo = xharness.Demo(types.SimpleNamespace(display=":%d" % number), binary)
+    env = {} if keep_runtime_dir else {"XDG_RUNTIME_DIR": None}
+    demo = xharness.Demo(types.SimpleNamespace(display=":%d" % number), binary, env=env)
     problems = []
     try:
         out, err = demo.process.communicate(timeout=END_TIMEOUT)
@@ -288,8 +299,9 @@ def no_server(binary):
         problems.append("printed on stdout: %r" % out[:500])
     if own:
         problems.append("leaks in glyphdemo's code:\n" + "\n".join(own))
-    if len(ours) != 1 or "--headless --script FILE" not in ours[0]:
-        problems.append("stderr is not one line naming the headless way: %r" % rest[:3000])
+    if len(ours) != 1 or "--headless --script FILE" not in ours[0] or rest.strip() != ours[0]:
+        problems.append("stderr (XDG_RUNTIME_DIR %s) is not one line naming the headless way: "
+                        "%r" % ("set" if keep_runtime_dir else "unset", rest[:3000]))
     return problems
 
 

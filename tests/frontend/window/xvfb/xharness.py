@@ -129,18 +129,123 @@ def read_png(path):
     return Image(width, height, pixels)
 
 
+def _lzw_decode(data, min_size):
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    table = [bytes([i]) for i in range(clear)] + [b"", b""]
+    size, previous, out, at, bits = min_size + 1, None, bytearray(), 0, len(data) * 8
+    data = bytes(data) + b"\0\0\0"
+    while at + size <= bits:
+        code = (int.from_bytes(data[at // 8:at // 8 + 3], "little") >> (at % 8)) & ((1 << size) - 1)
+        at += size
+        if code == clear:
+            table, size, previous = table[:end + 1], min_size + 1, None
+            continue
+        if code == end:
+            break
+        if previous is None:
+            entry = table[code]
+        else:
+            entry = table[code] if code < len(table) else previous + previous[:1]
+            if len(table) < 4096:
+                table.append(previous + entry[:1])
+        out += entry
+        previous = entry
+        if len(table) == 1 << size and size < 12:
+            size += 1
+    return out
+
+
+def read_gif(path):
+    """The frames of a GIF as a player shows them, each the whole screen as an Image, with its
+    delay in hundredths of a second. Enough of the format for what glyphdemo writes: colour
+    tables, graphic control blocks (delay, disposal), no interlacing."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:6] not in (b"GIF87a", b"GIF89a"):
+        raise ValueError(path + ": not a GIF")
+    width, height, packed = struct.unpack("<HHB", data[6:11])
+    pos = 13
+
+    def colour_table(packed, pos):
+        count = 2 << (packed & 7)
+        raw = data[pos:pos + 3 * count]
+        return [raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2] for i in range(0, len(raw), 3)], \
+            pos + 3 * count
+
+    def sub_blocks(pos):
+        body = bytearray()
+        while data[pos] != 0:
+            body += data[pos + 1:pos + 1 + data[pos]]
+            pos += 1 + data[pos]
+        return body, pos + 1
+
+    global_table = None
+    if packed & 0x80:
+        global_table, pos = colour_table(packed, pos)
+    screen = [0] * (width * height)
+    frames, delay, disposal, previous = [], 0, 0, None
+    while pos < len(data):
+        kind = data[pos]
+        if kind == 0x3B:
+            break
+        if kind == 0x21:
+            label = data[pos + 1]
+            body, pos = sub_blocks(pos + 2)
+            if label == 0xF9:
+                disposal, delay = (body[0] >> 2) & 7, body[1] | body[2] << 8
+            continue
+        if kind != 0x2C:
+            raise ValueError("%s: unexpected block %02x at %d" % (path, kind, pos))
+        left, top, w, h, packed = struct.unpack("<HHHHB", data[pos + 1:pos + 10])
+        pos += 10
+        table = global_table
+        if packed & 0x80:
+            table, pos = colour_table(packed, pos)
+        if packed & 0x40:
+            raise ValueError(path + ": interlaced frames are not read here")
+        min_size = data[pos]
+        body, pos = sub_blocks(pos + 1)
+        indices = _lzw_decode(body, min_size)
+        if previous is not None and previous[0] == 2:  # the frame before is cleared away
+            _, pl, pt, pw, ph = previous
+            for y in range(pt, pt + ph):
+                screen[y * width + pl:y * width + pl + pw] = [0] * pw
+        for y in range(h):
+            row = indices[y * w:(y + 1) * w]
+            screen[(top + y) * width + left:(top + y) * width + left + w] = [table[i] for i in row]
+        frames.append((Image(width, height, list(screen)), delay))
+        previous = (disposal, left, top, w, h)
+        delay, disposal = 0, 0
+    return frames
+
+
 def parse_xwd(data):
     fields = struct.unpack(">25I", data[:100])
     (header_size, _version, _format, _depth, width, height, _xoffset, byte_order, _unit,
      _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual, red_mask, green_mask, blue_mask,
      _bits_rgb, _entries, ncolours) = fields[:20]
-    if bits_per_pixel != 32:
-        raise ValueError("xwd: %d bits a pixel, expected 32" % bits_per_pixel)
+    if bits_per_pixel not in (24, 32):
+        raise ValueError("xwd: %d bits a pixel, expected 24 or 32" % bits_per_pixel)
     offset = header_size + ncolours * 12
     words = array.array("I")
-    words.frombytes(data[offset:offset + height * bytes_per_line])
-    if (byte_order == 0) != (sys.byteorder == "little"):
-        words.byteswap()
+    if bits_per_pixel == 32:
+        words.frombytes(data[offset:offset + height * bytes_per_line])
+        if (byte_order == 0) != (sys.byteorder == "little"):
+            words.byteswap()
+    else:  # three bytes a pixel, as some servers keep depth 24; rows padded to bytes_per_line
+        packed = bytearray()
+        for y in range(height):
+            row = data[offset + y * bytes_per_line:offset + y * bytes_per_line + 3 * width]
+            padded = bytearray(4 * width)
+            if byte_order == 0:  # least significant byte first
+                padded[0::4], padded[1::4], padded[2::4] = row[0::3], row[1::3], row[2::3]
+            else:
+                padded[0::4], padded[1::4], padded[2::4] = row[2::3], row[1::3], row[0::3]
+            packed += padded
+        words.frombytes(bytes(packed))
+        if sys.byteorder != "little":
+            words.byteswap()
+        bytes_per_line = 4 * width
 
     def shift(mask):
         return (mask & -mask).bit_length() - 1
@@ -160,7 +265,8 @@ def parse_xwd(data):
 
 
 class X11Connection:
-    """Just enough of the X protocol to send a window the message that its close box sends."""
+    """Just enough of the X protocol to send a window the message that its close box sends, and
+    to put up a panel that takes a strip of the screen as desktop panels do."""
 
     def __init__(self, display_number):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -169,7 +275,12 @@ class X11Connection:
         head = self._read(8)
         if head[0] != 1:
             raise RuntimeError("X server refused the connection")
-        self._read(struct.unpack("<H", head[6:8])[0] * 4)
+        setup = self._read(struct.unpack("<H", head[6:8])[0] * 4)
+        self.id_base, self.id_mask = struct.unpack("<II", setup[4:12])
+        vendor_length, formats = struct.unpack("<H", setup[16:18])[0], setup[21]
+        screen = 32 + (vendor_length + 3) // 4 * 4 + 8 * formats
+        self.root = struct.unpack("<I", setup[screen:screen + 4])[0]
+        self.next_id = 1
 
     def _read(self, n):
         data = b""
@@ -203,6 +314,65 @@ class X11Connection:
         self.sock.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
         self.sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: wait until it is done
         self._reply()
+
+    def change_property(self, window, name, kind, values):
+        data = struct.pack("<%di" % len(values), *values)
+        self.sock.sendall(struct.pack("<BBHIIIBxxxI", 18, 0, 6 + len(values), window,
+                                      self.intern_atom(name), kind, 32, len(values)) + data)
+
+    def create_panel(self, x, y, width, height, strut):
+        """A mapped dock window at (x, y) that keeps `strut` (left, right, top, bottom, then the
+        eight start and end coordinates of _NET_WM_STRUT_PARTIAL) free of other windows."""
+        window = self.id_base | (self.next_id & self.id_mask)
+        self.next_id += 1
+        # CreateWindow: InputOutput, parent's depth and visual, a black background pixel.
+        self.sock.sendall(struct.pack("<BBHIIhhHHHHIII", 1, 0, 9, window, self.root, x, y,
+                                      width, height, 0, 1, 0, 0x2, 0))
+        atom, cardinal, size_hints = 4, 6, 41
+        # WM_NORMAL_HINTS: the place and size are the user's (USPosition, USSize), so the window
+        # manager leaves them as they are.
+        self.change_property(window, "WM_NORMAL_HINTS", size_hints,
+                             [1 | 2 | 4 | 8, x, y, width, height] + [0] * 13)
+        self.change_property(window, "_NET_WM_WINDOW_TYPE", atom,
+                             [self.intern_atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        self.change_property(window, "_NET_WM_STRUT_PARTIAL", cardinal, strut)
+        self.change_property(window, "_NET_WM_STRUT", cardinal, strut[:4])
+        self.sock.sendall(struct.pack("<BxHI", 8, 2, window))  # MapWindow
+        self.sock.sendall(struct.pack("<BxH", 43, 1))  # GetInputFocus: wait until it is done
+        self._reply()
+        return window
+
+    def origin(self, window):
+        """Where the window's top-left pixel is on the screen (TranslateCoordinates)."""
+        self.sock.sendall(struct.pack("<BxHIIhh", 40, 4, window, self.root, 0, 0))
+        reply = self._reply()
+        return struct.unpack("<hh", reply[12:16])
+
+    def frame_extents(self, window):
+        """_NET_FRAME_EXTENTS (left, right, top, bottom) that the window manager set, or None."""
+        atom = self.intern_atom("_NET_FRAME_EXTENTS")
+        self.sock.sendall(struct.pack("<BBHIIIII", 20, 0, 6, window, atom, 6, 0, 4))
+        reply = self._reply()
+        length = struct.unpack("<I", reply[16:20])[0]
+        return struct.unpack("<4I", reply[32:48]) if length == 4 else None
+
+    def pointer_visible(self):
+        """Whether the pointer's current image has a pixel that is not fully transparent (the
+        XFIXES extension's GetCursorImage)."""
+        name = b"XFIXES"
+        self.sock.sendall(struct.pack("<BxHH2x", 98, 2 + (len(name) + 3) // 4, len(name)) +
+                          name + b"\0" * ((4 - len(name) % 4) % 4))
+        reply = self._reply()
+        present, opcode = reply[8], reply[9]
+        if not present:
+            raise RuntimeError("the X server has no XFIXES")
+        self.sock.sendall(struct.pack("<BBHII", opcode, 0, 3, 5, 0))  # QueryVersion 5.0
+        self._reply()
+        self.sock.sendall(struct.pack("<BBH", opcode, 4, 1))  # GetCursorImage
+        reply = self._reply()
+        width, height = struct.unpack("<HH", reply[12:16])
+        pixels = struct.unpack("<%dI" % (width * height), reply[32:32 + 4 * width * height])
+        return any(p >> 24 for p in pixels)
 
     def close(self):
         self.sock.close()
@@ -251,7 +421,11 @@ class Demo:
         environment["LSAN_OPTIONS"] = ":".join(filter(None, [
             environment.get("LSAN_OPTIONS"), "suppressions=" + suppressions, "exitcode=0",
             "print_suppressions=0"]))
-        environment.update(env or {})
+        for name, value in (env or {}).items():  # None takes a variable away
+            if value is None:
+                environment.pop(name, None)
+            else:
+                environment[name] = value
         self.env = environment
         self.process = subprocess.Popen([binary] + list(args), cwd=cwd, env=environment,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -332,6 +506,34 @@ class Demo:
             fields = f.read().rsplit(")", 1)[1].split()
         ticks = os.sysconf("SC_CLK_TCK")
         return (int(fields[11]) + int(fields[12])) / ticks
+
+
+class Desktop:
+    """A virtual X server with a window manager (openbox) and a panel along the bottom, as a
+    desktop has; stop() ends them all. The X connection stays open: it holds the panel."""
+
+    def __init__(self, width, height, panel=30):
+        self.xvfb = Xvfb(width, height)
+        self.display = self.xvfb.display
+        self.number = self.xvfb.number
+        self.manager = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.display),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
+        self.connection = X11Connection(self.number)
+        self.panel = (0, height - panel, width, panel)
+        self.connection.create_panel(0, height - panel, width, panel,
+                                     [0, 0, 0, panel, 0, 0, 0, 0, 0, 0, 0, width - 1])
+        time.sleep(0.3)
+
+    def stop(self):
+        self.connection.close()
+        self.manager.terminate()
+        try:
+            self.manager.wait(5)
+        except subprocess.TimeoutExpired:
+            self.manager.kill()
+            self.manager.wait()
+        self.xvfb.stop()
 
 
 def wait_for(condition, timeout=30, interval=0.05):
