@@ -80,13 +80,17 @@ constexpr OptionInfo kOptions[] = {
 
 // What the window does with keys of its own, for --help.
 constexpr std::string_view kWindowKeys[][2] = {
+    {"Ctrl+F9", "quit at once (exit code 0)"},
     {"Alt+Enter", "full screen on and off"},
     {"Ctrl+F5", "a screenshot into the current folder (its name goes to stderr)"},
+    {"Ctrl+Alt+F5", "start or stop recording a GIF into the current folder"},
+    {"Ctrl+Shift+F5", "the same, where the desktop keeps Ctrl+Alt+F5 for its consoles"},
+    {"Alt+Pause", "pause the program (the title says so), and resume it"},
     {"any key", "after the program has ended: close the window"},
 };
 
 constexpr std::string_view kExitCodes[][2] = {
-    {"0", "the program ended, or the window was closed"},
+    {"0", "the program ended, or the window was closed or quit with Ctrl+F9"},
     {"1", "no window could be opened (no display)"},
     {"2", "a bad command line or script, or a file that could not be read or written"},
     {"3", "headless: the script ran out while the program still ran"},

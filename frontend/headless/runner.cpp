@@ -48,7 +48,10 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
     machine.SetHost(nullptr);
     machine.HookInterrupt(kKeyboardInterrupt, [](pc::Registers&) { return false; });
-    if (failure_ != 0) return failure_;
+    if (failure_ != 0) {
+        FinishRecording(machine);  // what was recorded up to the failure is kept
+        return failure_;
+    }
 
     // The program ended on its own (through DOS, or by returning from its entry point).
     status_.ended = true;
@@ -56,6 +59,7 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     if (phase_ == Phase::Waiting) ++next_;  // the program's end completes the wait
     phase_ = Phase::Finished;
     int ignored_line = 0;  // one warning for a line, also for the keys of one `type`
+    TakePicture(machine);
     for (; next_ < commands_.size(); ++next_) {
         const Command& command = commands_[next_];
         if (IsInput(command.kind)) {
@@ -65,8 +69,12 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
                     << " ignored\n";
         } else if (IsDump(command.kind) && !Dump(machine, command)) {
             return failure_;
+        } else if (IsRecording(command.kind) && !Recording(machine, command)) {
+            return failure_;
         }
     }
+    // A recording the script did not stop ends with the program.
+    if (!FinishRecording(machine)) return failure_;
     return outcome.exit_code.value_or(0);
 }
 
@@ -75,6 +83,10 @@ void Runner::Poll(pc::Machine& machine) {
     if (phase_ == Phase::Waiting) {
         if (!WaitHolds(machine)) return;
         phase_ = Phase::Commands;
+        // What the wait left on screen shows for its frames, until the next command changes it.
+        TakePicture(machine);
+        const int fps = std::max(1, machine.adapter().mode.frames_per_second);
+        clock_ += std::chrono::nanoseconds((kWaitFrames * 1'000'000'000LL + fps / 2) / fps);
         ++next_;
     }
     RunCommands(machine);
@@ -88,6 +100,7 @@ void Runner::RunCommands(pc::Machine& machine) {
             return;
         }
         if (!Execute(machine, command)) return;
+        TakePicture(machine);
     }
     errors_ << kPrefix << "the script ended while the program was still running\n";
     Fail(machine, kExitScriptRanOut);
@@ -160,8 +173,49 @@ bool Runner::Execute(pc::Machine& machine, const Command& command) {
         case CommandKind::Attrs:
         case CommandKind::State:
             return Dump(machine, command);
+        case CommandKind::Record:
+        case CommandKind::Stop:
+            return Recording(machine, command);
     }
     return true;
+}
+
+bool Runner::Recording(pc::Machine& machine, const Command& command) {
+    if (command.kind == CommandKind::Stop) return FinishRecording(machine);
+    auto recording = std::make_unique<Record>();
+    recording->command = &command;
+    recording->started = clock_;
+    if (!recording->file.Open(command.path, OutputOptions{settings_.wait_timeout, false})) {
+        errors_ << LinePrefix(command) << recording->file.error() << "\n";
+        Fail(machine, kExitUsage);
+        return false;
+    }
+    recording_ = std::move(recording);
+    TakePicture(machine);
+    return true;
+}
+
+void Runner::TakePicture(pc::Machine& machine) {
+    if (recording_ == nullptr) return;
+    pc::Frame frame;
+    pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
+    recording_->gif.Add(frame, clock_ - recording_->started);
+}
+
+bool Runner::FinishRecording(pc::Machine& machine) {
+    if (recording_ == nullptr) return true;
+    const std::unique_ptr<Record> recording = std::move(recording_);
+    const std::vector<uint8_t> bytes = recording->gif.Finish(clock_ - recording->started);
+    if (!bytes.empty() && recording->file.Write(bytes.data(), bytes.size()) &&
+        recording->file.Commit()) {
+        return true;
+    }
+    errors_ << LinePrefix(*recording->command)
+            << (bytes.empty() ? "recording not written: " + recording->gif.error()
+                              : recording->file.error())
+            << "\n";
+    if (failure_ == 0) Fail(machine, kExitUsage);
+    return false;
 }
 
 bool Runner::Dump(pc::Machine& machine, const Command& command) {

@@ -3,12 +3,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "frontend/common/dumps.h"
+#include "frontend/common/gif.h"
 #include "frontend/common/options.h"
+#include "frontend/common/output_file.h"
 #include "frontend/headless/script.h"
 #include "platform/host/host.h"
 #include "platform/host/program.h"
@@ -57,6 +60,10 @@ class Runner : public pc::Host {
     // Input and dump commands; false when the run must end (set failure_).
     bool Execute(pc::Machine& machine, const Command& command);
     bool Dump(pc::Machine& machine, const Command& command);
+    // Record and stop; a recording takes the picture after every command.
+    bool Recording(pc::Machine& machine, const Command& command);
+    void TakePicture(pc::Machine& machine);
+    bool FinishRecording(pc::Machine& machine);
     void Fail(pc::Machine& machine, int code);
 
     std::vector<Command> commands_;
@@ -73,6 +80,16 @@ class Runner : public pc::Host {
     int mouse_only_polls_ = 0;      // of those, with keys waiting and no keyboard call
     bool keyboard_polled_ = false;  // INT 16h was asked for a key since the last poll
     std::chrono::steady_clock::time_point wait_started_;
+
+    // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.
+    std::chrono::nanoseconds clock_{0};
+    struct Record {
+        const Command* command = nullptr;
+        OutputFile file;
+        GifRecorder gif;
+        std::chrono::nanoseconds started{0};
+    };
+    std::unique_ptr<Record> recording_;
 };
 
 // Reads and checks the script named in `options`; nothing, after a one-line message on `errors`,

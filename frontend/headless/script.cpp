@@ -130,7 +130,7 @@ std::string ParseClick(const Line& line, CommandKind, std::vector<Command>& out)
 }
 
 std::string ParseWait(const Line& line, CommandKind kind, std::vector<Command>& out) {
-    if (line.args() != 0) return "wait takes nothing";
+    if (line.args() != 0) return std::string(line.words[0]) + " takes nothing";
     out.push_back(Make(kind));
     return "";
 }
@@ -157,6 +157,8 @@ constexpr CommandInfo kCommands[] = {
     {"text", CommandKind::Text, ParseDump},
     {"attrs", CommandKind::Attrs, ParseDump},
     {"state", CommandKind::State, ParseDump},
+    {"record", CommandKind::Record, ParseDump},
+    {"stop", CommandKind::Stop, ParseWait},
 };
 
 Line Split(std::string_view text) {
@@ -185,11 +187,26 @@ std::string ParseLine(const Line& line, std::vector<Command>& out) {
     return "unknown command '" + Printable(line.words[0]) + "'";
 }
 
+// A recording is stopped only while one goes on, and only one goes on at a time.
+std::string CheckRecording(const Command& command, int& recording) {
+    if (command.kind == CommandKind::Record) {
+        if (recording != 0) {
+            return "record while the recording of line " + std::to_string(recording) + " goes on";
+        }
+        recording = command.line;
+    } else if (command.kind == CommandKind::Stop) {
+        if (recording == 0) return "stop without a recording";
+        recording = 0;
+    }
+    return "";
+}
+
 }  // namespace
 
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text) {
     std::vector<Command> commands;
     int line_number = 0;
+    int recording = 0;  // the line of the record going on, or 0
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -208,6 +225,9 @@ std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view tex
             return ScriptError{line_number, std::move(message)};
         }
         for (size_t i = first; i < commands.size(); ++i) commands[i].line = line_number;
+        if (std::string message = CheckRecording(commands.back(), recording); !message.empty()) {
+            return ScriptError{line_number, std::move(message)};
+        }
     }
     return commands;
 }
@@ -220,6 +240,10 @@ bool IsInput(CommandKind kind) {
 bool IsDump(CommandKind kind) {
     return kind == CommandKind::Screenshot || kind == CommandKind::Text ||
            kind == CommandKind::Attrs || kind == CommandKind::State;
+}
+
+bool IsRecording(CommandKind kind) {
+    return kind == CommandKind::Record || kind == CommandKind::Stop;
 }
 
 std::string_view CommandName(CommandKind kind) {

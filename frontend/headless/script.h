@@ -26,7 +26,14 @@ enum class CommandKind {
     Text,
     Attrs,
     State,
+    // A GIF of the screen from here to the next stop: path. On the runner's frame clock what a
+    // wait leaves on screen shows for kWaitFrames display frames, and nothing else takes time,
+    // so the same script makes the same file.
+    Record,
+    Stop,
 };
+
+constexpr int kWaitFrames = 10;
 
 struct Command {
     CommandKind kind = CommandKind::Wait;
@@ -51,6 +58,8 @@ std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view tex
 
 bool IsInput(CommandKind kind);
 bool IsDump(CommandKind kind);
+// Record and stop: like dumps, they also act once the program has ended.
+bool IsRecording(CommandKind kind);
 // The name of the command that makes `kind`, as written in scripts.
 std::string_view CommandName(CommandKind kind);
 

@@ -54,8 +54,8 @@ const pc::Frame& PhasePictures::Next(const pc::Machine& machine, pc::BlinkPhase 
         // The cells the program changed, unless the blink turned too or the size changed.
         const bool same_size =
             older_.width == next.frame.width && older_.height == next.frame.height;
-        *damage = older_phase_ == index && same_size ? changed_
-                                                     : view::FindDamage(older_, next.frame);
+        *damage =
+            older_phase_ == index && same_size ? changed_ : view::FindDamage(older_, next.frame);
         changed_ = {};
     } else if (shown_ != index) {
         std::optional<view::Damage>& known = damage_[shown_][index];
