@@ -17,12 +17,11 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness  # noqa: E402
 from window_e2e import (CURSOR_ALLOWANCE, YELLOW, cell_of_colour, cell_under, check,  # noqa: E402
-                        failures, geometry, headless_screenshots, letterbox)
+                        geometry, headless_screenshots, letterbox, outcome, run_test)
 
 PANEL = 30
 WHOLE_SCALE_FILL = 0.8  # as the window decides between a whole scale and the largest fit
@@ -353,16 +352,10 @@ def main():
                         lambda: test_recording_from_the_window(desktop, binary, folder),
                     ]
                 for test in tests:
-                    print("-- %dx%d" % (width, height), flush=True)
-                    try:
-                        test()
-                    except Exception:  # a harness failure fails the test, with its story
-                        failures.append(traceback.format_exc())
-                        print(traceback.format_exc(), flush=True)
+                    run_test("%dx%d" % (width, height), test)
             finally:
                 desktop.stop()
-    print("%d failure(s)" % len(failures) if failures else "all checks hold")
-    return 1 if failures else 0
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -27,6 +27,22 @@ YELLOW, RED, WHITE = 0xFFFF55, 0xAA0000, 0xFFFFFF
 failures = []
 
 
+def run_test(label, call):
+    """Runs one test function; a harness failure (an exception) fails it, with its story."""
+    print("--", label, flush=True)
+    try:
+        call()
+    except Exception:
+        failures.append(label + ": " + traceback.format_exc())
+        print(traceback.format_exc(), flush=True)
+
+
+def outcome():
+    """The exit code of the whole run, after a line that sums it up."""
+    print("%d failure(s)" % len(failures) if failures else "all checks hold")
+    return 1 if failures else 0
+
+
 def check(condition, message):
     if not condition:
         failures.append(message)
@@ -334,20 +350,14 @@ def main():
     try:
         for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,
                      test_signals, test_end_of_program, test_fullscreen_under_a_window_manager]:
-            print("--", test.__name__, flush=True)
             with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
-                try:
-                    if test is test_fullscreen_under_a_window_manager:
-                        test(binary, folder)
-                    else:
-                        test(xvfb, binary, folder)
-                except Exception:  # a harness failure fails the test, with its story
-                    failures.append(test.__name__ + ": " + traceback.format_exc())
-                    print(traceback.format_exc(), flush=True)
+                if test is test_fullscreen_under_a_window_manager:
+                    run_test(test.__name__, lambda: test(binary, folder))
+                else:
+                    run_test(test.__name__, lambda: test(xvfb, binary, folder))
     finally:
         xvfb.stop()
-    print("%d failure(s)" % len(failures) if failures else "all checks hold")
-    return 1 if failures else 0
+    return outcome()
 
 
 if __name__ == "__main__":

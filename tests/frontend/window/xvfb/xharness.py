@@ -378,6 +378,16 @@ class X11Connection:
         self.sock.close()
 
 
+def stop_process(process):
+    """Asks a helper process (a server, a window manager) to end; kills it after 5 s."""
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 class Xvfb:
     def __init__(self, width, height):
         read, write = os.pipe()
@@ -397,12 +407,7 @@ class Xvfb:
         self.display = ":%d" % self.number
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(5)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        stop_process(self.process)
 
 
 class Demo:
@@ -527,12 +532,7 @@ class Desktop:
 
     def stop(self):
         self.connection.close()
-        self.manager.terminate()
-        try:
-            self.manager.wait(5)
-        except subprocess.TimeoutExpired:
-            self.manager.kill()
-            self.manager.wait()
+        stop_process(self.manager)
         self.xvfb.stop()
 
 
