@@ -74,8 +74,7 @@ bool GifRecorder::Add(const pc::Frame& frame, std::chrono::nanoseconds at) {
     if (have_pending_ && SameFrame(frame, pending_)) return true;
     const int64_t now = Hundredths(at);
     if (have_pending_ && now - pending_since_ >= kShortestDelay) {
-        const bool resized = frame.width != pending_.width || frame.height != pending_.height;
-        if (!WritePending(static_cast<int>(now - pending_since_), resized)) return false;
+        if (!WritePending(static_cast<int>(now - pending_since_))) return false;
         pending_since_ = now;
     } else if (!have_pending_) {
         pending_since_ = now;
@@ -93,7 +92,7 @@ std::vector<uint8_t> GifRecorder::Finish(std::chrono::nanoseconds at) {
     if (error_.empty() && !have_pending_) error_ = "nothing was shown to record";
     if (!error_.empty()) return file;
     const int delay = static_cast<int>(std::max<int64_t>(0, Hundredths(at) - pending_since_));
-    if (!WritePending(delay, false)) return file;
+    if (!WritePending(delay)) return file;
     int code = 0;
     const int closed = EGifCloseFile(encoder_->gif, &code);
     encoder_->gif = nullptr;
@@ -112,7 +111,7 @@ std::vector<uint8_t> GifRecorder::Finish(std::chrono::nanoseconds at) {
     return file;
 }
 
-bool GifRecorder::WritePending(int delay, bool next_size_differs) {
+bool GifRecorder::WritePending(int delay) {
     auto fail = [this](int code) {
         error_ = std::string("GIF encoder: ") + GifErrorString(code);
         return false;
@@ -138,9 +137,21 @@ bool GifRecorder::WritePending(int delay, bool next_size_differs) {
         }
     }
     GifFileType* gif = encoder_->gif;
+    // A picture of another size than the one before (a mode change) covers the whole screen
+    // so far, black beyond its own pixels, so nothing of a larger picture stays around it.
     const bool resized = canvas_.width != pending_.width || canvas_.height != pending_.height;
-    const Rect rect =
-        resized ? Rect{0, 0, pending_.width, pending_.height} : Changed(canvas_, pending_);
+    pc::Frame padded;
+    if (resized && (pending_.width != width_ || pending_.height != height_)) {
+        padded.width = width_;
+        padded.height = height_;
+        padded.pixels.assign(static_cast<size_t>(width_) * height_, pc::PaletteColour(0));
+        for (int y = 0; y < pending_.height; ++y) {
+            std::copy_n(pending_.pixels.begin() + static_cast<ptrdiff_t>(y) * pending_.width,
+                        pending_.width, padded.pixels.begin() + static_cast<ptrdiff_t>(y) * width_);
+        }
+    }
+    const pc::Frame& image = padded.width > 0 ? padded : pending_;
+    const Rect rect = resized ? Rect{0, 0, image.width, image.height} : Changed(canvas_, pending_);
 
     // The colours of the rectangle, in the order they come.
     std::unordered_map<uint32_t, GifByteType> index;
@@ -148,7 +159,7 @@ bool GifRecorder::WritePending(int delay, bool next_size_differs) {
     std::vector<GifColorType> colours;
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
         for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const uint32_t pixel = pending_.pixels[static_cast<size_t>(y) * pending_.width + x];
+            const uint32_t pixel = image.pixels[static_cast<size_t>(y) * image.width + x];
             if (index.count(pixel) != 0) continue;
             if (colours.size() == 256) {
                 error_ = "more than 256 colours in one picture";
@@ -167,8 +178,7 @@ bool GifRecorder::WritePending(int delay, bool next_size_differs) {
     if (map == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
 
     GraphicsControlBlock control{};
-    // A smaller picture after this one must not show this one's edges around it.
-    control.DisposalMode = next_size_differs ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+    control.DisposalMode = DISPOSE_DO_NOT;
     control.DelayTime = delay;
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
@@ -177,7 +187,7 @@ bool GifRecorder::WritePending(int delay, bool next_size_differs) {
                   GIF_OK &&
               EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, map) == GIF_OK;
     for (int y = rect.y; ok && y < rect.y + rect.height; ++y) {
-        const uint32_t* row = pending_.pixels.data() + static_cast<size_t>(y) * pending_.width;
+        const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
         for (int x = 0; x < rect.width; ++x) line[static_cast<size_t>(x)] = index[row[rect.x + x]];
         ok = EGifPutLine(gif, line.data(), rect.width) == GIF_OK;
     }

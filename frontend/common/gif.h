@@ -36,7 +36,7 @@ class GifRecorder {
 
   private:
     struct Encoder;
-    bool WritePending(int delay, bool next_size_differs);
+    bool WritePending(int delay);
 
     std::unique_ptr<Encoder> encoder_;
     pc::Frame canvas_;   // what a player shows after the frames written so far
