@@ -13,9 +13,9 @@
 
 namespace {
 
-using runner_test::ReadFile;
-using runner_test::RunScript;
-using runner_test::ScratchDir;
+using test::ReadFile;
+using test::RunScript;
+using test::ScratchDir;
 
 // Cells of the grid and clicks in the gallery, each followed by a wait and a screenshot.
 const char* const kGridMoves[] = {"cell 8 25", "cell 8 45", "cell 18 60", "mouse 100 20"};
@@ -38,7 +38,7 @@ TEST(Recording, FramesAreTheScreenshotsOfTheirMoments) {
     step("cell 6 40");
     for (const char* click : kGalleryClicks) step(click);
     script += "stop\n";
-    const runner_test::ProcessResult run = RunScript(scratch, script);
+    const test::ProcessResult run = RunScript(scratch, script);
     ASSERT_EQ(run.exit_code, 3) << run.err;  // the script ends in the gallery
 
     const test::Decoded gif = test::Decode(Bytes(ReadFile(scratch / "demo.gif")));
@@ -75,7 +75,7 @@ TEST(Recording, ScriptsThatRecordWrongAreRefusedBeforeTheyRun) {
         {"record a.gif\nstop now\n", "line 2: stop takes nothing"},
     };
     for (const Case& c : cases) {
-        const runner_test::ProcessResult run = RunScript(scratch, c.script);
+        const test::ProcessResult run = RunScript(scratch, c.script);
         EXPECT_EQ(run.exit_code, 2) << c.script;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -86,7 +86,7 @@ TEST(Recording, ScriptsThatRecordWrongAreRefusedBeforeTheyRun) {
 // written says why, with its line.
 TEST(Recording, EndsWithTheProgramAndReportsAFileItCannotWrite) {
     ScratchDir scratch;
-    const runner_test::ProcessResult unwritable =
+    const test::ProcessResult unwritable =
         RunScript(scratch, "record missing/folder/x.gif\nwait\n");
     EXPECT_EQ(unwritable.exit_code, 2);
     EXPECT_NE(unwritable.err.find("script line 1: cannot write missing/folder/x.gif"),
@@ -95,7 +95,7 @@ TEST(Recording, EndsWithTheProgramAndReportsAFileItCannotWrite) {
 
     std::string walk = "record all.gif\n";
     for (int i = 0; i < 40; ++i) walk += "wait\nkey Enter\nkey Esc\n";
-    const runner_test::ProcessResult whole = RunScript(scratch, walk + "wait\n", {"--no-mouse"});
+    const test::ProcessResult whole = RunScript(scratch, walk + "wait\n", {"--no-mouse"});
     EXPECT_EQ(whole.exit_code, 0) << whole.err;
     const test::Decoded gif = test::Decode(Bytes(ReadFile(scratch / "all.gif")));
     EXPECT_GE(gif.frames.size(), 8u);  // every screen of the demo
