@@ -1,6 +1,7 @@
 #include "frontend/terminal/painter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/host/frame.h"
@@ -107,43 +108,86 @@ void Painter::Colour(bool foreground, int index, std::string& out) const {
     }
 }
 
-void Painter::SetStyle(const Style& style, std::string& out) {
-    if (style_ == style) return;
+bool Painter::Shows(const Cell& cell) const {
+    return style_ && style_->shown_fg() == cell.fg && style_->shown_bg() == cell.bg &&
+           style_->blink == cell.blink && style_->underline == cell.underline;
+}
+
+std::string Painter::Change(const Style& was, const Style& to) const {
     const bool bold_fg = traits_.depth == ColourDepth::Colours8;
     std::string parts;
     auto part = [&](const char* text) {
         if (!parts.empty()) parts += ';';
         parts += text;
     };
+    const int was_bold = bold_fg && (was.shown_fg() & 8);
+    const int to_bold = bold_fg && (to.shown_fg() & 8);
+    if (was_bold != to_bold) part(to_bold ? "1" : "22");
+    if (was.blink != to.blink && traits_.blink) part(to.blink ? "5" : "25");
+    if (was.underline != to.underline) part(to.underline ? "4" : "24");
+    if (was.reverse != to.reverse) part(to.reverse ? "7" : "27");
+    if (was.fg != to.fg) {
+        if (!parts.empty()) parts += ';';
+        Colour(true, to.fg, parts);
+    }
+    if (was.bg != to.bg) {
+        if (!parts.empty()) parts += ';';
+        Colour(false, to.bg, parts);
+    }
+    return parts;
+}
+
+std::pair<std::string, Painter::Style> Painter::StyleChange(const Cell& cell) const {
+    Style to = StyleOf(cell);
     if (!style_) {
-        part("0");
-        if (bold_fg && style.fg & 8) part("1");
-        if (style.blink && traits_.blink) part("5");
-        if (style.underline) part("4");
+        const bool bold_fg = traits_.depth == ColourDepth::Colours8;
+        std::string parts = "0";
+        if (bold_fg && (to.fg & 8)) parts += ";1";
+        if (to.blink && traits_.blink) parts += ";5";
+        if (to.underline) parts += ";4";
         parts += ';';
-        Colour(true, style.fg, parts);
+        Colour(true, to.fg, parts);
         parts += ';';
-        Colour(false, style.bg, parts);
-    } else {
-        const Style& was = *style_;
-        if (bold_fg && (was.fg & 8) != (style.fg & 8)) part(style.fg & 8 ? "1" : "22");
-        if (was.blink != style.blink && traits_.blink) part(style.blink ? "5" : "25");
-        if (was.underline != style.underline) part(style.underline ? "4" : "24");
-        if (was.fg != style.fg) {
-            if (!parts.empty()) parts += ';';
-            Colour(true, style.fg, parts);
-        }
-        if (was.bg != style.bg) {
-            if (!parts.empty()) parts += ';';
-            Colour(false, style.bg, parts);
-        }
+        Colour(false, to.bg, parts);
+        return {parts, to};
     }
-    if (!parts.empty()) {
-        out += "\x1b[";
-        out += parts;
-        out += 'm';
-    }
+    // Straight, or with reverse video swapping the colours the terminal holds, whichever is
+    // shorter: the grid's reverse bars are its own colours swapped.
+    Style swapped = to;
+    swapped.fg = to.bg;
+    swapped.bg = to.fg;
+    swapped.reverse = true;
+    std::string straight = Change(*style_, to);
+    std::string other = Change(*style_, swapped);
+    if (other.size() < straight.size()) return {other, swapped};
+    return {straight, to};
+}
+
+size_t Painter::Cost(int row, int column, const Cell& cell) const {
+    size_t cost = at_ == std::pair<int, int>{top_ + row, left_ + column} ? 0 : 8;
+    if (!Shows(cell)) cost += 3 + StyleChange(cell).first.size();
+    return cost;
+}
+
+void Painter::SetStyle(const Cell& cell, std::string& out) {
+    if (Shows(cell)) return;
+    auto [parts, style] = StyleChange(cell);
+    out += "\x1b[";
+    out += parts;
+    out += 'm';
     style_ = style;
+}
+
+void Painter::PaintCell(int row, int column, const Cell& cell, std::string& out) {
+    MoveTo(row, column, out);
+    SetStyle(cell, out);
+    out += cell.view();
+    // At the right edge the terminal's cursor waits for the next character: unknown.
+    if (left_ + column + 1 < columns_) {
+        at_ = std::pair<int, int>{top_ + row, left_ + column + 1};
+    } else {
+        at_.reset();
+    }
 }
 
 void Painter::Paint(const TextPicture& want, std::string& out) {
@@ -153,18 +197,39 @@ void Painter::Paint(const TextPicture& want, std::string& out) {
         at_.reset();
         out += "\x1b[0m\x1b[2J";
     }
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            const Cell& cell = want.at(row, column);
-            if (known_ && cell == shown_.at(row, column)) continue;
-            MoveTo(row, column, out);
-            SetStyle({cell.fg, cell.bg, cell.blink, cell.underline}, out);
-            out += cell.view();
-            // At the right edge the terminal's cursor waits for the next character: unknown.
-            if (left_ + column + 1 < columns_) {
-                at_ = std::pair<int, int>{top_ + row, left_ + column + 1};
-            } else {
-                at_.reset();
+    // A few changed cells (a mouse move, a key's echo): each time the one that costs the fewest
+    // bytes from where the terminal stands (its cursor, its colours) goes next.
+    std::array<int, kSmallChange> changed;
+    int count = 0;
+    bool small = known_;
+    for (int i = 0; i < kColumns * kRows && small; ++i) {
+        if (want.cells[i] == shown_.cells[i]) continue;
+        if (count == kSmallChange) {
+            small = false;
+        } else {
+            changed[count++] = i;
+        }
+    }
+    if (small) {
+        while (count > 0) {
+            int pick = 0;
+            size_t best = SIZE_MAX;
+            for (int k = 0; k < count && best > 0; ++k) {
+                const size_t cost =
+                    Cost(changed[k] / kColumns, changed[k] % kColumns, want.cells[changed[k]]);
+                if (cost < best) best = cost, pick = k;
+            }
+            const int index = changed[pick];
+            PaintCell(index / kColumns, index % kColumns, want.cells[index], out);
+            std::copy(changed.begin() + pick + 1, changed.begin() + count, changed.begin() + pick);
+            --count;
+        }
+    } else {
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column) {
+                const Cell& cell = want.at(row, column);
+                if (known_ && cell == shown_.at(row, column)) continue;
+                PaintCell(row, column, cell, out);
             }
         }
     }

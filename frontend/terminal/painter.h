@@ -56,6 +56,9 @@ int Nearest256(int index);
 
 class Painter {
   public:
+    // Changes of up to this many cells are ordered to save colour changes.
+    static constexpr int kSmallChange = 32;
+
     explicit Painter(TerminalTraits traits) : traits_(std::move(traits)) {}
 
     // The terminal's size in cells; the picture is centred in it. Forgets what it showed.
@@ -74,14 +77,30 @@ class Painter {
     void HideCursor(std::string& out);
 
   private:
+    // What the terminal's SGR state is: its two colours, and whether reverse video swaps them.
     struct Style {
         uint8_t fg, bg;
         bool blink, underline;
+        bool reverse = false;
         bool operator==(const Style&) const = default;
+        // The colours the cells show.
+        uint8_t shown_fg() const { return reverse ? bg : fg; }
+        uint8_t shown_bg() const { return reverse ? fg : bg; }
     };
+    static Style StyleOf(const Cell& cell) {
+        return {cell.fg, cell.bg, cell.blink, cell.underline};
+    }
+    bool Shows(const Cell& cell) const;
     void MoveTo(int row, int column, std::string& out);
-    void SetStyle(const Style& style, std::string& out);
+    void SetStyle(const Cell& cell, std::string& out);
+    // The shortest SGR parameters that show `cell`'s colours, and the state they leave.
+    std::pair<std::string, Style> StyleChange(const Cell& cell) const;
+    // About how many bytes painting `cell` at (row, column) takes from the terminal's state.
+    size_t Cost(int row, int column, const Cell& cell) const;
+    // The SGR parameters that take the terminal from `was` to `to`.
+    std::string Change(const Style& was, const Style& to) const;
     void Colour(bool foreground, int index, std::string& out) const;
+    void PaintCell(int row, int column, const Cell& cell, std::string& out);
 
     TerminalTraits traits_;
     int rows_ = kRows, columns_ = kColumns;

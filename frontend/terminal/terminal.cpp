@@ -36,7 +36,9 @@ constexpr int kButtonHoldPolls = 4;
 constexpr int kLongestSleepMs = 100;
 // How often input is looked for while the program is busy.
 constexpr milliseconds kInputInterval{1};
-// The shortest time between two updates of the terminal while the program draws.
+// Polls with nothing new after a change before the terminal is brought up to date.
+constexpr int kSettlePolls = 16;
+// While the program keeps drawing, the terminal is brought up to date this often.
 constexpr milliseconds kPaintInterval{8};
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -94,6 +96,7 @@ class TerminalHost : public pc::Host {
     void Handle(pc::Machine& machine, const term::InputEvent& event);
     void MoveMouse(pc::Machine& machine, const term::MouseReport& report);
     void UpdateScreen(const pc::Machine& machine);
+    void Pending(Clock::time_point now);
     void Resized();
     void Suspend();
 
@@ -110,7 +113,7 @@ class TerminalHost : public pc::Host {
     bool pending_ = true;  // the screen changed since the terminal was last brought up to date
     bool redraw_ = true;   // the terminal needs everything drawn again
     bool showing_picture_ = false;
-    Clock::time_point next_paint_ = Clock::now();
+    Clock::time_point pending_since_ = Clock::now();
     Clock::time_point next_input_ = Clock::now();
     int idle_polls_ = 0;
     int hold_polls_ = 0;
@@ -163,22 +166,27 @@ void TerminalHost::Poll(pc::Machine& machine) {
     }
     if (!watch_) {
         watch_.emplace(machine);
-        pending_ = true;
+        Pending(now);
     } else if (watch_->Changed().changed) {
-        pending_ = true;
+        Pending(now);
         news = true;
     }
-    UpdateScreen(machine);
     idle_polls_ = news ? 0 : idle_polls_ + 1;
-    if (idle_polls_ >= kIdlePolls) {
-        // Asleep on the terminal's input, or until a change held back by the pace is due.
-        int timeout = kLongestSleepMs;
-        if (pending_ || redraw_) {
-            const auto wait = std::chrono::ceil<milliseconds>(next_paint_ - Clock::now()).count();
-            timeout = static_cast<int>(std::clamp<int64_t>(wait, 0, kLongestSleepMs));
-        }
-        if (TakeInput(machine, timeout)) idle_polls_ = 0;
+    // Once the program has answered (a mouse move shows in the cursor first and in the read-out
+    // a few polls later: one update for both), or while it keeps drawing, at a steady pace.
+    if (redraw_ ||
+        (pending_ && (idle_polls_ >= kSettlePolls || now >= pending_since_ + kPaintInterval))) {
+        UpdateScreen(machine);
     }
+    if (idle_polls_ >= kIdlePolls) {
+        // Asleep on the terminal's input: whatever changed is on the terminal by now.
+        if (TakeInput(machine, kLongestSleepMs)) idle_polls_ = 0;
+    }
+}
+
+void TerminalHost::Pending(Clock::time_point now) {
+    if (!pending_) pending_since_ = now;
+    pending_ = true;
 }
 
 bool TerminalHost::TakeInput(pc::Machine& machine, int timeout_ms) {
@@ -241,8 +249,6 @@ void TerminalHost::MoveMouse(pc::Machine& machine, const term::MouseReport& repo
 
 void TerminalHost::UpdateScreen(const pc::Machine& machine) {
     if (!pending_ && !redraw_) return;
-    const Clock::time_point now = Clock::now();
-    if (now < next_paint_) return;
     out_.clear();
     if (machine.adapter().mode.graphics) {
         // The font pages do not change while shown: one picture a change.
@@ -266,7 +272,6 @@ void TerminalHost::UpdateScreen(const pc::Machine& machine) {
     pending_ = false;
     redraw_ = false;
     if (!out_.empty() && !tty_.Write(out_)) closed_ = true;
-    next_paint_ = now + kPaintInterval;
 }
 
 int TerminalHost::WaitAfterEnd(pc::Machine& machine, int exit_code) {
@@ -275,9 +280,7 @@ int TerminalHost::WaitAfterEnd(pc::Machine& machine, int exit_code) {
     while (g_signal == 0 && !closed_ && !key_after_end_) {
         if (g_suspend != 0) Suspend();
         UpdateScreen(machine);
-        int timeout = kLongestSleepMs;
-        if (pending_ || redraw_) timeout = static_cast<int>(kPaintInterval.count());
-        TakeInput(machine, timeout);
+        TakeInput(machine, kLongestSleepMs);
     }
     if (g_signal != 0) return 128 + g_signal;
     if (closed_) return 128 + SIGHUP;

@@ -84,8 +84,8 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     tty->traits_ = TraitsFromTerminfo();
     tty->curses_->pad = newpad(1, 1);
     set_escdelay(kEscapeDelayMs);
-    define_key("\x1b[<", kMouseReportStart);
     tty->TakeOver();
+    define_key("\x1b[<", kMouseReportStart);
     return tty;
 }
 
@@ -207,7 +207,8 @@ InputEvent Tty::Next(int timeout_ms) {
         event.kind = InputEvent::Kind::Resize;
         return event;
     }
-    if (code == kMouseReportStart) {
+    // Terminals whose terminfo names the same start as its mouse key give KEY_MOUSE for it.
+    if (code == kMouseReportStart || code == KEY_MOUSE) {
         if (const std::optional<MouseReport> report = ReadMouseReport()) {
             event.kind = InputEvent::Kind::Mouse;
             event.mouse = *report;
@@ -220,7 +221,8 @@ InputEvent Tty::Next(int timeout_ms) {
         // Escape with a key right behind it is that key with Alt.
         wtimeout(curses_->pad, 0);
         const int next = wgetch(curses_->pad);
-        if (next != ERR && next != 0x1B && next != kMouseReportStart && next != KEY_RESIZE) {
+        if (next != ERR && next != 0x1B && next != kMouseReportStart && next != KEY_MOUSE &&
+            next != KEY_RESIZE) {
             alt = true;
             key = next;
         } else if (next != ERR) {

@@ -93,6 +93,7 @@ def cell_colours(pane_escapes, tmux):
     top, left = (tmux.height - 25) // 2, (tmux.width - 80) // 2
     grid = []
     fg = bg = None
+    reverse = False
     for line in pane_escapes.split("\n")[top:top + 25]:
         row, pos, column = [], 0, 0
         while pos < len(line):
@@ -104,6 +105,9 @@ def cell_colours(pane_escapes, tmux):
                     p = params[i]
                     if p == 0:
                         fg = bg = None
+                        reverse = False
+                    elif p in (7, 27):
+                        reverse = p == 7
                     elif p in (38, 48) and params[i + 1] == 2:
                         rgb = params[i + 2] << 16 | params[i + 3] << 8 | params[i + 4]
                         fg, bg = (rgb, bg) if p == 38 else (fg, rgb)
@@ -118,7 +122,7 @@ def cell_colours(pane_escapes, tmux):
                 pos = match.end()
                 continue
             if column >= left:
-                row.append((fg, bg))
+                row.append((bg, fg) if reverse else (fg, bg))
             column += 1
             pos += 1
         grid.append(row[:80] + [None] * (80 - len(row[:80])))

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""glyphdemo --terminal in a pseudo-terminal, its output read by the terminal emulator library
+pyte: the screen it draws (the introduction exactly as the headless `text` dump, in the
+attribute's 24-bit colours, the text cursor as the program sets it), and every way out giving
+the terminal back as it was: `stty -a` the same as before, and every mode the program set
+(alternate screen, mouse reporting, keypad, hidden cursor, colours) reset at the end. The ways:
+a key after the program's end, Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, a terminal that goes away, and
+the error paths (standard input no terminal, a terminal that terminfo does not know).
+
+usage: ways_out.py GLYPHDEMO
+Exit code 0 when every check holds, 1 when one fails, 77 when pyte is missing.
+"""
+
+import fcntl
+import os
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import termharness as th  # noqa: E402
+
+try:
+    import pyte
+except ImportError:
+    # Debian's python3-pyte, when this runs under another Python than Debian's.
+    sys.path.append("/usr/lib/python3/dist-packages")
+    try:
+        import pyte
+    except ImportError:
+        pyte = None
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+class Terminal:
+    """A pseudo-terminal of 80x25 with glyphdemo --terminal on it; everything it writes is kept."""
+
+    def __init__(self, binary, args=(), env=None, stdin_tty=True):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.name = os.ttyname(self.slave)
+        self.before = self.stty()
+        self.output = bytearray()
+        self.lock = threading.Lock()
+        self.stopped = False
+        environment = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+        environment.update(env or {})
+        environment = {k: v for k, v in environment.items() if v is not None}
+        stdin = self.slave if stdin_tty else subprocess.DEVNULL
+        self.process = subprocess.Popen(
+            [binary, "--terminal"] + list(args), stdin=stdin, stdout=self.slave,
+            stderr=subprocess.PIPE, env=environment, start_new_session=True,
+            preexec_fn=lambda: fcntl.ioctl(1, termios.TIOCSCTTY, 0))
+        self.reader = threading.Thread(target=self.read, daemon=True)
+        self.reader.start()
+
+    def read(self):
+        # Never blocked inside read(): a read in progress would keep the terminal from closing.
+        while not self.stopped:
+            if not select.select([self.master], [], [], 0.05)[0]:
+                continue
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.output += data
+
+    def stty(self):
+        return subprocess.run(["stty", "-a", "-F", self.name], capture_output=True,
+                              text=True).stdout
+
+    def bytes(self):
+        with self.lock:
+            return bytes(self.output)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def settle(self, quiet=0.3, limit=10):
+        last, since, end = -1, time.time(), time.time() + limit
+        while time.time() < end:
+            n = len(self.bytes())
+            if n != last:
+                last, since = n, time.time()
+            elif time.time() - since >= quiet:
+                return
+            time.sleep(0.05)
+
+    def wait(self, timeout=10):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+    def stop_reading(self):
+        self.stopped = True
+        self.reader.join()
+
+    def close(self):
+        self.stop_reading()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+
+
+MODE = re.compile(rb"\x1b\[\?([0-9;]+)([hl])")
+# Modes as a terminal starts: cursor shown (25) and line wrap (7) on, the rest off.
+START_MODES = {25: "h", 7: "h"}
+
+
+def modes_left(output):
+    """Each DEC private mode that the output leaves other than it was before."""
+    state = {}
+    for match in MODE.finditer(output):
+        for number in match.group(1).split(b";"):
+            state[int(number)] = match.group(2).decode()
+    return {n: s for n, s in state.items() if s != START_MODES.get(n, "l")}
+
+
+def restored(name, term, code, expect):
+    check(code == expect, "%s: exit code %s, expected %d" % (name, code, expect))
+    after = term.stty()
+    check(after == term.before, "%s: stty -a differs after the end:\nbefore %s\nafter  %s" %
+          (name, term.before, after))
+    output = term.bytes()
+    check(b"\x1b[?1049h" in output, "%s: the alternate screen was never entered" % name)
+    left = modes_left(output)
+    check(not left, "%s: modes left set at the end: %s" % (name, left))
+    # Keypad transmit mode off again, and the colours back to the terminal's own.
+    check(output.rfind(b"\x1b=") < output.rfind(b"\x1b>"), "%s: keypad mode left on" % name)
+    sgr = re.findall(rb"\x1b\[([0-9;]*)m", output)
+    check(sgr and sgr[-1] in (b"", b"0"), "%s: the last colours are not reset: %r" %
+          (name, sgr[-1:] if sgr else None))
+
+
+def screen_of(output):
+    screen = pyte.Screen(80, 25)
+    stream = pyte.ByteStream(screen)
+    stream.feed(output)
+    return screen
+
+
+def introduction(binary, dumps):
+    """The first screen as pyte reads it, against the headless dumps; then Ctrl+C."""
+    term = Terminal(binary)
+    try:
+        term.settle()
+        screen = screen_of(term.bytes())
+        intro = dumps[0]
+        want = [line.ljust(80).replace("\u00a0", " ") for line in intro.lines]
+        got = [line.replace("\u00a0", " ") for line in screen.display]
+        bad = [(r + 1, want[r], got[r]) for r in range(25) if want[r] != got[r]]
+        check(not bad, "introduction: %d lines differ from the text dump, first %s" %
+              (len(bad), bad[:1]))
+        wrong = []
+        for row in range(25):
+            for col in range(80):
+                char = screen.buffer[row][col]
+                attr = intro.attrs[row][col]
+                fg = "%06x" % th.PALETTE[attr & 15]
+                bg = "%06x" % th.PALETTE[(attr >> 4) & 7]
+                shown_fg, shown_bg = (char.bg, char.fg) if char.reverse else (char.fg, char.bg)
+                if shown_bg != bg or (char.data.strip() and shown_fg != fg):
+                    wrong.append((row + 1, col + 1, "%02X" % attr, shown_fg, shown_bg))
+        check(not wrong, "introduction: %d cells in the wrong colours, first %s" %
+              (len(wrong), wrong[:3]))
+        cursor = intro.state["cursor"]
+        if cursor["visible"]:
+            check(not screen.cursor.hidden and (screen.cursor.y, screen.cursor.x) ==
+                  (cursor["row"] - 1, cursor["col"] - 1),
+                  "introduction: the text cursor at %s, hidden %s; expected %s" %
+                  ((screen.cursor.y, screen.cursor.x), screen.cursor.hidden, cursor))
+        else:
+            check(screen.cursor.hidden, "introduction: the text cursor shows; the program hid it")
+        term.send(b"\x03")
+        restored("Ctrl+C", term, term.wait(), 130)
+    finally:
+        term.close()
+
+
+def by_signal(binary, number, expect):
+    term = Terminal(binary)
+    try:
+        term.settle()
+        term.process.send_signal(number)
+        restored(signal.Signals(number).name, term, term.wait(), expect)
+    finally:
+        term.close()
+
+
+def key_after_end(binary):
+    # On an MDA the demo asks for an EGA or VGA and ends at once: its last screen stays.
+    term = Terminal(binary, ["--adapter", "mda"])
+    try:
+        term.settle()
+        check(term.process.poll() is None, "the program's end did not wait for a key")
+        screen = screen_of(term.bytes())
+        check(any("EGA" in line or "VGA" in line for line in screen.display),
+              "the final screen on an MDA does not ask for an EGA or VGA")
+        term.send(b"x")
+        restored("a key after the end", term, term.wait(), 0)
+    finally:
+        term.close()
+
+
+def escape_is_quick(binary):
+    """A lone Escape ends the mouse grid without waiting for more of a sequence."""
+    term = Terminal(binary)
+    try:
+        term.settle()
+        term.send(b"\r")
+        term.settle()
+        term.send(b" ")
+        term.settle()
+        before = len(term.bytes())
+        start = time.time()
+        term.send(b"\x1b")
+        while len(term.bytes()) == before and time.time() - start < 2:
+            time.sleep(0.002)
+        took = time.time() - start
+        check(len(term.bytes()) > before, "Escape in the grid changed nothing")
+        check(took < 0.25, "Escape took %.0f ms to act" % (took * 1000))
+        # The gallery now: a mouse report in the extended form moves the mouse there.
+        term.settle()
+        before = len(term.bytes())
+        term.send(th.mouse_report(None, True, 20, 10).encode())
+        term.settle()
+        check(len(term.bytes()) > before, "a mouse report in the gallery changed nothing")
+        term.process.send_signal(signal.SIGTERM)
+        restored("SIGTERM after Escape", term, term.wait(), 143)
+    finally:
+        term.close()
+
+
+def terminal_gone(binary):
+    term = Terminal(binary)
+    term.settle()
+    term.stop_reading()
+    os.close(term.slave)
+    os.close(term.master)
+    code = term.wait()
+    check(code is not None, "a closed terminal: glyphdemo did not end")
+    check(code == 128 + signal.SIGHUP, "a closed terminal: exit code %s" % code)
+
+
+def error_paths(binary):
+    cases = [
+        ("standard input no terminal", {}, False, "terminal"),
+        ("an unknown terminal", {"TERM": "no-such-terminal-type"}, True, "no-such-terminal-type"),
+        ("no TERM", {"TERM": None}, True, "TERM"),
+    ]
+    for name, env, stdin_tty, word in cases:
+        term = Terminal(binary, env=env, stdin_tty=stdin_tty)
+        try:
+            code = term.wait()
+            err = term.process.stderr.read().decode()
+            check(code == 2, "%s: exit code %s, expected 2" % (name, code))
+            check(err.count("\n") == 1 and word in err, "%s: message %r" % (name, err))
+            time.sleep(0.1)
+            check(term.bytes() == b"", "%s: wrote to the terminal: %r" % (name, term.bytes()[:60]))
+            check(term.stty() == term.before, "%s: stty -a changed" % name)
+        finally:
+            term.close()
+
+
+def main():
+    binary = th.binary_from_arguments(__doc__.strip().split("\n\n")[1], ("stty",))
+    if pyte is None:
+        print("skipped: pyte not installed")
+        return th.SKIP
+    dumps = th.headless_walk(binary, th.WALK[:1])
+    introduction(binary, dumps)
+    for number, expect in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131)):
+        by_signal(binary, number, expect)
+    key_after_end(binary)
+    escape_is_quick(binary)
+    terminal_gone(binary)
+    error_paths(binary)
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
