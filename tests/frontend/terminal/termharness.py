@@ -37,6 +37,25 @@ WALK = [
 
 BUTTON_CODES = {"left": 0, "middle": 1, "right": 2}
 
+failures = []
+
+
+def check(condition, message):
+    """Records a failed check and goes on, so that one run reports every fault."""
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def outcome():
+    """The exit code for the checks so far, with the summary line."""
+    if failures:
+        print("%d checks failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
 
 def binary_from_arguments(usage, tools=()):
     import shutil

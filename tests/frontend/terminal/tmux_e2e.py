@@ -20,14 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import termharness as th  # noqa: E402
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
+check = th.check
 
 
 class Tmux:
@@ -252,11 +245,7 @@ def main():
     walk(binary, dumps, 80, 25, "truecolor")
     walk(binary, dumps, 132, 43, "")
     too_small(binary)
-    if failures:
-        print("%d checks failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return th.outcome()
 
 
 if __name__ == "__main__":

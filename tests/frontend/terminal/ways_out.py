@@ -36,14 +36,7 @@ except ImportError:
     except ImportError:
         pyte = None
 
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
+check = th.check
 
 
 class Terminal:
@@ -297,11 +290,7 @@ def main():
     escape_is_quick(binary)
     terminal_gone(binary)
     error_paths(binary)
-    if failures:
-        print("%d checks failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return th.outcome()
 
 
 if __name__ == "__main__":
