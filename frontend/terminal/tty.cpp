@@ -73,6 +73,18 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
         *error = "--terminal needs TERM to name the terminal";
         return nullptr;
     }
+    // Asked of terminfo alone first: newterm already writes to the terminal.
+    int status = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+        *error = std::string("the terminal '") + std::getenv("TERM") + "' is not known to terminfo";
+        return nullptr;
+    }
+    const bool addressable = !Capability("cup").empty();
+    del_curterm(cur_term);
+    if (!addressable) {
+        *error = std::string("the terminal '") + std::getenv("TERM") + "' cannot place the cursor";
+        return nullptr;
+    }
     std::unique_ptr<Tty> tty(new Tty());
     tty->mouse_ = mouse;
     tty->curses_ = std::make_unique<Curses>();

@@ -147,10 +147,22 @@ def compare_text(name, tmux, dumps, pane):
     check(not bad, "%s at %dx%d: %d cells differ from the text dump, first %s" %
           (name, tmux.width, tmux.height, len(bad), bad[:4]))
     if mouse is not None:
+        # The driver's masks applied to the cell's character, as the window's scanout does.
         under = dumps.lines[mouse[0]].ljust(80)[mouse[1]]
-        got = shown[mouse[0]][mouse[1]]
-        check(got.strip() != "" or under.strip() == "" or name.startswith("grid"),
-              "%s: the mouse cursor's cell shows nothing" % name)
+        code = CODE_OF.get(under)
+        if check(code is not None, "%s: no code for %r under the mouse" % (name, under)):
+            masks = dumps.state["mouse"]
+            code_shown = (code & masks["screenMask"] & 0xFF) ^ (masks["cursorMask"] & 0xFF)
+            got = region(pane, tmux)[mouse[0]][mouse[1]]
+            check(got in expected_cell(CP437[code_shown], dumps, *mouse),
+                  "%s: the mouse cursor's cell shows %r for code %02Xh" % (name, got, code_shown))
+
+
+# Code page 437 as the `text` dump writes it (1-31 as pictures, 0 and 32 blank, 255 NBSP).
+CP437 = [" "] + list("☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼") + \
+    [bytes([b]).decode("cp437") for b in range(32, 127)] + ["⌂"] + \
+    [bytes([b]).decode("cp437") for b in range(128, 255)] + ["\u00a0"]
+CODE_OF = {char: code for code, char in reversed(list(enumerate(CP437)))}
 
 
 def compare_colours(name, tmux, dumps, pane_escapes):
@@ -178,9 +190,9 @@ def compare_colours(name, tmux, dumps, pane_escapes):
         attr = dumps.attrs[mouse[0]][mouse[1]]
         shown_attr = ((attr << 8 & mask["screenMask"]) ^ mask["cursorMask"]) >> 8 & 0xFF
         want = (th.PALETTE[shown_attr & 15], th.PALETTE[(shown_attr >> 4) & 7])
-        check(colours[mouse[0]][mouse[1]][1] == want[1],
-              "%s: the mouse cursor's cell has background %s, expected %06X" %
-              (name, colours[mouse[0]][mouse[1]], want[1]))
+        check(colours[mouse[0]][mouse[1]] == want,
+              "%s: the mouse cursor's cell in %s, expected %06X on %06X" %
+              (name, colours[mouse[0]][mouse[1]], want[0], want[1]))
 
 
 def walk(binary, dumps, width, height, colorterm):

@@ -132,6 +132,7 @@ def modes_left(output):
 
 
 def restored(name, term, code, expect):
+    term.settle(quiet=0.2)  # the last bytes may still be on their way to the reader
     check(code == expect, "%s: exit code %s, expected %d" % (name, code, expect))
     after = term.stty()
     check(after == term.before, "%s: stty -a differs after the end:\nbefore %s\nafter  %s" %
@@ -262,6 +263,7 @@ def error_paths(binary):
         ("standard input no terminal", {}, False, "terminal"),
         ("an unknown terminal", {"TERM": "no-such-terminal-type"}, True, "no-such-terminal-type"),
         ("no TERM", {"TERM": None}, True, "TERM"),
+        ("a terminal without cursor addressing", {"TERM": "dumb"}, True, "dumb"),
     ]
     for name, env, stdin_tty, word in cases:
         term = Terminal(binary, env=env, stdin_tty=stdin_tty)
