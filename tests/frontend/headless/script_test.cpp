@@ -153,6 +153,7 @@ const BadScript kBadScripts[] = {
     {"press Left\n"sv, 1, "press takes one button"},
     {"release both\n"sv, 1, "release takes one button"},
     {"wait 5\n"sv, 1, "wait takes nothing"},
+    {"record r.gif\nstop now\n"sv, 2, "stop takes nothing"},
     {"screenshot\n"sv, 1, "screenshot takes one file name"},
     {"text a b\n"sv, 1, "text takes one file name"},
     {"attrs\n"sv, 1, "attrs takes one file name"},
