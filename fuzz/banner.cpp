@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine = power_on;
     pc::UseMachine(&machine);
     demo::ResetProgramState();
-    const std::vector<uint8_t>& before = power_on.memory().bytes();
+    const auto& before = power_on.memory().bytes();
 
     demo::PaintScreenImage(top, left, bottom, right, stream_bytes == 0 ? nullptr : stream,
                            stream_bytes);
 
-    const std::vector<uint8_t>& after = machine.memory().bytes();
+    const auto& after = machine.memory().bytes();
     const uint32_t segment = machine.ReadByte(pc::kBiosDataSegment, pc::kBdaCrtcPort) == 0xB4
                                  ? pc::kMonoTextSegment
                                  : pc::kColourTextSegment;

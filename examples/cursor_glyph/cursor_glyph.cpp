@@ -35,13 +35,15 @@ void Program() {
     }
 }
 
-// The user: moves the mouse once the program has polled a while, then presses Escape.
+// The user: moves the mouse once the program has polled a while, then presses Escape. A program
+// that is still polling long after that is stopped.
 class User : public pc::Host {
   public:
     void Poll(pc::Machine& machine) override {
         ++polls_;
         if (polls_ == 100) machine.mouse().MoveTo(machine, (40 - 1) * 8, (12 - 1) * 8);
         if (polls_ == 200) machine.keyboard().Push(0x011B);  // Escape: scan code 01h, ASCII 1Bh
+        if (polls_ == 100000) machine.Stop();
     }
 
   private:
@@ -66,6 +68,10 @@ int main() {
             std::putchar(frame.pixels[static_cast<size_t>(pixel)] == yellow ? '#' : '.');
         }
         std::putchar('\n');
+    }
+    if (outcome.stopped) {
+        std::puts("stopped: the program did not end at Escape");
+        return 1;
     }
     std::printf("exit code %d\n", outcome.exit_code.value_or(-1));
     return outcome.exit_code.value_or(1);

@@ -3,9 +3,39 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace pc {
+
+// Hands out zeroed storage from calloc and leaves value-initialised elements as they come: a
+// large block is fresh pages from the system, so the parts of the address space that a program
+// never touches take no memory.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(size_t count) {
+        void* storage = std::calloc(count, sizeof(T));
+        if (storage == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(storage);
+    }
+    void deallocate(T* storage, size_t) { std::free(storage); }
+    template <typename U>
+    void construct(U*) {}  // calloc has zeroed it
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
+    bool operator==(const ZeroedAllocator<U>&) const {
+        return true;
+    }
+};
 
 class Memory {
   public:
@@ -16,9 +46,11 @@ class Memory {
     static constexpr int kChunkShift = 8;
     static constexpr uint32_t kChunks = kSize >> kChunkShift;
 
-    Memory() : ram_(kSize, 0) { Reset(); }
+    using Bytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
+    Memory() { Reset(); }
     void Reset() {
-        ram_.assign(kSize, 0);
+        ram_ = Bytes(kSize);
         chunk_stamps_.fill(++generation_);
     }
 
@@ -48,7 +80,7 @@ class Memory {
     }
 
     // The whole address space, for checks that compare it before and after.
-    const std::vector<uint8_t>& bytes() const { return ram_; }
+    const Bytes& bytes() const { return ram_; }
 
     // The generation of the last change anywhere, and of the last change in a chunk.
     uint64_t generation() const { return generation_; }
@@ -57,7 +89,7 @@ class Memory {
     }
 
   private:
-    std::vector<uint8_t> ram_;
+    Bytes ram_;
     std::array<uint64_t, kChunks> chunk_stamps_{};
     uint64_t generation_ = 0;
 };
