@@ -1,11 +1,13 @@
-// glyphdemo: the demonstration in a window, or headless under a script. This is the one place
-// where the program and a front-end meet: main hands the program's entry point to the front-end.
+// glyphdemo: the demonstration in a window, in the terminal, or headless under a script. This is
+// the one place where the program and a front-end meet: main hands the program's entry point to
+// the front-end.
 //
-// Built twice. `glyphdemo` links no window library, so a headless run, --help, --version and
-// every command-line error start without loading SDL or anything it pulls in; for a window it
-// replaces itself with the window program (GLYPHDEMO_WINDOW_PROGRAM), which is this file built
-// with the window front-end linked in. Being the same process, the window keeps the caller's
-// signals and hands back its exit code unchanged.
+// Built three times. `glyphdemo` links neither the window's libraries nor the terminal's, so a
+// headless run, --help, --version and every command-line error start without loading them; for a
+// window or the terminal it replaces itself with the front-end's own program, which is this file
+// built with that front-end linked in (GLYPHDEMO_HAVE_WINDOW, GLYPHDEMO_HAVE_TERMINAL). Being the
+// same process, the front-end keeps the caller's signals, terminal and standard streams, and
+// hands back its exit code unchanged.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,10 +21,13 @@
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
 #include "frontend/headless/runner.h"
-#include "frontend/terminal/terminal.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
-#elif defined(GLYPHDEMO_WINDOW_PROGRAM)
+#endif
+#if GLYPHDEMO_HAVE_TERMINAL
+#include "frontend/terminal/terminal.h"
+#endif
+#if defined(GLYPHDEMO_FRONTEND_DIR)
 #include <unistd.h>
 
 #include <filesystem>
@@ -30,25 +35,26 @@
 
 namespace {
 
-#if !GLYPHDEMO_HAVE_WINDOW && defined(GLYPHDEMO_WINDOW_PROGRAM)
-// Starts the window program in place of this process, found relative to this executable: where
-// `cmake --install` puts it (GLYPHDEMO_WINDOW_PROGRAM, relative to the folder of the program),
-// else beside this executable, as in the build tree. Returns only when neither can be started.
-int ExecWindowProgram(char** argv) {
+#if defined(GLYPHDEMO_FRONTEND_DIR)
+// Starts the front-end program `name` in place of this process, found relative to this
+// executable: where `cmake --install` puts it (GLYPHDEMO_FRONTEND_DIR, relative to the folder of
+// the program), else beside this executable, as in the build tree. Returns only when neither can
+// be started.
+int ExecFrontEnd(const char* name, char** argv) {
     std::error_code error;
     const std::filesystem::path folder =
         std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
     if (error) {
-        std::fprintf(stderr, "glyphdemo: cannot find the window program: /proc/self/exe: %s\n",
+        std::fprintf(stderr, "glyphdemo: cannot find the program %s: /proc/self/exe: %s\n", name,
                      error.message().c_str());
         return 1;
     }
-    const std::filesystem::path installed = folder / GLYPHDEMO_WINDOW_PROGRAM;
+    const std::filesystem::path installed = folder / GLYPHDEMO_FRONTEND_DIR / name;
     execv(installed.c_str(), argv);
     const int installed_error = errno;
-    execv((folder / installed.filename()).c_str(), argv);
+    execv((folder / name).c_str(), argv);
     std::fprintf(stderr,
-                 "glyphdemo: cannot start the window program %s: %s; run it with --headless "
+                 "glyphdemo: cannot start the program %s: %s; run it with --headless "
                  "--script FILE\n",
                  installed.lexically_normal().c_str(), std::strerror(installed_error));
     return 1;
@@ -58,10 +64,22 @@ int ExecWindowProgram(char** argv) {
 int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
 #if GLYPHDEMO_HAVE_WINDOW
     return front::RunWindow(options, demo::ProgramStart);
-#elif defined(GLYPHDEMO_WINDOW_PROGRAM)
-    return ExecWindowProgram(argv);
+#elif defined(GLYPHDEMO_FRONTEND_DIR) && GLYPHDEMO_WINDOW
+    return ExecFrontEnd("glyphdemo-window", argv);
 #else
     std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
+               stderr);
+    return 1;
+#endif
+}
+
+int OpenTerminal([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
+#if GLYPHDEMO_HAVE_TERMINAL
+    return front::RunTerminal(options, demo::ProgramStart);
+#elif defined(GLYPHDEMO_FRONTEND_DIR)
+    return ExecFrontEnd("glyphdemo-terminal", argv);
+#else
+    std::fputs("glyphdemo: built without the terminal; run it with --headless --script FILE\n",
                stderr);
     return 1;
 #endif
@@ -92,6 +110,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.headless) return front::RunHeadless(options, demo::ProgramStart, std::cerr);
-    if (options.terminal) return front::RunTerminal(options, demo::ProgramStart);
+    if (options.terminal) return OpenTerminal(options, argv);
     return OpenWindow(options, argv);
 }

@@ -1,5 +1,5 @@
 // What glyphdemo loads: a headless run, --help, --version and a command-line error start
-// without the window's libraries; only a window loads them.
+// without the window's libraries or the terminal's; only a window or the terminal loads them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -71,11 +71,12 @@ bool LoadsAny(const std::vector<std::string>& loaded, const std::vector<std::str
     return false;
 }
 
-const std::vector<std::string> kWindowLibraries = {
-    "libSDL2",     "libX11",  "libxcb",     "libwayland", "libdecor", "libasound", "libpulse",
-    "libpipewire", "libdbus", "libsystemd", "libGL",      "libEGL",   "libdrm",    "libgbm"};
+const std::vector<std::string> kFrontEndLibraries = {
+    "libSDL2",  "libX11",      "libxcb",   "libwayland", "libdecor",   "libasound",
+    "libpulse", "libpipewire", "libdbus",  "libsystemd", "libGL",      "libEGL",
+    "libdrm",   "libgbm",      "libchafa", "libglib",    "libncurses", "libtinfo"};
 
-TEST(Main, RunsWithoutTheWindowLibraries) {
+TEST(Main, RunsWithoutTheFrontEndsLibraries) {
     struct Case {
         std::vector<std::string> args;
         int exit_code;
@@ -97,7 +98,7 @@ TEST(Main, RunsWithoutTheWindowLibraries) {
         // The loader did report: the C library is always there.
         EXPECT_TRUE(LoadsAny(loaded, {"libc.so"}));
         for (const std::string& library : loaded) {
-            EXPECT_FALSE(LoadsAny({library}, kWindowLibraries)) << library;
+            EXPECT_FALSE(LoadsAny({library}, kFrontEndLibraries)) << library;
         }
     }
 }
@@ -115,5 +116,13 @@ TEST(Main, AWindowLoadsThemThroughTheWindowProgram) {
     EXPECT_TRUE(LoadsAny(loaded, {"libSDL2"}));
 }
 #endif
+
+// The terminal's libraries come with the terminal program; without a terminal it says so.
+TEST(Main, TheTerminalLoadsThemThroughTheTerminalProgram) {
+    int exit_code = -1;
+    const std::vector<std::string> loaded = LoadedLibraries({"--terminal"}, exit_code);
+    EXPECT_EQ(exit_code, 2);
+    EXPECT_TRUE(LoadsAny(loaded, {"libncurses"}));
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """glyphdemo as `cmake --install` leaves it, moved away from where it was installed: the program
-walks the sample script and finds its window program by its own place; the manual page renders
+walks the sample script and finds its window and terminal programs by its own place; the manual page renders
 cleanly and lists what --help lists; the desktop entry validates and its icons are there at the
 sizes their folders name; the example builds against the installed CMake package alone and runs.
 
@@ -134,9 +134,12 @@ def check_program(prefix, source, scratch):
     result = run([program], env=env, cwd=scratch)
     os.rename(window + ".away", window)
     check(result.returncode == 1 and result.stderr.count("\n") == 1 and
-          "cannot start the window program" in result.stderr and
+          "cannot start the program" in result.stderr and
           "libexec/glyphdemo/glyphdemo-window" in result.stderr,
           f"a missing window program is one line and code 1: {result.stderr}")
+    result = run([program, "--terminal"], cwd=scratch)
+    check(result.returncode == 2 and "needs standard input and output to be a terminal"
+          in result.stderr, f"the installed terminal program is found: {result.stderr}")
     return run([program, "--help"]).stdout
 
 
