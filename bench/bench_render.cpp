@@ -1,9 +1,12 @@
-// The font section's drawing: one whole page per font, and SideWrite per style in ink pixels.
+// The demo's drawing: one whole font page per font, SideWrite per style in ink pixels, and the
+// console's way through the video BIOS (text printed a character at a time, the text screen set
+// up as the program's start does it).
 #include <benchmark/benchmark.h>
 
 #include <bitset>
 #include <string>
 
+#include "display/adapter.h"
 #include "display/console.h"
 #include "driver/driver.h"
 #include "driver/font_showcase.h"
@@ -89,5 +92,31 @@ void BM_SideWrite(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(ink), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_SideWrite)->DenseRange(1, 12);
+
+// A full screen of text and one line more, so the last line feed scrolls.
+void BM_PrintScreen(benchmark::State& state) {
+    Program program;
+    const demo::String line(79, 'x');
+    for (auto _ : state) {
+        demo::ClearScreen();
+        for (int row = 0; row < 26; ++row) demo::PrintLine(line);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 26 * 81);
+}
+BENCHMARK(BM_PrintScreen)->Unit(benchmark::kMicrosecond);
+
+// The start of DemoMain up to the adapter check: two mode sets, the clear and the detection.
+void BM_TextScreenSetup(benchmark::State& state) {
+    Program program;
+    for (auto _ : state) {
+        demo::ResetAdapterType();
+        demo::SetScreenMode(demo::kTextScreen);
+        demo::SetWidth(80, 25);
+        demo::ClearScreen();
+        benchmark::DoNotOptimize(demo::GetAdapterType());
+    }
+}
+BENCHMARK(BM_TextScreenSetup)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The display adapter that the machine reports to the program, chosen with --adapter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,20 +15,54 @@ std::string_view AdapterProfileName(AdapterProfile profile);
 // The names accepted by ParseAdapterProfile, for messages: "vga, vga-mono, ...".
 std::string_view AdapterProfileNames();
 
-// A monochrome profile has its CRT controller at 3B4h and its text at B000h.
-bool IsMonochrome(AdapterProfile profile);
-// An EGA-class profile (EGA or VGA, colour or mono) has the sequencer, the graphics controller,
-// the planes of mode 10h and a video BIOS that answers the EGA information call.
-bool IsEgaClass(AdapterProfile profile);
-bool IsVgaClass(AdapterProfile profile);
-// Whether the profile's BIOS keeps the rows and character height at 0484h/0485h and answers
-// the character generator calls of AH=11h.
-bool HasFontServices(AdapterProfile profile);
-// The switch settings that an EGA-class BIOS reports (AH=12h BL=10h, CL; BIOS data 0488h).
-uint8_t EgaSwitches(AdapterProfile profile);
-// The active display's code that AX=1A00h reports in BL (08h VGA with an analog colour display,
-// 07h VGA with an analog monochrome one, 0Ch MCGA with an analog colour one); 0 for a BIOS
-// without the call.
-uint8_t DisplayCombinationCode(AdapterProfile profile);
+// What the PC of each profile has, one row a profile in the order of AdapterProfile.
+struct AdapterTraits {
+    AdapterProfile profile;
+    std::string_view name;
+    // The CRT controller at 3B4h and the text at B000h.
+    bool monochrome;
+    // EGA or VGA: the sequencer, the graphics controller, the planes of mode 10h and a video
+    // BIOS that answers the EGA information call.
+    bool ega_class;
+    bool vga_class;
+    // The BIOS keeps the rows and character height at 0484h/0485h and answers the character
+    // generator calls of AH=11h.
+    bool font_services;
+    // EGA class only: the switch settings that AH=12h BL=10h reports in CL (BIOS data 0488h),
+    // 09h for a colour display, 0Bh for a monochrome one.
+    uint8_t ega_switches;
+    // The active display's code that AX=1A00h reports in BL (08h VGA with an analog colour
+    // display, 07h VGA with an analog monochrome one, 0Ch MCGA with an analog colour one); 0 for
+    // a BIOS without the call.
+    uint8_t display_combination;
+};
+
+// clang-format off
+inline constexpr AdapterTraits kAdapterProfiles[] = {
+    // profile                  name        mono   EGA    VGA    fonts  switches  combination
+    {AdapterProfile::Vga,      "vga",      false, true,  true,  true,  0x09,     0x08},
+    {AdapterProfile::VgaMono,  "vga-mono", true,  true,  true,  true,  0x0B,     0x07},
+    {AdapterProfile::Ega,      "ega",      false, true,  false, true,  0x09,     0x00},
+    {AdapterProfile::EgaMono,  "ega-mono", true,  true,  false, true,  0x0B,     0x00},
+    {AdapterProfile::Mcga,     "mcga",     false, false, false, true,  0x00,     0x0C},
+    {AdapterProfile::Cga,      "cga",      false, false, false, false, 0x00,     0x00},
+    {AdapterProfile::Hercules, "hercules", true,  false, false, false, 0x00,     0x00},
+    {AdapterProfile::Mda,      "mda",      true,  false, false, false, 0x00,     0x00},
+};
+// clang-format on
+
+constexpr const AdapterTraits& TraitsOf(AdapterProfile profile) {
+    return kAdapterProfiles[static_cast<std::size_t>(profile)];
+}
+
+constexpr bool IsMonochrome(AdapterProfile profile) {
+    return TraitsOf(profile).monochrome;
+}
+constexpr bool IsEgaClass(AdapterProfile profile) {
+    return TraitsOf(profile).ega_class;
+}
+constexpr bool IsVgaClass(AdapterProfile profile) {
+    return TraitsOf(profile).vga_class;
+}
 
 }  // namespace pc

@@ -72,7 +72,7 @@ void VideoBios::AlternateSelect(Machine& machine, Registers& regs) {
             regs.set_bh(IsMonochrome(profile) ? 1 : 0);
             regs.set_bl(0x03);  // 256 KiB
             regs.set_ch(0);     // feature bits
-            regs.set_cl(EgaSwitches(profile));
+            regs.set_cl(TraitsOf(profile).ega_switches);
             break;
         case 0x30:
             if (IsVgaClass(profile) && regs.al() <= 2) {
@@ -90,7 +90,7 @@ void VideoBios::AlternateSelect(Machine& machine, Registers& regs) {
 // AL=00h reads the display combination (BL the active display), AL=01h sets it; a BIOS that has
 // the call answers AL=1Ah.
 void VideoBios::DisplayCombination(Machine& machine, Registers& regs) {
-    const uint8_t code = DisplayCombinationCode(machine.profile());
+    const uint8_t code = TraitsOf(machine.profile()).display_combination;
     if (regs.al() > 1 || code == 0) return;
     if (regs.al() == 0) regs.bx = code;
     regs.set_al(0x1A);

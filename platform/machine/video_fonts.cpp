@@ -29,7 +29,7 @@ uint16_t VideoBios::RomFontOffset(int cell_height) {
 }
 
 void VideoBios::CharacterGenerator(Machine& machine, Registers& regs) {
-    if (!HasFontServices(machine.profile())) return;
+    if (!TraitsOf(machine.profile()).font_services) return;
     const int block = regs.bl() % Blocks(machine);
     // clang-format off
     switch (regs.al()) {

@@ -143,7 +143,7 @@ void VideoBios::SetModeData(Machine& machine, bool kept_memory) {
         static_cast<uint16_t>(adapter.crtc.cursor_start << 8 | adapter.crtc.cursor_end));
     memory.Write(kBiosDataSegment, kBdaActivePage, 0);
     memory.WriteWord(kBiosDataSegment, kBdaCrtcPort, mode.bios_mode == kMonoText ? 0x3B4 : 0x3D4);
-    if (HasFontServices(profile)) {
+    if (TraitsOf(profile).font_services) {
         memory.Write(kBiosDataSegment, kBdaRowsLessOne, static_cast<uint8_t>(mode.rows - 1));
         memory.WriteWord(kBiosDataSegment, kBdaCharHeight, static_cast<uint16_t>(mode.cell_height));
     }
@@ -152,7 +152,7 @@ void VideoBios::SetModeData(Machine& machine, bool kept_memory) {
         const uint8_t info = static_cast<uint8_t>(0x60 | (IsMonochrome(profile) ? 0x02 : 0) |
                                                   (kept_memory ? 0x80 : 0));
         memory.Write(kBiosDataSegment, kBdaEgaInfo, info);
-        memory.Write(kBiosDataSegment, kBdaEgaSwitches, EgaSwitches(profile));
+        memory.Write(kBiosDataSegment, kBdaEgaSwitches, TraitsOf(profile).ega_switches);
         const uint16_t graphics_font =
             mode.graphics ? RomFontOffset(mode.cell_height) : kFont8x8Offset;
         WriteVector(memory, kGraphicsFontVector, {kVideoRomSegment, graphics_font});
@@ -163,7 +163,7 @@ void VideoBios::SetModeData(Machine& machine, bool kept_memory) {
         if (scan_lines_ == ScanLines::k200) flags |= 0x80;
         memory.Write(kBiosDataSegment, kBdaVgaFlags, flags);
     }
-    if (HasFontServices(profile)) {
+    if (TraitsOf(profile).font_services) {
         WriteVector(memory, kUpperFontVector,
                     {kVideoRomSegment, static_cast<uint16_t>(kFont8x8Offset + 128 * 8)});
     }

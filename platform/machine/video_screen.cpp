@@ -8,35 +8,6 @@
 
 namespace pc {
 
-namespace {
-
-uint16_t CursorSlot(uint8_t page) {
-    return static_cast<uint16_t>(kBdaCursorPos + 2 * (page & 7));
-}
-
-}  // namespace
-
-BiosScreen::BiosScreen(Machine& machine) : m_(machine), mode_(machine.adapter().mode) {}
-
-int BiosScreen::rows() const {
-    return mode_.rows;
-}
-int BiosScreen::columns() const {
-    return mode_.columns;
-}
-bool BiosScreen::graphics() const {
-    return mode_.graphics;
-}
-
-uint8_t BiosScreen::active_page() const {
-    return m_.memory().Read(kBiosDataSegment, kBdaActivePage) & 7;
-}
-
-Cursor BiosScreen::cursor(uint8_t page) const {
-    const uint16_t word = m_.memory().ReadWord(kBiosDataSegment, CursorSlot(page));
-    return {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
-}
-
 void BiosScreen::SetCursor(uint8_t page, Cursor c) {
     m_.memory().WriteWord(kBiosDataSegment, CursorSlot(page),
                           static_cast<uint16_t>(c.row << 8 | c.col));
@@ -45,33 +16,6 @@ void BiosScreen::SetCursor(uint8_t page, Cursor c) {
     const uint16_t page_start = m_.memory().ReadWord(kBiosDataSegment, kBdaPageStart);
     const uint16_t location = static_cast<uint16_t>(page_start / 2 + c.row * columns() + c.col);
     crtc.cursor_location = location;
-}
-
-std::optional<uint16_t> BiosScreen::CellOffset(uint8_t page, int row, int col) const {
-    const uint32_t page_start =
-        static_cast<uint32_t>(page & 7) * m_.memory().ReadWord(kBiosDataSegment, kBdaPageSize);
-    const uint32_t offset = page_start + (static_cast<uint32_t>(row) * columns() + col) * 2;
-    if (offset + 1 >= kTextBufferBytes) return std::nullopt;
-    return static_cast<uint16_t>(offset);
-}
-
-uint16_t BiosScreen::ReadCell(uint8_t page, int row, int col) const {
-    const auto offset = CellOffset(page, row, col);
-    if (!offset) return 0;
-    return m_.ReadWord(mode_.text_segment, *offset);
-}
-
-void BiosScreen::WriteChar(uint8_t page, int row, int col, uint8_t ch) {
-    if (const auto offset = CellOffset(page, row, col)) {
-        m_.WriteByte(mode_.text_segment, *offset, ch);
-    }
-}
-
-void BiosScreen::WriteCell(uint8_t page, int row, int col, uint8_t ch, uint8_t attr) {
-    if (const auto offset = CellOffset(page, row, col)) {
-        m_.WriteByte(mode_.text_segment, *offset, ch);
-        m_.WriteByte(mode_.text_segment, static_cast<uint16_t>(*offset + 1), attr);
-    }
 }
 
 void BiosScreen::DrawGlyph(int row, int col, uint8_t code, uint8_t colour) {

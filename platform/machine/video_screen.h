@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <optional>
 
-namespace pc {
+#include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
 
-class Machine;
-struct DisplayMode;
+namespace pc {
 
 struct Cursor {
     uint8_t row = 0;
@@ -21,22 +21,44 @@ class BiosScreen {
     static constexpr uint32_t kTextBufferBytes = 0x8000;
     static constexpr uint8_t kBlank = 0x20;
 
-    explicit BiosScreen(Machine& machine);
+    explicit BiosScreen(Machine& machine) : m_(machine), mode_(machine.adapter().mode) {}
 
-    int rows() const;
-    int columns() const;
-    bool graphics() const;
+    int rows() const { return mode_.rows; }
+    int columns() const { return mode_.columns; }
+    bool graphics() const { return mode_.graphics; }
 
-    uint8_t active_page() const;
-    Cursor cursor(uint8_t page) const;
+    uint8_t active_page() const { return m_.memory().Read(kBiosDataSegment, kBdaActivePage) & 7; }
+    Cursor cursor(uint8_t page) const {
+        const uint16_t word = m_.memory().ReadWord(kBiosDataSegment, CursorSlot(page));
+        return {static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
+    }
     // Also moves the CRTC's cursor when `page` is the active page of a text mode.
     void SetCursor(uint8_t page, Cursor c);
 
     // Text cells. A cell that lies outside the text buffer is neither read nor written.
-    std::optional<uint16_t> CellOffset(uint8_t page, int row, int col) const;
-    uint16_t ReadCell(uint8_t page, int row, int col) const;
-    void WriteChar(uint8_t page, int row, int col, uint8_t ch);
-    void WriteCell(uint8_t page, int row, int col, uint8_t ch, uint8_t attr);
+    std::optional<uint16_t> CellOffset(uint8_t page, int row, int col) const {
+        const uint32_t page_start =
+            static_cast<uint32_t>(page & 7) * m_.memory().ReadWord(kBiosDataSegment, kBdaPageSize);
+        const uint32_t offset = page_start + (static_cast<uint32_t>(row) * columns() + col) * 2;
+        if (offset + 1 >= kTextBufferBytes) return std::nullopt;
+        return static_cast<uint16_t>(offset);
+    }
+    uint16_t ReadCell(uint8_t page, int row, int col) const {
+        const auto offset = CellOffset(page, row, col);
+        if (!offset) return 0;
+        return m_.ReadWord(mode_.text_segment, *offset);
+    }
+    void WriteChar(uint8_t page, int row, int col, uint8_t ch) {
+        if (const auto offset = CellOffset(page, row, col)) {
+            m_.WriteByte(mode_.text_segment, *offset, ch);
+        }
+    }
+    void WriteCell(uint8_t page, int row, int col, uint8_t ch, uint8_t attr) {
+        if (const auto offset = CellOffset(page, row, col)) {
+            m_.WriteByte(mode_.text_segment, *offset, ch);
+            m_.WriteByte(mode_.text_segment, static_cast<uint16_t>(*offset + 1), attr);
+        }
+    }
 
     // Graphics cells: the glyph of `code` from the ROM font of the cell height, in `colour` on
     // colour 0 (bit 7 of the colour: combined by XOR instead). Off-screen cells are skipped.
@@ -50,6 +72,9 @@ class BiosScreen {
     void Scroll(bool up, int lines, int top, int left, int bottom, int right, uint8_t fill);
 
   private:
+    static uint16_t CursorSlot(uint8_t page) {
+        return static_cast<uint16_t>(kBdaCursorPos + 2 * (page & 7));
+    }
     // One cell row of graphics: copied from `source`, or filled when `source` is -1.
     void ScrollGraphicsRow(int dest, int source, int left, int right, uint8_t colour);
 
