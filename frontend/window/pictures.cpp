@@ -13,10 +13,17 @@ view::Rect Union(const view::Rect& a, const view::Rect& b) {
     return {left, top, right - left, bottom - top};
 }
 
+// Past this many parts, drawing their bounding rectangle at once costs less.
+constexpr size_t kMaxParts = 8;
+
 void Add(view::Damage& damage, const view::Rect& rect) {
     if (rect.width <= 0 || rect.height <= 0) return;
-    damage.rect = damage.any ? Union(damage.rect, rect) : rect;
+    const bool first = !damage.any;
+    damage.rect = first ? rect : Union(damage.rect, rect);
     damage.any = true;
+    if (!first && damage.parts.empty()) return;  // already drawn whole
+    damage.parts.push_back(rect);
+    if (damage.parts.size() > kMaxParts) damage.parts.clear();
 }
 
 }  // namespace
@@ -33,6 +40,7 @@ void PhasePictures::ScreenChanged(const pc::ScreenChange& change,
     damage_ = {};
     if (change.whole) {
         Add(changed_, {0, 0, geometry.width, geometry.height});
+        changed_.parts.clear();
         return;
     }
     for (const pc::CellRect& cells : change.cells) {
@@ -51,11 +59,23 @@ const pc::Frame& PhasePictures::Next(const pc::Machine& machine, pc::BlinkPhase 
     }
     *damage = {};
     if (shown_ < 0) {
-        // The cells the program changed, unless the blink turned too or the size changed.
         const bool same_size =
             older_.width == next.frame.width && older_.height == next.frame.height;
-        *damage =
-            older_phase_ == index && same_size ? changed_ : view::FindDamage(older_, next.frame);
+        if (!same_size || older_phase_ < 0) {
+            *damage = view::FindDamage(older_, next.frame);
+        } else {
+            // The cells the program changed, and where the blink turned at the same time.
+            *damage = changed_;
+            if (older_phase_ != index) {
+                Picture& before = pictures_[older_phase_];
+                if (!before.valid) {
+                    pc::Scanout(machine, before.frame, PhaseOf(older_phase_));
+                    before.valid = true;
+                }
+                const view::Damage blink = view::FindDamage(before.frame, next.frame);
+                if (blink.any) Add(*damage, blink.rect);
+            }
+        }
         changed_ = {};
     } else if (shown_ != index) {
         std::optional<view::Damage>& known = damage_[shown_][index];

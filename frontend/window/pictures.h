@@ -32,6 +32,7 @@ class PhasePictures {
     static int Index(pc::BlinkPhase phase) {
         return (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
     }
+    static pc::BlinkPhase PhaseOf(int index) { return {(index & 2) != 0, (index & 1) != 0}; }
 
     struct Picture {
         pc::Frame frame;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace front {
 namespace {
@@ -91,11 +92,14 @@ void GpuPresenter::Upload(const pc::Frame& frame, const view::Damage& damage) {
         damage_all_ = true;
     }
     if (texture_ == nullptr || frame.pixels.empty() || !(damage.any || damage_all_)) return;
-    const view::Rect r = damage_all_ ? view::Rect{0, 0, size.width, size.height} : damage.rect;
-    const SDL_Rect rect{r.x, r.y, r.width, r.height};
-    SDL_UpdateTexture(texture_, &rect,
-                      frame.pixels.data() + static_cast<size_t>(r.y) * size.width + r.x,
-                      size.width * static_cast<int>(sizeof(uint32_t)));
+    const std::vector<view::Rect> rects =
+        damage_all_ ? std::vector<view::Rect>{{0, 0, size.width, size.height}} : damage.Rects();
+    for (const view::Rect& r : rects) {
+        const SDL_Rect rect{r.x, r.y, r.width, r.height};
+        SDL_UpdateTexture(texture_, &rect,
+                          frame.pixels.data() + static_cast<size_t>(r.y) * size.width + r.x,
+                          size.width * static_cast<int>(sizeof(uint32_t)));
+    }
     damage_all_ = false;
 }
 
@@ -173,20 +177,27 @@ void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
     dest_ = dest;
     scaler_.Prepare(frame.width, frame.height, dest.width, dest.height);
     if (!whole_ && !damage.any) return;
-    const view::Rect area =
-        whole_ ? view::Rect{0, 0, dest.width, dest.height} : scaler_.Affected(damage.rect);
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
     auto* pixels = static_cast<uint32_t*>(surface_->pixels);
     const int pitch = surface_->pitch / 4;
-    if (whole_) SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
-    scaler_.Draw(frame, area, layout_, pixels + static_cast<size_t>(dest.y) * pitch + dest.x,
-                 pitch);
+    uint32_t* origin = pixels + static_cast<size_t>(dest.y) * pitch + dest.x;
+    std::vector<SDL_Rect> sent;
+    if (whole_) {
+        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        scaler_.Draw(frame, {0, 0, dest.width, dest.height}, layout_, origin, pitch);
+    } else {
+        for (const view::Rect& part : damage.Rects()) {
+            const view::Rect area = scaler_.Affected(part);
+            if (area.width <= 0 || area.height <= 0) continue;
+            scaler_.Draw(frame, area, layout_, origin, pitch);
+            sent.push_back({dest.x + area.x, dest.y + area.y, area.width, area.height});
+        }
+    }
     if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
     if (whole_) {
         SDL_UpdateWindowSurface(window_);
-    } else if (area.width > 0 && area.height > 0) {
-        const SDL_Rect rect{dest.x + area.x, dest.y + area.y, area.width, area.height};
-        SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    } else if (!sent.empty()) {
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
     }
     whole_ = false;
 }

@@ -62,10 +62,15 @@ struct PixelLayout {
     uint32_t opaque = 0;  // bits set in every pixel (alpha)
 };
 
-// The part of the picture that differs between two frames of the same size.
+// The part of the picture that differs between two frames of the same size: within `rect`,
+// only `parts` when there are any (a few cells far apart: a mouse cursor and a read-out).
 struct Damage {
     bool any = false;
     Rect rect;  // in picture pixels
+    std::vector<Rect> parts;
+
+    // The rectangles to draw: the parts, or the whole rect.
+    std::vector<Rect> Rects() const { return parts.empty() ? std::vector<Rect>{rect} : parts; }
 };
 
 inline Damage FindDamage(const pc::Frame& before, const pc::Frame& after) {
