@@ -3,8 +3,9 @@
  - idle: the CPU time the process uses while the demo waits for a key at the introduction and
    in the mouse grid, as a percentage of one core;
  - key to changed cells: from a key written to the terminal to the last byte of the cells it
-   changes (Enter at the introduction: the whole next screen; the arrow keys are not used by the
-   demo), over fresh runs;
+   changes (Enter at the introduction: the whole next screen), over fresh runs; and the same
+   inside the process (GLYPHDEMO_TRACE=1: from the key taken to its cells written), which leaves
+   out the scheduler's delays of a busy machine;
  - bytes for one mouse move across one cell in the grid, left to right and top to bottom.
 
 usage: bench/terminal_bench.py [GLYPHDEMO] [SECONDS] [RUNS]
@@ -12,6 +13,7 @@ usage: bench/terminal_bench.py [GLYPHDEMO] [SECONDS] [RUNS]
 """
 
 import os
+import re
 import statistics
 import sys
 import time
@@ -65,9 +67,9 @@ def burst_end(term, before, quiet=0.05, limit=2.0):
 
 
 def key_latency(binary, runs):
-    first, last = [], []
+    first, last, inside = [], [], []
     for _ in range(runs):
-        term = ways_out.Terminal(binary)
+        term = ways_out.Terminal(binary, env={"GLYPHDEMO_TRACE": "1"})
         try:
             term.settle(quiet=0.5)
             before = len(term.bytes())
@@ -82,8 +84,10 @@ def key_latency(binary, runs):
         finally:
             term.process.kill()
             term.wait()
+            trace = term.process.stderr.read().decode()
+            inside += [float(x) for x in re.findall(r"key to cells ([0-9.]+) ms", trace)]
             term.close()
-    return first, last
+    return first, last, inside
 
 
 def mouse_bytes(binary):
@@ -119,11 +123,13 @@ def main():
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
     for screen, percent in idle(binary, seconds):
         print("idle at the %s: %.2f %% of a core over %g s" % (screen, percent, seconds))
-    first, last = key_latency(binary, runs)
-    print("key to first byte: median %.2f ms, max %.2f ms (%d runs)" %
-          (statistics.median(first), max(first), len(first)))
-    print("key to the last changed cell: median %.2f ms, max %.2f ms (%d runs)" %
-          (statistics.median(last), max(last), len(last)))
+    first, last, inside = key_latency(binary, runs)
+    for what, times in (("first byte", first), ("the last changed cell", last),
+                        ("its cells written, inside the process", inside)):
+        ordered = sorted(times)
+        print("key to %s: median %.2f ms, 90th percentile %.2f ms, max %.2f ms (%d runs)" %
+              (what, statistics.median(ordered), ordered[int(0.9 * (len(ordered) - 1))],
+               ordered[-1], len(ordered)))
     moves = mouse_bytes(binary)
     for name in ("across", "down"):
         sizes = [len(data) for kind, _, data in moves if kind == name]

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -77,6 +78,11 @@ class SignalHandlers {
     struct sigaction old_tstp_ {};
 };
 
+bool TraceAsked() {
+    const char* trace = std::getenv("GLYPHDEMO_TRACE");
+    return trace != nullptr && trace[0] == '1';
+}
+
 class TerminalHost : public pc::Host {
   public:
     TerminalHost(const Options& options, term::Tty& tty)
@@ -120,6 +126,11 @@ class TerminalHost : public pc::Host {
     bool closed_ = false;
     bool finished_ = false;
     bool key_after_end_ = false;
+
+    // GLYPHDEMO_TRACE=1 (with standard error away from the terminal): how long a key takes from
+    // the terminal's input to its cells written back.
+    bool trace_ = TraceAsked();
+    std::optional<Clock::time_point> key_time_;
 };
 
 void TerminalHost::Resized() {
@@ -207,6 +218,7 @@ void TerminalHost::Handle(pc::Machine& machine, const term::InputEvent& event) {
                 key_after_end_ = true;
             } else {
                 machine.keyboard().Push(event.word);
+                if (trace_ && !key_time_) key_time_ = Clock::now();
             }
             break;
         case term::InputEvent::Kind::Mouse:
@@ -272,6 +284,11 @@ void TerminalHost::UpdateScreen(const pc::Machine& machine) {
     pending_ = false;
     redraw_ = false;
     if (!out_.empty() && !tty_.Write(out_)) closed_ = true;
+    if (key_time_) {
+        const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
+        std::fprintf(stderr, "glyphdemo: key to cells %.3f ms\n", ms.count());
+        key_time_.reset();
+    }
 }
 
 int TerminalHost::WaitAfterEnd(pc::Machine& machine, int exit_code) {
