@@ -1,6 +1,6 @@
-// glyphdemo: the demonstration in a window, in the terminal, or headless under a script. This is
-// the one place where the program and a front-end meet: main hands the program's entry point to
-// the front-end.
+// glyphdemo: the demonstration in a window, in the terminal, headless under a script, or in a
+// browser page. This is the one place where the program and a front-end meet: main hands the
+// program's entry point to the front-end.
 //
 // Built three times. `glyphdemo` links neither the window's libraries nor the terminal's, so a
 // headless run, --help, --version and every command-line error start without loading them; for a
@@ -18,6 +18,14 @@
 #include <vector>
 
 #include "driver/driver.h"
+#if GLYPHDEMO_PAGE
+#include "frontend/web/page.h"
+
+// The page's build: the query string stands for the command line.
+int main(int argc, char** argv) {
+    return front::RunPage({argv + 1, argv + argc}, demo::ProgramStart);
+}
+#else
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
 #include "frontend/headless/runner.h"
@@ -113,3 +121,4 @@ int main(int argc, char** argv) {
     if (options.terminal) return OpenTerminal(options, argv);
     return OpenWindow(options, argv);
 }
+#endif

@@ -1,0 +1,499 @@
+// The page's front-end: the program on the page's one thread. Each poll of the program is the
+// page's turn: input the page's handlers took is handed to the machine, the picture is drawn on
+// the next animation frame, and the browser gets its turn through Asyncify: briefly while the
+// program is busy, until the next input or blink edge while it waits.
+#include "frontend/web/page.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "frontend/common/dumps.h"
+#include "frontend/common/keys.h"
+#include "frontend/common/options.h"
+#include "frontend/web/page_png.h"
+#include "frontend/web/web_keys.h"
+#include "frontend/window/scaler.h"
+#include "frontend/window/view.h"
+#include "platform/host/host.h"
+#include "platform/host/program.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+
+namespace front {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+// As in the window: polls in a row with nothing new before the page's turn becomes a wait.
+constexpr int kIdlePolls = 64;
+// After a button changes, the program gets this many polls to see it before the next one.
+constexpr int kButtonHoldPolls = 4;
+// The headless wait's rule for "the screen has settled".
+constexpr int kReadyPolls = 200;
+// The longest the busy program keeps the browser from its events and frames.
+constexpr milliseconds kTurnLength{8};
+
+// The page's side, in page.js.
+EM_ASYNC_JS(void, JsYield, (), { await Module.page.yieldTurn(); });
+EM_ASYNC_JS(void, JsWait, (double ms), { await Module.page.waitForInput(ms); });
+EM_JS(void, JsRequestFrame, (), { Module.page.requestFrame(); });
+EM_JS(void, JsHidePointer, (int hide), { Module.page.hidePointer(hide); });
+EM_JS(void, JsReady, (), { Module.page.readyReached(); });
+EM_JS(void, JsStarted, (), { Module.page.started(); });
+EM_JS(void, JsFinished, (int code), { Module.page.finished(code); });
+EM_JS(void, JsFailed, (const char* message), { Module.page.failed(UTF8ToString(message)); });
+
+struct PendingButton {
+    pc::MouseDriver::Button button;
+    bool down;
+};
+
+class Page final : public pc::Host {
+  public:
+    explicit Page(const Options& options) : options_(options) {}
+
+    // A run of the program on `machine` begins (nullptr: none).
+    void Attach(pc::Machine* machine);
+    void Poll(pc::Machine& machine) override;
+    // The program has ended: its final screen stays, blinking, until a key or "Run again".
+    void WaitAfterEnd(std::optional<int> exit_code);
+
+    // From the page's handlers, while the program is between two turns.
+    bool Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num);
+    void Pointer(double x, double y, bool inside);
+    void Button(int button, bool down);
+    void Resize(int width, int height);
+    void WantReady();
+    void RunAgain() { run_again_ = true; }
+    // The picture to draw now: its pixels and the part that changed since the last one drawn.
+    const pc::Frame* NextFrame(view::Damage& damage);
+    view::Rect dest() const;
+    view::Prescale prescale() const;
+    std::string Dump(char what) const;
+    std::vector<uint8_t> Screenshot() const;
+
+  private:
+    bool TakeButton(pc::Machine& machine);
+    void FollowPointer(pc::Machine& machine);
+    void UpdatePointer(const pc::Machine& machine);
+    bool ReadyHolds(pc::Machine& machine, bool news);
+    pc::BlinkPhase PhaseAt(Clock::time_point now) const;
+    uint64_t FrameAt(Clock::time_point now) const;
+    // Milliseconds to the next blink edge; negative: nothing blinks.
+    double MsToBlinkEdge(Clock::time_point now) const;
+    void NoteFrameWanted(Clock::time_point now);
+
+    const Options& options_;
+    pc::Machine* machine_ = nullptr;
+    ProgramStatus status_;
+    Clock::time_point start_ = Clock::now();
+    Clock::time_point turn_start_ = start_;
+
+    view::Size output_{1, 1};
+    double pointer_x_ = 0, pointer_y_ = 0;
+    bool pointer_inside_ = false;
+    bool pointer_moved_ = false;
+    std::optional<view::Point> last_driver_;
+    view::Size last_extent_;
+    view::Rect last_dest_;
+    bool pointer_hidden_ = false;
+    std::deque<PendingButton> buttons_;
+    int hold_polls_ = 0;
+    bool news_ = false;  // the handlers gave something since the last poll
+
+    int idle_polls_ = 0;
+    uint64_t last_generation_ = 0;
+    uint64_t wanted_frame_ = ~uint64_t{0};  // blink frame of the last picture asked for
+    bool frame_requested_ = false;
+
+    bool ready_wanted_ = false;
+    int ready_polls_ = 0;
+    uint64_t ready_generation_ = 0;
+
+    // The pictures of the current generation, one a blink phase; blinking swaps between them.
+    std::array<pc::Frame, 4> pictures_;
+    std::array<bool, 4> valid_{};
+    uint64_t pictures_generation_ = ~uint64_t{0};
+    pc::Frame shown_;
+
+    bool finished_ = false;
+    bool run_again_ = false;
+};
+
+void Page::Attach(pc::Machine* machine) {
+    machine_ = machine;
+    status_ = {};
+    finished_ = false;
+    run_again_ = false;
+    buttons_.clear();
+    hold_polls_ = 0;
+    idle_polls_ = 0;
+    last_driver_.reset();
+    last_extent_ = {};
+    pictures_generation_ = ~uint64_t{0};
+    pointer_moved_ = true;
+    turn_start_ = Clock::now();
+    if (machine != nullptr) NoteFrameWanted(Clock::now());
+}
+
+void Page::Poll(pc::Machine& machine) {
+    bool news = news_;
+    news_ = false;
+    if (hold_polls_ > 0) {
+        --hold_polls_;
+        news = true;
+    } else if (TakeButton(machine)) {
+        news = true;
+    }
+    FollowPointer(machine);
+    const uint64_t generation = machine.display_generation();
+    if (generation != last_generation_) {
+        last_generation_ = generation;
+        news = true;
+    }
+    const Clock::time_point now = Clock::now();
+    NoteFrameWanted(now);
+    UpdatePointer(machine);
+
+    const bool ready = ready_wanted_ && ReadyHolds(machine, news);
+    if (ready) {
+        ready_wanted_ = false;
+        JsReady();
+    }
+    idle_polls_ = news ? 0 : idle_polls_ + 1;
+    if (idle_polls_ >= kIdlePolls && !ready_wanted_) {
+        JsWait(MsToBlinkEdge(now));
+        turn_start_ = Clock::now();
+        idle_polls_ = 0;
+    } else if (now - turn_start_ >= kTurnLength) {
+        JsYield();
+        turn_start_ = Clock::now();
+    }
+}
+
+bool Page::TakeButton(pc::Machine& machine) {
+    if (buttons_.empty()) return false;
+    const PendingButton pending = buttons_.front();
+    buttons_.pop_front();
+    if (!options_.mouse) return false;
+    FollowPointer(machine);  // the press happens where the pointer is
+    machine.mouse().SetButton(pending.button, pending.down);
+    hold_polls_ = kButtonHoldPolls;
+    return true;
+}
+
+// The same rule as the headless wait: no key left unread, no button left to give, and the
+// screen unchanged for a run of polls.
+bool Page::ReadyHolds(pc::Machine& machine, bool news) {
+    const uint64_t generation = machine.display_generation();
+    const bool changed = generation != ready_generation_;
+    ready_generation_ = generation;
+    if (changed || news || machine.keyboard().waiting() > 0 || !buttons_.empty()) {
+        ready_polls_ = 0;
+        return false;
+    }
+    return ++ready_polls_ >= kReadyPolls;
+}
+
+void Page::FollowPointer(pc::Machine& machine) {
+    if (!options_.mouse || finished_) return;
+    const pc::DisplayMode& mode = machine.adapter().mode;
+    const view::Size extent = view::DriverExtent(mode);
+    const view::Rect dest =
+        view::Letterbox(output_, {mode.width, mode.height}, options_.square_pixels);
+    pc::MouseDriver& mouse = machine.mouse();
+    const view::Point driver{mouse.x(), mouse.y()};
+    // Move when the pointer moved, when the picture or the mode changed under it, and when the
+    // driver went elsewhere on its own (a reset centres it).
+    const bool moved_elsewhere = last_driver_ && driver != *last_driver_;
+    if (!pointer_moved_ && extent == last_extent_ && dest == last_dest_ && !moved_elsewhere) return;
+    last_extent_ = extent;
+    last_dest_ = dest;
+    pointer_moved_ = false;
+    if (pointer_inside_) {
+        const view::Point target = view::PointerToDriver(pointer_x_, pointer_y_, dest, extent);
+        if (target != driver) mouse.MoveTo(machine, target.x, target.y);
+    }
+    last_driver_ = view::Point{mouse.x(), mouse.y()};
+}
+
+void Page::UpdatePointer(const pc::Machine& machine) {
+    const bool hide = options_.mouse && !finished_ && machine.mouse().visible();
+    if (hide != pointer_hidden_) {
+        JsHidePointer(hide ? 1 : 0);
+        pointer_hidden_ = hide;
+    }
+}
+
+uint64_t Page::FrameAt(Clock::time_point now) const {
+    const pc::DisplayMode& mode = machine_->adapter().mode;
+    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
+    const auto elapsed =
+        static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
+    return elapsed * fps / 1'000'000'000u;
+}
+
+pc::BlinkPhase Page::PhaseAt(Clock::time_point now) const {
+    // Nothing blinks in graphics modes.
+    if (machine_->adapter().mode.graphics) return {};
+    return pc::BlinkPhase::AtFrame(FrameAt(now));
+}
+
+double Page::MsToBlinkEdge(Clock::time_point now) const {
+    const pc::DisplayMode& mode = machine_->adapter().mode;
+    if (mode.graphics) return -1;
+    // The cursor turns every 8 frames, the blinking attribute every 16: wake at each 8th.
+    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
+    const uint64_t edge = (FrameAt(now) / 8 + 1) * 8;
+    const uint64_t at_ns = (edge * 1'000'000'000u + fps - 1) / fps;  // inside frame `edge`
+    const auto elapsed =
+        static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
+    return static_cast<double>(at_ns - std::min(at_ns, elapsed)) / 1e6;
+}
+
+// Asks for an animation frame when the picture may differ from the one asked for last.
+void Page::NoteFrameWanted(Clock::time_point now) {
+    if (machine_ == nullptr) return;
+    const pc::BlinkPhase phase = PhaseAt(now);
+    const uint64_t key = machine_->display_generation() * 4 + (phase.cursor_lit ? 2 : 0) +
+                         (phase.blink_visible ? 1 : 0);
+    if (key == wanted_frame_ || frame_requested_) return;
+    wanted_frame_ = key;
+    frame_requested_ = true;
+    JsRequestFrame();
+}
+
+const pc::Frame* Page::NextFrame(view::Damage& damage) {
+    frame_requested_ = false;
+    damage = {};
+    if (machine_ == nullptr) return nullptr;
+    const pc::BlinkPhase phase = PhaseAt(Clock::now());
+    const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
+    const uint64_t generation = machine_->display_generation();
+    if (generation != pictures_generation_) {
+        valid_ = {};
+        pictures_generation_ = generation;
+    }
+    if (!valid_[index]) {
+        pc::Scanout(*machine_, pictures_[index], phase);
+        valid_[index] = true;
+    }
+    damage = view::FindDamage(shown_, pictures_[index]);
+    if (damage.any) shown_ = pictures_[index];
+    wanted_frame_ = generation * 4 + index;
+    return &shown_;
+}
+
+view::Rect Page::dest() const {
+    if (machine_ == nullptr) return {};
+    const pc::DisplayMode& mode = machine_->adapter().mode;
+    return view::Letterbox(output_, {mode.width, mode.height}, options_.square_pixels);
+}
+
+view::Prescale Page::prescale() const {
+    if (machine_ == nullptr) return {};
+    const pc::DisplayMode& mode = machine_->adapter().mode;
+    return view::PrescaleFor({mode.width, mode.height}, dest());
+}
+
+bool Page::Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num) {
+    news_ = true;
+    const std::optional<PhysicalKey> key = PhysicalKeyForCode(code);
+    if (machine_ == nullptr || !key) return false;
+    if (finished_) {
+        run_again_ = true;
+        return true;
+    }
+    const std::optional<uint16_t> word = KeyForPress(*key, {shift, ctrl, alt, caps, num});
+    if (!word) return false;
+    machine_->keyboard().Push(*word);
+    return true;
+}
+
+void Page::Pointer(double x, double y, bool inside) {
+    pointer_x_ = x;
+    pointer_y_ = y;
+    pointer_inside_ = inside;
+    pointer_moved_ = true;
+    news_ = true;
+}
+
+void Page::Button(int button, bool down) {
+    static constexpr pc::MouseDriver::Button kButtons[] = {
+        pc::MouseDriver::kLeft, pc::MouseDriver::kMiddle, pc::MouseDriver::kRight};
+    if (button < 0 || button > 2 || finished_) return;
+    buttons_.push_back({kButtons[button], down});
+    news_ = true;
+}
+
+void Page::Resize(int width, int height) {
+    output_ = {std::max(1, width), std::max(1, height)};
+    pointer_moved_ = true;
+    news_ = true;
+}
+
+void Page::WantReady() {
+    if (finished_) {
+        JsReady();
+        return;
+    }
+    ready_wanted_ = true;
+    ready_polls_ = 0;
+}
+
+std::string Page::Dump(char what) const {
+    if (machine_ == nullptr) return {};
+    switch (what) {
+        case 't':
+            return TextDump(*machine_);
+        case 'a':
+            return AttrsDump(*machine_);
+        default:
+            return StateDump(*machine_, status_);
+    }
+}
+
+std::vector<uint8_t> Page::Screenshot() const {
+    if (machine_ == nullptr) return {};
+    pc::Frame frame;
+    pc::Scanout(*machine_, frame, pc::BlinkPhase{true, true});
+    return PagePng(frame);
+}
+
+void Page::WaitAfterEnd(std::optional<int> exit_code) {
+    finished_ = true;
+    status_.ended = true;
+    status_.exit_code = exit_code;
+    UpdatePointer(*machine_);
+    JsFinished(exit_code.value_or(0));
+    if (ready_wanted_) {
+        ready_wanted_ = false;
+        JsReady();
+    }
+    while (!run_again_) {
+        const Clock::time_point now = Clock::now();
+        NoteFrameWanted(now);
+        JsWait(MsToBlinkEdge(now));
+    }
+}
+
+std::unique_ptr<Page> g_page;
+std::vector<uint8_t> g_png;
+std::string g_dump;
+std::array<int, 8> g_frame_info{};
+
+std::variant<Options, std::string> PageOptions(const std::vector<std::string_view>& args) {
+    auto parsed = ParseOptions(args);
+    if (const auto* error = std::get_if<OptionError>(&parsed)) return error->message;
+    const Options options = std::get<Options>(parsed);
+    if (options.headless || options.help || options.version || options.scale != 0 ||
+        options.fullscreen) {
+        return std::string("the page takes only adapter, mouse=0 and square-pixels");
+    }
+    return options;
+}
+
+}  // namespace
+}  // namespace front
+
+// What page.js calls; each returns at once, the program's stack stays where it is.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int glyph_key(const char* code, int modifiers) {
+    if (!front::g_page) return 0;
+    return front::g_page->Key(code, modifiers & 1, modifiers & 2, modifiers & 4, modifiers & 8,
+                              modifiers & 16)
+               ? 1
+               : 0;
+}
+EMSCRIPTEN_KEEPALIVE void glyph_pointer(double x, double y, int inside) {
+    if (front::g_page) front::g_page->Pointer(x, y, inside != 0);
+}
+EMSCRIPTEN_KEEPALIVE void glyph_button(int button, int down) {
+    if (front::g_page) front::g_page->Button(button, down != 0);
+}
+EMSCRIPTEN_KEEPALIVE void glyph_resize(int width, int height) {
+    if (front::g_page) front::g_page->Resize(width, height);
+}
+EMSCRIPTEN_KEEPALIVE void glyph_want_ready() {
+    if (front::g_page) front::g_page->WantReady();
+}
+EMSCRIPTEN_KEEPALIVE void glyph_run_again() {
+    if (front::g_page) front::g_page->RunAgain();
+}
+// The picture for this animation frame: pixels, width, height, the changed rectangle (x, y,
+// width, height; width 0: nothing changed), then nothing; null when there is none.
+EMSCRIPTEN_KEEPALIVE const int* glyph_frame() {
+    if (!front::g_page) return nullptr;
+    front::view::Damage damage;
+    const pc::Frame* frame = front::g_page->NextFrame(damage);
+    if (frame == nullptr) return nullptr;
+    front::g_frame_info = {static_cast<int>(reinterpret_cast<uintptr_t>(frame->pixels.data())),
+                           frame->width,
+                           frame->height,
+                           damage.rect.x,
+                           damage.rect.y,
+                           damage.any ? damage.rect.width : 0,
+                           damage.rect.height,
+                           0};
+    return front::g_frame_info.data();
+}
+// Where the picture goes in the page's output pixels: x, y, width, height, then the whole
+// factors it is drawn at before the browser's smooth resize (1, 1 when none is needed).
+EMSCRIPTEN_KEEPALIVE const int* glyph_layout() {
+    if (!front::g_page) return nullptr;
+    const front::view::Rect dest = front::g_page->dest();
+    const front::view::Prescale pre = front::g_page->prescale();
+    front::g_frame_info = {dest.x, dest.y, dest.width, dest.height, pre.x, pre.y, pre.smooth, 0};
+    return front::g_frame_info.data();
+}
+// 's': state, 't': text, 'a': attributes; a string that stays until the next call.
+EMSCRIPTEN_KEEPALIVE const char* glyph_dump(int what) {
+    front::g_dump = front::g_page ? front::g_page->Dump(static_cast<char>(what)) : std::string();
+    return front::g_dump.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* glyph_screenshot() {
+    front::g_png = front::g_page ? front::g_page->Screenshot() : std::vector<uint8_t>();
+    return front::g_png.data();
+}
+EMSCRIPTEN_KEEPALIVE int glyph_screenshot_size() {
+    return static_cast<int>(front::g_png.size());
+}
+
+}  // extern "C"
+
+namespace front {
+
+int RunPage(const std::vector<std::string_view>& args, pc::ProgramEntry entry) {
+    auto parsed = PageOptions(args);
+    if (const auto* message = std::get_if<std::string>(&parsed)) {
+        JsFailed(message->c_str());
+        return kPageUsage;
+    }
+    const Options options = std::get<Options>(parsed);
+    g_page = std::make_unique<Page>(options);
+    for (;;) {
+        pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
+        machine.SetHost(g_page.get());
+        g_page->Attach(&machine);
+        JsStarted();
+        const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
+        g_page->WaitAfterEnd(outcome.exit_code);
+        machine.SetHost(nullptr);
+        g_page->Attach(nullptr);
+    }
+}
+
+}  // namespace front

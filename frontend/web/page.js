@@ -1,0 +1,256 @@
+// The page around the program: the canvas, the browser's events, the program's turns and the
+// test hook window.glyphdemo. Linked in front of the module's own code.
+'use strict';
+
+// The query string as the command line: ?adapter=ega, ?mouse=0, ?square-pixels.
+Module.arguments = [];
+new URLSearchParams(location.search).forEach((value, name) => {
+  if (name === 'mouse' && value === '0') Module.arguments.push('--no-mouse');
+  else Module.arguments.push(value === '' ? '--' + name : '--' + name + '=' + value);
+});
+
+Module.page = (() => {
+  const screen = document.getElementById('screen');
+  const canvas = document.getElementById('picture');
+  const status = document.getElementById('status');
+  const again = document.getElementById('again');
+  const context = canvas.getContext('2d');
+  // The picture at one canvas pixel a screen pixel; the visible canvas is drawn from it.
+  const raw = document.createElement('canvas');
+  const rawContext = raw.getContext('2d');
+  let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
+  let frameAsked = false;
+  const stats = {firstPicture: null, draws: 0, keyToCanvas: []};
+  let keyPending = null;
+  let observer = null;  // from the program's start: the module is ready then  // {at, frames}: a key waiting for its picture
+
+  // The browser's turn while the program is busy: a message round trip, far shorter than a
+  // timeout (clamped to 4 ms).
+  const channel = new MessageChannel();
+  let resume = null;
+  channel.port1.onmessage = () => {
+    const go = resume;
+    resume = null;
+    if (go) go();
+  };
+  // While the program waits: until the next input, or the next blink edge (ms < 0: none).
+  let waker = null;
+  let timer = 0;
+  function wake() {
+    if (!waker) return;
+    clearTimeout(timer);
+    const go = waker;
+    waker = null;
+    go();
+  }
+
+  function ratio() {
+    return window.devicePixelRatio || 1;
+  }
+  function resize() {
+    const r = ratio();
+    Module._glyph_resize(Math.round(screen.clientWidth * r), Math.round(screen.clientHeight * r));
+    layout = null;
+    requestFrame();
+    wake();
+  }
+  function relayout() {
+    const info = Module._glyph_layout();
+    if (!info) return;
+    layout = Array.from(HEAP32.subarray(info >> 2, (info >> 2) + 7));
+    // (No destructuring here: the module's minifier of this toolchain loses its names.)
+    const r = ratio();
+    canvas.style.left = layout[0] / r + 'px';
+    canvas.style.top = layout[1] / r + 'px';
+    canvas.style.width = layout[2] / r + 'px';
+    canvas.style.height = layout[3] / r + 'px';
+    // Whole factors: the canvas is the picture's size on screen, nothing to smooth. Otherwise
+    // it is blown up by the next whole factors and the browser brings it down bilinearly.
+    canvas.width = raw.width * layout[4];
+    canvas.height = raw.height * layout[5];
+    canvas.style.imageRendering = layout[6] ? 'auto' : 'pixelated';
+    context.imageSmoothingEnabled = false;
+    context.drawImage(raw, 0, 0, canvas.width, canvas.height);
+  }
+  function draw() {
+    frameAsked = false;
+    const info = Module._glyph_frame();
+    if (!info) return;
+    const at = info >> 2;
+    const pixels = HEAP32[at], width = HEAP32[at + 1], height = HEAP32[at + 2];
+    const dx = HEAP32[at + 3], dy = HEAP32[at + 4], dw = HEAP32[at + 5], dh = HEAP32[at + 6];
+    const resized = width !== raw.width || height !== raw.height;
+    if (resized) {
+      raw.width = width;
+      raw.height = height;
+    }
+    if (dw > 0 || resized) {
+      const image = new ImageData(
+          new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      rawContext.putImageData(image, 0, 0);
+    }
+    if (resized || !layout) {
+      relayout();
+    } else if (dw > 0) {
+      const px = layout[4], py = layout[5];
+      context.drawImage(raw, dx, dy, dw, dh, dx * px, dy * py, dw * px, dh * py);
+    }
+    if (dw > 0 || resized) {
+      stats.draws++;
+      if (stats.firstPicture === null) stats.firstPicture = performance.now();
+      if (keyPending) {
+        stats.keyToCanvas.push({ms: performance.now() - keyPending.at, frames: keyPending.frames});
+        keyPending = null;
+      }
+    }
+  }
+  function requestFrame() {
+    if (frameAsked) return;
+    frameAsked = true;
+    requestAnimationFrame(draw);
+  }
+  // Animation frames seen between a key and its picture.
+  function countFrames() {
+    if (!keyPending) return;
+    keyPending.frames++;
+    requestAnimationFrame(countFrames);
+  }
+
+  function modifiers(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+        (event.getModifierState('CapsLock') ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0);
+  }
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (screen.requestFullscreen) screen.requestFullscreen();
+  }
+  function screenshot() {
+    const at = Module._glyph_screenshot();
+    return HEAPU8.slice(at, at + Module._glyph_screenshot_size());
+  }
+  function download() {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([screenshot()], {type: 'image/png'}));
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    link.download = `glyphdemo-${now.getFullYear()}${two(now.getMonth() + 1)}${
+        two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}${
+        two(now.getSeconds())}.png`;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  window.addEventListener('keydown', (event) => {
+    if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();
+      if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && event.code === 'F5') {
+      event.preventDefault();
+      if (!event.repeat) download();
+      return;
+    }
+    // A key the program takes is kept from the browser (F1 help, F5 reload, Tab, Backspace,
+    // space scrolling); the others (F11, F12, the browser's shortcuts) stay the browser's.
+    if (Module.ccall('glyph_key', 'number', ['string', 'number'],
+                     [event.code, modifiers(event)])) {
+      event.preventDefault();
+      if (!keyPending) {
+        keyPending = {at: event.timeStamp, frames: 0};
+        requestAnimationFrame(countFrames);
+      }
+      wake();
+    }
+  });
+  function pointer(event) {
+    const box = screen.getBoundingClientRect();
+    const inside = event.clientX >= box.left && event.clientX < box.right &&
+        event.clientY >= box.top && event.clientY < box.bottom;
+    const r = ratio();
+    // The pointer's hot spot is the pixel it is on: map that pixel's centre.
+    Module._glyph_pointer((event.clientX - box.left) * r + 0.5, (event.clientY - box.top) * r + 0.5,
+                          inside ? 1 : 0);
+    wake();
+  }
+  document.addEventListener('pointermove', pointer);
+  document.addEventListener('pointerleave', () => {
+    Module._glyph_pointer(0, 0, 0);
+    wake();
+  });
+  const kButtons = {0: 0, 1: 1, 2: 2};  // left, middle, right as the event numbers them
+  function button(event, down) {
+    if (!(event.button in kButtons)) return;
+    event.preventDefault();
+    pointer(event);
+    Module._glyph_button(kButtons[event.button], down ? 1 : 0);
+    wake();
+  }
+  screen.addEventListener('pointerdown', (event) => {
+    screen.setPointerCapture(event.pointerId);
+    screen.focus();
+    button(event, true);
+  });
+  screen.addEventListener('pointerup', (event) => button(event, false));
+  screen.addEventListener('contextmenu', (event) => event.preventDefault());
+  document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+  again.addEventListener('click', () => {
+    Module._glyph_run_again();
+    wake();
+  });
+
+  const readyWaiters = [];
+  const hook = {
+    state: () => UTF8ToString(Module._glyph_dump(115)),
+    text: () => UTF8ToString(Module._glyph_dump(116)),
+    attrs: () => UTF8ToString(Module._glyph_dump(97)),
+    screenshot,
+    screenshotUrl: () => {
+      let text = '';
+      for (const byte of screenshot()) text += String.fromCharCode(byte);
+      return 'data:image/png;base64,' + btoa(text);
+    },
+    ready: () => new Promise((resolve) => {
+      readyWaiters.push(resolve);
+      Module._glyph_want_ready();
+      wake();
+    }),
+    stats: () => JSON.parse(JSON.stringify(stats)),
+  };
+
+  return {
+    yieldTurn: () => new Promise((go) => {
+      resume = go;
+      channel.port2.postMessage(0);
+    }),
+    waitForInput: (ms) => new Promise((go) => {
+      waker = go;
+      if (ms >= 0) timer = setTimeout(wake, ms);
+    }),
+    requestFrame,
+    hidePointer: (hide) => {
+      canvas.style.cursor = hide ? 'none' : '';
+    },
+    readyReached: () => {
+      for (const resolve of readyWaiters.splice(0)) resolve();
+    },
+    started: () => {
+      again.hidden = true;
+      status.textContent = '';
+      window.glyphdemo = hook;
+      if (!observer) {
+        observer = new ResizeObserver(resize);
+        observer.observe(screen);
+      }
+      resize();
+    },
+    finished: (code) => {
+      again.hidden = false;
+      status.textContent = `The program has finished (exit code ${code}): any key or Run again starts it afresh.`;
+      requestFrame();
+    },
+    failed: (message) => {
+      status.textContent = 'glyphdemo: ' + message;
+    },
+  };
+})();
