@@ -1,0 +1,154 @@
+// The page in headless Chromium, served on 127.0.0.1, driven with real key presses and pointer
+// moves and clicks, against the headless runner's pictures of the same screens.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const {after, before, test} = require('node:test');
+const h = require('./harness');
+
+let server;
+let browser;
+before(async () => {
+  server = await h.serve();
+  browser = await h.launch();
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.stop();
+});
+
+// The sample script's path through the whole demo; `shot` marks a screen to compare.
+const kWalk = [
+  ['wait'], ['shot', 'introduction'],
+  ['key', 'Enter'], ['wait'], ['shot', 'mouse-explanation'],
+  ['key', 'Space'], ['wait'], ['cell', 8, 25], ['wait'], ['shot', 'grid-upper-left'],
+  ['cell', 18, 60], ['press', 'left'], ['wait'], ['shot', 'grid-button-held'],
+  ['release', 'left'], ['cell', 17, 61], ['wait'], ['key', 'Esc'], ['wait'],
+  ['cell', 6, 40], ['press', 'left'], ['wait'], ['release', 'left'], ['wait'],
+  ['press', 'right'], ['wait'], ['release', 'right'], ['wait'], ['shot', 'gallery'],
+  ['key', 'Esc'], ['wait'], ['shot', 'fonts-introduction'],
+  ['key', 'Enter'], ['wait'], ['shot', 'font-medieval'],
+  ['key', 'Enter'], ['wait'], ['shot', 'font-8x14'],
+  ['key', 'Enter'], ['wait'], ['shot', 'font-8x8'],
+  ['key', 'Enter'], ['wait'], ['shot', 'fonts-note'],
+  ['key', 'Enter'], ['wait'], ['shot', 'closing'],
+];
+const kBrowserKeys = {Enter: 'Enter', Esc: 'Escape', Space: 'Space'};
+
+function scriptOf(walk) {
+  const lines = [];
+  for (const [what, ...args] of walk) {
+    if (what === 'shot') lines.push(`screenshot ${args[0]}.png`);
+    else lines.push([what, ...args].join(' '));
+  }
+  return lines;
+}
+
+// Where the page pointer must be for the driver to be at (x, y): the centre of the page pixel
+// whose centre maps into that driver pixel.
+async function pointAt(page, x, y) {
+  const box = await page.locator('#picture').boundingBox();
+  const state = JSON.parse(await page.evaluate(() => window.glyphdemo.state()));
+  assert.ok(state.mode <= 3 || state.mode === 7, `cells are text cells (mode ${state.mode})`);
+  const extent = {width: 640, height: 200};
+  return {
+    x: Math.round(box.x + (x + 0.5) * box.width / extent.width - 0.5),
+    y: Math.round(box.y + (y + 0.5) * box.height / extent.height - 0.5),
+  };
+}
+
+async function act(page, step) {
+  const [what, ...args] = step;
+  if (what === 'wait') return page.evaluate(() => window.glyphdemo.ready());
+  if (what === 'key') return page.keyboard.press(kBrowserKeys[args[0]]);
+  if (what === 'press') return page.mouse.down({button: args[0]});
+  if (what === 'release') return page.mouse.up({button: args[0]});
+  if (what === 'cell') {
+    const at = await pointAt(page, (args[1] - 1) * 8, (args[0] - 1) * 8);
+    return page.mouse.move(at.x, at.y);
+  }
+  throw new Error(`unknown step ${what}`);
+}
+
+// What the page shows on screen, sampled at the centre of each picture pixel, against the
+// picture in `png`: the number of pixels that differ and the first of them.
+async function canvasAgainst(page, png) {
+  const box = await page.locator('#picture').boundingBox();
+  const shot = await page.screenshot({clip: box});
+  return page.evaluate(async ({reference, shown}) => {
+    async function decode(base64) {
+      const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+      const bitmap = await createImageBitmap(
+          blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      return {width: bitmap.width, height: bitmap.height,
+              data: context.getImageData(0, 0, bitmap.width, bitmap.height).data};
+    }
+    const want = await decode(reference);
+    const got = await decode(shown);
+    let differ = 0;
+    let first = null;
+    for (let y = 0; y < want.height; y++) {
+      const sy = Math.floor((y + 0.5) * got.height / want.height);
+      for (let x = 0; x < want.width; x++) {
+        const sx = Math.floor((x + 0.5) * got.width / want.width);
+        const a = (y * want.width + x) * 4, b = (sy * got.width + sx) * 4;
+        if (want.data[a] !== got.data[b] || want.data[a + 1] !== got.data[b + 1] ||
+            want.data[a + 2] !== got.data[b + 2]) {
+          if (!first) first = {x, y, want: [...want.data.slice(a, a + 3)],
+                               got: [...got.data.slice(b, b + 3)]};
+          differ++;
+        }
+      }
+    }
+    return {differ, first, size: [got.width, got.height]};
+  }, {reference: png.toString('base64'), shown: shot.toString('base64')});
+}
+
+test('the whole demo, walked with keys and the mouse, shows the headless runner\'s screens',
+     async () => {
+  const reference = h.headless([...scriptOf(kWalk), 'text closing.txt', 'state closing.json']);
+  assert.equal(reference.code, 0, reference.stderr);
+  // Large enough that every picture pixel covers several page pixels, sharp scaling or not.
+  const {page, errors} = await h.openPage(browser, server.url, '', {width: 2160, height: 1652});
+  for (const step of kWalk) {
+    if (process.env.GLYPHDEMO_TRACE) console.log('step', JSON.stringify(step));
+    if (step[0] !== 'shot') {
+      await act(page, step);
+      continue;
+    }
+    const name = step[1];
+    const want = fs.readFileSync(path.join(reference.dir, name + '.png'));
+    const got = await h.screenshotBytes(page);
+    assert.ok(got.equals(want), `${name}: screenshot() is not the headless screenshot`);
+    // The screenshot shows the cursor and blinking characters lit; the canvas blinks, so look
+    // again across one blink period until it shows that phase.
+    let shown;
+    for (let look = 0; look < 12; look++) {
+      shown = await canvasAgainst(page, want);
+      if (shown.differ === 0) break;
+      await page.waitForTimeout(40);
+    }
+    assert.equal(shown.differ, 0, `${name}: the canvas differs at ${JSON.stringify(shown.first)}`);
+  }
+  assert.equal(await page.evaluate(() => window.glyphdemo.text()),
+               fs.readFileSync(path.join(reference.dir, 'closing.txt'), 'utf8'));
+  assert.equal(await page.evaluate(() => window.glyphdemo.state()),
+               fs.readFileSync(path.join(reference.dir, 'closing.json'), 'utf8'));
+  assert.match(await page.locator('#status').textContent(), /finished/);
+  assert.equal(await page.locator('#again').isVisible(), true);
+
+  // A key starts it afresh.
+  await page.keyboard.press('KeyX');
+  await page.evaluate(() => window.glyphdemo.ready());
+  const intro = fs.readFileSync(path.join(reference.dir, 'introduction.png'));
+  assert.ok((await h.screenshotBytes(page)).equals(intro), 'the run again starts at the introduction');
+  assert.equal(JSON.parse(await page.evaluate(() => window.glyphdemo.state())).ended, false);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
