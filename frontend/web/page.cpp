@@ -27,6 +27,7 @@
 #include "platform/host/host.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace front {
@@ -86,9 +87,12 @@ class Page final : public pc::Host {
 
   private:
     bool TakeButton(pc::Machine& machine);
+    // Whether what the screen shows changed since the last poll; a change starts a new
+    // generation of pictures.
+    bool TakeScreenChange();
     void FollowPointer(pc::Machine& machine);
     void UpdatePointer(const pc::Machine& machine);
-    bool ReadyHolds(pc::Machine& machine, bool news);
+    bool ReadyHolds(const pc::Machine& machine, bool news);
     pc::BlinkPhase PhaseAt(Clock::time_point now) const;
     uint64_t FrameAt(Clock::time_point now) const;
     // Milliseconds to the next blink edge; negative: nothing blinks.
@@ -114,13 +118,13 @@ class Page final : public pc::Host {
     bool news_ = false;  // the handlers gave something since the last poll
 
     int idle_polls_ = 0;
-    uint64_t last_generation_ = 0;
+    std::optional<pc::ScreenWatch> watch_;
+    uint64_t generation_ = 0;
     uint64_t wanted_frame_ = ~uint64_t{0};  // blink frame of the last picture asked for
     bool frame_requested_ = false;
 
     bool ready_wanted_ = false;
     int ready_polls_ = 0;
-    uint64_t ready_generation_ = 0;
 
     // The pictures of the current generation, one a blink phase; blinking swaps between them.
     std::array<pc::Frame, 4> pictures_;
@@ -145,7 +149,11 @@ void Page::Attach(pc::Machine* machine) {
     pictures_generation_ = ~uint64_t{0};
     pointer_moved_ = true;
     turn_start_ = Clock::now();
-    if (machine != nullptr) NoteFrameWanted(Clock::now());
+    watch_.reset();
+    if (machine == nullptr) return;
+    watch_.emplace(*machine);
+    ++generation_;
+    NoteFrameWanted(Clock::now());
 }
 
 void Page::Poll(pc::Machine& machine) {
@@ -158,11 +166,7 @@ void Page::Poll(pc::Machine& machine) {
         news = true;
     }
     FollowPointer(machine);
-    const uint64_t generation = machine.display_generation();
-    if (generation != last_generation_) {
-        last_generation_ = generation;
-        news = true;
-    }
+    if (TakeScreenChange()) news = true;
     const Clock::time_point now = Clock::now();
     NoteFrameWanted(now);
     UpdatePointer(machine);
@@ -194,13 +198,16 @@ bool Page::TakeButton(pc::Machine& machine) {
     return true;
 }
 
+bool Page::TakeScreenChange() {
+    if (!watch_ || !watch_->Changed().changed) return false;
+    ++generation_;
+    return true;
+}
+
 // The same rule as the headless wait: no key left unread, no button left to give, and the
 // screen unchanged for a run of polls.
-bool Page::ReadyHolds(pc::Machine& machine, bool news) {
-    const uint64_t generation = machine.display_generation();
-    const bool changed = generation != ready_generation_;
-    ready_generation_ = generation;
-    if (changed || news || machine.keyboard().waiting() > 0 || !buttons_.empty()) {
+bool Page::ReadyHolds(const pc::Machine& machine, bool news) {
+    if (news || machine.keyboard().waiting() > 0 || !buttons_.empty()) {
         ready_polls_ = 0;
         return false;
     }
@@ -209,10 +216,10 @@ bool Page::ReadyHolds(pc::Machine& machine, bool news) {
 
 void Page::FollowPointer(pc::Machine& machine) {
     if (!options_.mouse || finished_) return;
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    const view::Size extent = view::DriverExtent(mode);
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
+    const view::Size extent{screen.mouse_width, screen.mouse_height};
     const view::Rect dest =
-        view::Letterbox(output_, {mode.width, mode.height}, options_.square_pixels);
+        view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
     pc::MouseDriver& mouse = machine.mouse();
     const view::Point driver{mouse.x(), mouse.y()};
     // Move when the pointer moved, when the picture or the mode changed under it, and when the
@@ -267,8 +274,8 @@ double Page::MsToBlinkEdge(Clock::time_point now) const {
 void Page::NoteFrameWanted(Clock::time_point now) {
     if (machine_ == nullptr) return;
     const pc::BlinkPhase phase = PhaseAt(now);
-    const uint64_t key = machine_->display_generation() * 4 + (phase.cursor_lit ? 2 : 0) +
-                         (phase.blink_visible ? 1 : 0);
+    const uint64_t key =
+        generation_ * 4 + (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
     if (key == wanted_frame_ || frame_requested_) return;
     wanted_frame_ = key;
     frame_requested_ = true;
@@ -281,10 +288,9 @@ const pc::Frame* Page::NextFrame(view::Damage& damage) {
     if (machine_ == nullptr) return nullptr;
     const pc::BlinkPhase phase = PhaseAt(Clock::now());
     const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    const uint64_t generation = machine_->display_generation();
-    if (generation != pictures_generation_) {
+    if (generation_ != pictures_generation_) {
         valid_ = {};
-        pictures_generation_ = generation;
+        pictures_generation_ = generation_;
     }
     if (!valid_[index]) {
         pc::Scanout(*machine_, pictures_[index], phase);
@@ -292,20 +298,20 @@ const pc::Frame* Page::NextFrame(view::Damage& damage) {
     }
     damage = view::FindDamage(shown_, pictures_[index]);
     if (damage.any) shown_ = pictures_[index];
-    wanted_frame_ = generation * 4 + index;
+    wanted_frame_ = generation_ * 4 + index;
     return &shown_;
 }
 
 view::Rect Page::dest() const {
     if (machine_ == nullptr) return {};
-    const pc::DisplayMode& mode = machine_->adapter().mode;
-    return view::Letterbox(output_, {mode.width, mode.height}, options_.square_pixels);
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(*machine_);
+    return view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
 }
 
 view::Prescale Page::prescale() const {
     if (machine_ == nullptr) return {};
-    const pc::DisplayMode& mode = machine_->adapter().mode;
-    return view::PrescaleFor({mode.width, mode.height}, dest());
+    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(*machine_);
+    return view::PrescaleFor({screen.width, screen.height}, dest());
 }
 
 bool Page::Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num) {
@@ -383,6 +389,7 @@ void Page::WaitAfterEnd(std::optional<int> exit_code) {
         JsReady();
     }
     while (!run_again_) {
+        TakeScreenChange();
         const Clock::time_point now = Clock::now();
         NoteFrameWanted(now);
         JsWait(MsToBlinkEdge(now));
