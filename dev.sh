@@ -9,6 +9,8 @@
 #   ./dev.sh format  lay out every C++ source with clang-format (the tests check the layout)
 #   ./dev.sh package build the Debian packages glyphdemo and glyphdemo-dev in build/package
 #                    and check them with lintian
+#   ./dev.sh web     build the page into build/web and serve it at http://127.0.0.1:8080/
+#   ./dev.sh web-build  build the page only (build/web: index.html, glyphdemo.js, .wasm)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,6 +24,12 @@ TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format tmux python3-p
 PACKAGE_PACKAGES=(file man-db desktop-file-utils lintian)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# The page: Debian's emscripten, and pako's deflate for the page's PNG. Its tests drive Debian's
+# chromium with playwright-core from npm (tests/web/package-lock.json); it downloads no browser.
+WEB_PACKAGES=(emscripten node-pako python3)
+WEB_TEST_PACKAGES=(chromium)
+WEB_PORT=8080
 
 say() { printf '==> %s\n' "$*"; }
 
@@ -133,6 +141,35 @@ demo() {
     ls out/*.png
 }
 
+# emscripten's tools look for acorn among Debian's node modules; node runs the unit tests
+# without its fetch(), which the module's loader would take for a browser's.
+web_build() {
+    say "building the page (build/web)"
+    export NODE_PATH=/usr/share/nodejs
+    emcmake cmake -S . -B build/web-tree -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DGLYPHDEMO_WERROR=ON -DGLYPHDEMO_PAGE_DIR="$PWD/build/web" \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" >/dev/null
+    cmake --build build/web-tree
+    ls -l build/web
+}
+
+web_serve() {
+    say "serving build/web at http://127.0.0.1:$WEB_PORT/ (Ctrl+C stops)"
+    exec python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory build/web
+}
+
+web_tests() {
+    say "testing the core as wasm under node (build/web-tree)"
+    ctest --test-dir build/web-tree -j "$(nproc)" --output-on-failure
+    if ! command -v npm >/dev/null; then
+        PACKAGES=(npm)
+        install_packages
+    fi
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+    say "testing the page in headless Chromium"
+    GLYPHDEMO_BINARY="$PWD/build/default/glyphdemo" node --test tests/web/
+}
+
 format() {
     git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h' | xargs -0 clang-format -i
 }
@@ -144,13 +181,16 @@ case "${1:-}" in
         demo
         ;;
     test)
-        PACKAGES+=("${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
+        PACKAGES+=("${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+                   "${WEB_TEST_PACKAGES[@]}")
         install_packages
         build default
         build asan
         run_tests default
         run_tests asan
         build_types
+        web_build
+        web_tests
         say "all tests passed"
         ;;
     build)
@@ -167,13 +207,24 @@ case "${1:-}" in
         install_packages
         package
         ;;
+    web)
+        PACKAGES=("${WEB_PACKAGES[@]}")
+        install_packages
+        web_build
+        web_serve
+        ;;
+    web-build)
+        PACKAGES=("${WEB_PACKAGES[@]}")
+        install_packages
+        web_build
+        ;;
     format)
         PACKAGES=(clang-format)
         install_packages
         format
         ;;
     *)
-        sed -n '2,12s/^# \{0,1\}//p' "$0" >&2
+        sed -n '2,14s/^# \{0,1\}//p' "$0" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,22 @@
+# The core's own tests built with em++ (libc++ 13) and run under node through ctest, so that
+# what g++ accepts and libc++ 13 lacks fails here too. Left out: what runs the native program,
+# writes files, needs libpng, zlib or SDL, or drives the headless runner.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+list(FILTER TEST_SOURCES EXCLUDE REGEX
+     "/tests/(scenarios|packaging|frontend/headless)/|/frontend/main_test|/frontend/window/(cli|host_keys)_test|/frontend/common/(png|output_file|dumps)_test")
+add_executable(glyphdemo_wasm_tests ${TEST_SOURCES})
+target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_common glyph_demo glyph_machine gtest
+                      gtest_main)
+target_include_directories(glyphdemo_wasm_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(glyphdemo_wasm_tests PRIVATE
+    GLYPHDEMO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
+# Node's own file system, for the tests' data; memory as the tests need it.
+target_link_options(glyphdemo_wasm_tests PRIVATE -sNODERAWFS -sALLOW_MEMORY_GROWTH
+                    -sENVIRONMENT=node)
+gtest_discover_tests(glyphdemo_wasm_tests DISCOVERY_TIMEOUT 120)
