@@ -20,7 +20,8 @@ Module.page = (() => {
   const rawContext = raw.getContext('2d');
   let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
   let frameAsked = false;
-  const stats = {firstPicture: null, draws: 0, keyToCanvas: []};
+  // For the tests and the benchmark: the program's turns (busy ones and waits), the pictures drawn.
+  const stats = {firstPicture: null, draws: 0, keyToCanvas: [], yields: 0, waits: 0};
   let keyPending = null;
   let observer = null;  // from the program's start: the module is ready then  // {at, frames}: a key waiting for its picture
 
@@ -220,10 +221,12 @@ Module.page = (() => {
 
   return {
     yieldTurn: () => new Promise((go) => {
+      stats.yields++;
       resume = go;
       channel.port2.postMessage(0);
     }),
     waitForInput: (ms) => new Promise((go) => {
+      stats.waits++;
       waker = go;
       if (ms >= 0) timer = setTimeout(wake, ms);
     }),

@@ -152,3 +152,32 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('a waiting program waits: no busy turns, a wait a blink edge, frames only for changes',
+     async () => {
+  const {page} = await h.openPage(browser, server.url);
+  const before = await page.evaluate(() => window.glyphdemo.stats());
+  await page.waitForTimeout(2000);
+  const after = await page.evaluate(() => window.glyphdemo.stats());
+  // The introduction blinks its cursor every 8 frames of 70 a second: about 17 edges in 2 s.
+  assert.ok(after.yields - before.yields <= 2, `busy turns while idle: ${after.yields - before.yields}`);
+  assert.ok(after.waits - before.waits <= 2 * 70 / 8 + 4, `waits: ${after.waits - before.waits}`);
+  assert.ok(after.draws - before.draws <= after.waits - before.waits + 1, 'a frame without a change');
+  // A key's picture reaches the canvas.
+  await page.keyboard.press('Enter');
+  await page.evaluate(() => window.glyphdemo.ready());
+  const keyed = await page.evaluate(() => window.glyphdemo.stats());
+  assert.equal(keyed.keyToCanvas.length, 1);
+  await page.close();
+});
+
+test('the page is three files, nothing fetched from elsewhere, small', () => {
+  assert.deepEqual(fs.readdirSync(h.pageDir).sort(), ['glyphdemo.js', 'glyphdemo.wasm', 'index.html']);
+  const html = fs.readFileSync(path.join(h.pageDir, 'index.html'), 'utf8');
+  assert.doesNotMatch(html, /(src|href)="(https?:)?\/\//);
+  let gzipped = 0;
+  for (const name of fs.readdirSync(h.pageDir)) {
+    gzipped += zlib.gzipSync(fs.readFileSync(path.join(h.pageDir, name)), {level: 9}).length;
+  }
+  assert.ok(gzipped <= 300 * 1024, `${gzipped} bytes gzipped`);
+});
