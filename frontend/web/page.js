@@ -88,7 +88,8 @@ Module.page = (() => {
     if (dw > 0 || resized) {
       const image = new ImageData(
           new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-      rawContext.putImageData(image, 0, 0);
+      if (resized) rawContext.putImageData(image, 0, 0);
+      else rawContext.putImageData(image, 0, 0, dx, dy, dw, dh);  // only what changed
     }
     if (resized || !layout) {
       relayout();
