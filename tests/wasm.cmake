@@ -1,6 +1,7 @@
 # The core's own tests built with em++ (libc++ 13) and run under node through ctest, so that
 # what g++ accepts and libc++ 13 lacks fails here too. Left out: what runs the native program,
-# writes files, needs libpng, zlib or SDL, or drives the headless runner.
+# writes files, captures stderr (node's file system has no descriptors to redirect), needs
+# libpng, zlib or SDL, or drives the headless runner.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -8,8 +9,13 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(GoogleTest)
 
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-list(FILTER TEST_SOURCES EXCLUDE REGEX
-     "/tests/(scenarios|packaging|frontend/headless)/|/frontend/main_test|/frontend/window/(cli|host_keys)_test|/frontend/common/(png|output_file|dumps)_test")
+list(FILTER TEST_SOURCES EXCLUDE REGEX "/tests/(scenarios|packaging|frontend/headless)/")
+foreach(source ${TEST_SOURCES})
+    file(READ ${source} text)
+    if(text MATCHES "#include [<\"](png|zlib|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|scripted_runner|output_file|host_keys|GLYPHDEMO_BINARY|frontend/headless/")
+        list(REMOVE_ITEM TEST_SOURCES ${source})
+    endif()
+endforeach()
 add_executable(glyphdemo_wasm_tests ${TEST_SOURCES})
 target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_common glyph_demo glyph_machine gtest
                       gtest_main)

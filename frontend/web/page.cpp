@@ -22,6 +22,7 @@
 #include "frontend/common/options.h"
 #include "frontend/web/page_png.h"
 #include "frontend/web/web_keys.h"
+#include "frontend/web/pointer_follower.h"
 #include "frontend/window/scaler.h"
 #include "frontend/window/view.h"
 #include "platform/host/host.h"
@@ -108,10 +109,7 @@ class Page final : public pc::Host {
     view::Size output_{1, 1};
     double pointer_x_ = 0, pointer_y_ = 0;
     bool pointer_inside_ = false;
-    bool pointer_moved_ = false;
-    std::optional<view::Point> last_driver_;
-    view::Size last_extent_;
-    view::Rect last_dest_;
+    view::PointerFollower follower_;
     bool pointer_hidden_ = false;
     std::deque<PendingButton> buttons_;
     int hold_polls_ = 0;
@@ -144,10 +142,8 @@ void Page::Attach(pc::Machine* machine) {
     buttons_.clear();
     hold_polls_ = 0;
     idle_polls_ = 0;
-    last_driver_.reset();
-    last_extent_ = {};
+    follower_ = {};
     pictures_generation_ = ~uint64_t{0};
-    pointer_moved_ = true;
     turn_start_ = Clock::now();
     watch_.reset();
     if (machine == nullptr) return;
@@ -220,20 +216,9 @@ void Page::FollowPointer(pc::Machine& machine) {
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     const view::Rect dest =
         view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
-    pc::MouseDriver& mouse = machine.mouse();
-    const view::Point driver{mouse.x(), mouse.y()};
-    // Move when the pointer moved, when the picture or the mode changed under it, and when the
-    // driver went elsewhere on its own (a reset centres it).
-    const bool moved_elsewhere = last_driver_ && driver != *last_driver_;
-    if (!pointer_moved_ && extent == last_extent_ && dest == last_dest_ && !moved_elsewhere) return;
-    last_extent_ = extent;
-    last_dest_ = dest;
-    pointer_moved_ = false;
-    if (pointer_inside_) {
-        const view::Point target = view::PointerToDriver(pointer_x_, pointer_y_, dest, extent);
-        if (target != driver) mouse.MoveTo(machine, target.x, target.y);
-    }
-    last_driver_ = view::Point{mouse.x(), mouse.y()};
+    std::optional<std::pair<double, double>> pointer;
+    if (pointer_inside_) pointer = std::make_pair(pointer_x_, pointer_y_);
+    follower_.Follow(machine, dest, extent, pointer);
 }
 
 void Page::UpdatePointer(const pc::Machine& machine) {
@@ -332,7 +317,7 @@ void Page::Pointer(double x, double y, bool inside) {
     pointer_x_ = x;
     pointer_y_ = y;
     pointer_inside_ = inside;
-    pointer_moved_ = true;
+    follower_.PointerMoved();
     news_ = true;
 }
 
@@ -346,7 +331,7 @@ void Page::Button(int button, bool down) {
 
 void Page::Resize(int width, int height) {
     output_ = {std::max(1, width), std::max(1, height)};
-    pointer_moved_ = true;
+    follower_.PointerMoved();
     news_ = true;
 }
 

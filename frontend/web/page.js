@@ -229,7 +229,8 @@ Module.page = (() => {
     waitForInput: (ms) => new Promise((go) => {
       stats.waits++;
       waker = go;
-      if (ms >= 0) timer = setTimeout(wake, ms);
+      // Rounded up: a timeout takes whole milliseconds, and an early wake finds nothing new.
+      if (ms >= 0) timer = setTimeout(wake, Math.ceil(ms));
     }),
     requestFrame,
     hidePointer: (hide) => {

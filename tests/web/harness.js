@@ -29,6 +29,22 @@ function serve() {
   });
 }
 
+// One static server and one browser for the tests of a file: the returned object holds them
+// from the file's first test on.
+function forTests() {
+  const {after, before} = require('node:test');
+  const shared = {server: null, browser: null};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.server) shared.server.stop();
+  });
+  return shared;
+}
+
 async function launch() {
   return chromium.launch({executablePath: chromiumPath, args: ['--no-sandbox']});
 }
@@ -60,4 +76,5 @@ async function screenshotBytes(page) {
   return Buffer.from(await page.evaluate(() => Array.from(window.glyphdemo.screenshot())));
 }
 
-module.exports = {root, pageDir, nativeBinary, serve, launch, headless, openPage, screenshotBytes};
+module.exports = {root, pageDir, nativeBinary, serve, launch, forTests, headless, openPage,
+                  screenshotBytes};

@@ -5,19 +5,10 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const shared = h.forTests();
 
 const kToGrid = ['wait', 'key Enter', 'wait', 'key Space', 'wait'];
 
@@ -42,7 +33,7 @@ test('the driver follows the pointer over the picture and holds the edge over th
      async () => {
   // Bars left and right, then above and below.
   for (const viewport of [{width: 1600, height: 632}, {width: 800, height: 1032}]) {
-    const {page, errors} = await h.openPage(browser, server.url, '', viewport);
+    const {page, errors} = await h.openPage(shared.browser, shared.server.url, '', viewport);
     await toGrid(page);
     const box = await page.locator('#picture').boundingBox();
     const right = box.x + box.width - 1, bottom = box.y + box.height - 1;
@@ -77,7 +68,7 @@ test('in each quadrant the grid shows what the headless runner shows there', asy
   points.forEach(([x, y], i) => lines.push(`mouse ${x} ${y}`, 'wait', `screenshot q${i}.png`));
   const reference = h.headless(lines);
   assert.equal(reference.code, 3, reference.stderr);  // the script ends before the program
-  const {page} = await h.openPage(browser, server.url, '', {width: 1280, height: 992});
+  const {page} = await h.openPage(shared.browser, shared.server.url, '', {width: 1280, height: 992});
   await toGrid(page);
   const box = await page.locator('#picture').boundingBox();
   for (const [i, [x, y]] of points.entries()) {
@@ -93,7 +84,7 @@ test('in each quadrant the grid shows what the headless runner shows there', asy
 
 test('buttons are held while pressed, and the host pointer hides behind the program\'s cursor',
      async () => {
-  const {page} = await h.openPage(browser, server.url);
+  const {page} = await h.openPage(shared.browser, shared.server.url);
   const cursor = () => page.locator('#picture').evaluate((canvas) => getComputedStyle(canvas).cursor);
   // The introduction shows no mouse cursor: the host pointer stays.
   assert.equal((await mouseState(page)).visible, false);
@@ -114,7 +105,7 @@ test('buttons are held while pressed, and the host pointer hides behind the prog
   await page.close();
 
   // Without a mouse driver the host pointer is never hidden.
-  const {page: plain} = await h.openPage(browser, server.url, '?mouse=0');
+  const {page: plain} = await h.openPage(shared.browser, shared.server.url, '?mouse=0');
   const state = JSON.parse(await plain.evaluate(() => window.glyphdemo.state()));
   assert.equal(state.mouse.installed, false);
   await toGrid(plain);

@@ -6,25 +6,16 @@ const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const shared = h.forTests();
 
 test('an adapter from the query string shows what the headless runner shows with it', async () => {
   for (const adapter of ['ega', 'vga-mono', 'cga']) {
     const reference = h.headless(['wait', 'screenshot first.png', 'text first.txt',
                                   'state first.json'], ['--adapter', adapter]);
-    const {page, errors} = await h.openPage(browser, server.url, `?adapter=${adapter}`);
+    const {page, errors} = await h.openPage(shared.browser, shared.server.url, `?adapter=${adapter}`);
     const want = fs.readFileSync(path.join(reference.dir, 'first.png'));
     assert.ok((await h.screenshotBytes(page)).equals(want), `${adapter}: not the headless picture`);
     assert.equal(await page.evaluate(() => window.glyphdemo.text()),
@@ -47,21 +38,21 @@ test('a query the page cannot take is named in the page, as the command line nam
     const native = spawnSync(h.nativeBinary, args, {encoding: 'utf8'});
     assert.equal(native.status, 2);
     const message = native.stderr.trim().replace(/ \(see --help\)$/, '');
-    const page = await browser.newPage();
-    await page.goto(server.url + query);
+    const page = await shared.browser.newPage();
+    await page.goto(shared.server.url + query);
     await page.waitForFunction(() => /glyphdemo:/.test(document.getElementById('status').textContent));
     assert.equal(await page.locator('#status').textContent(), message);
     await page.close();
   }
-  const page = await browser.newPage();
-  await page.goto(server.url + '?fullscreen');
+  const page = await shared.browser.newPage();
+  await page.goto(shared.server.url + '?fullscreen');
   await page.waitForFunction(() => /glyphdemo:/.test(document.getElementById('status').textContent));
   assert.match(await page.locator('#status').textContent(), /only adapter, mouse=0 and square-pixels/);
   await page.close();
 });
 
 test('square pixels: the picture at its own shape, 720x400', async () => {
-  const {page} = await h.openPage(browser, server.url, '?square-pixels', {width: 1440, height: 832});
+  const {page} = await h.openPage(shared.browser, shared.server.url, '?square-pixels', {width: 1440, height: 832});
   const box = await page.locator('#picture').boundingBox();
   assert.deepEqual([box.width, box.height], [1440, 800]);
   await page.close();

@@ -6,19 +6,10 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const {after, before, test} = require('node:test');
+const {test} = require('node:test');
 const h = require('./harness');
 
-let server;
-let browser;
-before(async () => {
-  server = await h.serve();
-  browser = await h.launch();
-});
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.stop();
-});
+const shared = h.forTests();
 
 // The sample script's path through the whole demo; `shot` marks a screen to compare.
 const kWalk = [
@@ -115,7 +106,7 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
   const reference = h.headless([...scriptOf(kWalk), 'text closing.txt', 'state closing.json']);
   assert.equal(reference.code, 0, reference.stderr);
   // Large enough that every picture pixel covers several page pixels, sharp scaling or not.
-  const {page, errors} = await h.openPage(browser, server.url, '', {width: 2160, height: 1652});
+  const {page, errors} = await h.openPage(shared.browser, shared.server.url, '', {width: 2160, height: 1652});
   for (const step of kWalk) {
     if (process.env.GLYPHDEMO_TRACE) console.log('step', JSON.stringify(step));
     if (step[0] !== 'shot') {
@@ -155,7 +146,7 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
 
 test('a waiting program waits: no busy turns, a wait a blink edge, frames only for changes',
      async () => {
-  const {page} = await h.openPage(browser, server.url);
+  const {page} = await h.openPage(shared.browser, shared.server.url);
   const before = await page.evaluate(() => window.glyphdemo.stats());
   await page.waitForTimeout(2000);
   const after = await page.evaluate(() => window.glyphdemo.stats());
