@@ -12,7 +12,7 @@ file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.c
 list(FILTER TEST_SOURCES EXCLUDE REGEX "/tests/(scenarios|packaging|frontend/headless)/")
 foreach(source ${TEST_SOURCES})
     file(READ ${source} text)
-    if(text MATCHES "#include [<\"](png|zlib|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|scripted_runner|output_file|host_keys|GLYPHDEMO_BINARY|frontend/headless/")
+    if(text MATCHES "#include [<\"](png|zlib|gif_lib|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|common/gif.h|scripted_runner|output_file|host_keys|GLYPHDEMO_BINARY|frontend/headless/")
         list(REMOVE_ITEM TEST_SOURCES ${source})
     endif()
 endforeach()
