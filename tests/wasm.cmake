@@ -1,18 +1,24 @@
 # The core's own tests built with em++ (libc++ 13) and run under node through ctest, so that
-# what g++ accepts and libc++ 13 lacks fails here too. Left out: what runs the native program,
-# writes files, captures stderr (node's file system has no descriptors to redirect), needs
-# libpng, zlib or SDL, or drives the headless runner.
+# what g++ accepts and libc++ 13 lacks fails here too. Left out of the core's folders: tests
+# that run the native program, write files, capture stderr (node's file system has no
+# descriptors to redirect), need libpng, zlib or giflib, or drive the headless runner.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-list(FILTER TEST_SOURCES EXCLUDE REGEX "/tests/(scenarios|packaging|frontend/headless)/")
+# The core: the demo, the machine, the host contract, and the front-end pieces that are plain
+# arithmetic or tables.
+file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/display/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/driver/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/mouse/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/frontend/common/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/view_test.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/scaler_test.cpp)
 foreach(source ${TEST_SOURCES})
     file(READ ${source} text)
-    if(text MATCHES "#include [<\"](png|zlib|gif_lib|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|common/gif.h|scripted_runner|output_file|host_keys|GLYPHDEMO_BINARY|frontend/headless/")
+    if(text MATCHES "#include [<\"](png|zlib|gif_lib|curses|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|common/gif.h|output_file|GLYPHDEMO_BINARY|frontend/headless/")
         list(REMOVE_ITEM TEST_SOURCES ${source})
     endif()
 endforeach()
