@@ -7,7 +7,7 @@
 // window or the terminal it replaces itself with the front-end's own program, which is this file
 // built with that front-end linked in (GLYPHDEMO_HAVE_WINDOW, GLYPHDEMO_HAVE_TERMINAL). Being the
 // same process, the front-end keeps the caller's signals, terminal and standard streams, and
-// hands back its exit code unchanged.
+// hands back its exit code unchanged. The browser page (GLYPHDEMO_PAGE) is a fourth build.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
