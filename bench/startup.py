@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Start-up and memory of whole glyphdemo processes, timed from outside, two builds side by side.
 
-    bench/startup.py [--runs N] PROGRAM [BASELINE]
+    bench/startup.py [--runs N] [--walk SCRIPT] PROGRAM [BASELINE]
 
 For each case (--version, headless to the introduction waiting, the whole sample walk headless)
 it runs PROGRAM and BASELINE in turn, A B A B ..., and prints the median wall time of each, the
 ratio, and the peak resident memory. Wall time is taken around each run here; peak memory comes
 from GNU time (Debian package `time`), whose own small footprint is the floor of what it can see,
 so that this script's interpreter does not count. An empty C program (/bin/true) is timed too, as
-the floor of starting a process on this machine.
+the floor of starting a process on this machine. --walk names the walk's script (default
+frontend/sample.script), for a baseline that reads an older script language.
 """
 import argparse
 import os
@@ -22,12 +23,12 @@ import time
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def cases(work):
+def cases(work, walk_script):
     intro = os.path.join(work, "intro.script")
     with open(intro, "w", encoding="ascii") as file:
         file.write("wait\n")
     walk = os.path.join(work, "sample.script")
-    with open(os.path.join(SOURCE, "frontend/sample.script"), encoding="ascii") as source:
+    with open(walk_script, encoding="ascii") as source:
         text = source.read()
     with open(walk, "w", encoding="ascii") as file:
         file.write(text.replace("out/", os.path.join(work, "out") + "/"))
@@ -56,6 +57,7 @@ def peak_kib(command, work):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=40)
+    parser.add_argument("--walk", default=os.path.join(SOURCE, "frontend/sample.script"))
     parser.add_argument("program")
     parser.add_argument("baseline", nargs="?")
     options = parser.parse_args()
@@ -73,7 +75,7 @@ def main():
             f"{'A' if i == 0 else 'B'} ms".rjust(10) + f"{'A' if i == 0 else 'B'} MiB".rjust(10)
             for i in range(len(programs)))
         print(header + ("   A/B" if len(programs) == 2 else ""))
-        for name, args in cases(work):
+        for name, args in cases(work, options.walk):
             times = [[] for _ in programs]
             for _ in range(options.runs):
                 for i, program in enumerate(programs):
