@@ -20,17 +20,15 @@ constexpr uint16_t kDosStub = 0xFF30;
 constexpr uint16_t kMouseStub = 0xFF40;
 constexpr uint8_t kStiOpcode = 0xFB;
 
-constexpr uint32_t kPlanarStart = 0xA0000;
-constexpr uint32_t kPlanarEnd = 0xB0000;
-
 // Input status bits.
 constexpr uint8_t kStatusRetrace = 0x01;   // horizontal retrace (display disabled)
 constexpr uint8_t kStatusVertical = 0x08;  // vertical retrace
 constexpr uint8_t kHerculesVertical = 0x80;
+constexpr uint8_t kMonoStatusUnused = 0x70;  // read as set on the monochrome status port
 
 }  // namespace
 
-Machine::Machine(Options options) : options_(options) {
+Machine::Machine(Options options) : options_(options), planar_ports_(IsEgaClass(options.adapter)) {
     Reset();
 }
 
@@ -67,23 +65,6 @@ void Machine::Reset() {
     video_bios_.SetMode(*this, IsMonochrome(profile()) ? 7 : 3);
 }
 
-uint8_t Machine::ReadByte(uint16_t segment, uint16_t offset) {
-    const uint32_t linear = Memory::Linear(segment, offset);
-    if (linear >= kPlanarStart && linear < kPlanarEnd) {
-        return adapter_.ReadPlanar(static_cast<uint16_t>(linear - kPlanarStart));
-    }
-    return memory_.Read(linear);
-}
-
-void Machine::WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
-    const uint32_t linear = Memory::Linear(segment, offset);
-    if (linear >= kPlanarStart && linear < kPlanarEnd) {
-        adapter_.WritePlanar(static_cast<uint16_t>(linear - kPlanarStart), value);
-        return;
-    }
-    memory_.Write(linear, value);
-}
-
 uint16_t Machine::ReadWord(uint16_t segment, uint16_t offset) {
     const uint8_t low = ReadByte(segment, offset);
     const uint8_t high = ReadByte(segment, static_cast<uint16_t>(offset + 1));
@@ -95,62 +76,58 @@ void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
     WriteByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
-uint8_t Machine::In(uint16_t port) {
-    const bool mono = MonochromeAddressing();
+bool Machine::AdapterPortAnswers(uint16_t port) const {
+    using Port = VideoAdapter::Port;
     switch (port) {
-        case 0x3DA:
-        case 0x3BA: {
-            if ((port == 0x3BA) != mono) return 0xFF;
-            // Retrace comes and goes as the program reads: horizontal on every read, vertical
-            // every eighth, so that a wait for either one ends.
-            ++retrace_phase_;
-            uint8_t status = 0;
-            if (retrace_phase_ & 1) status |= kStatusRetrace;
-            if (retrace_phase_ & 8) status |= kStatusVertical;
-            if (port == 0x3BA) {
-                status |= 0x70;
-                if (profile() != AdapterProfile::Hercules || !(retrace_phase_ & 8)) {
-                    status |= kHerculesVertical;
-                }
-            }
-            return status;
-        }
-        case 0x3C4:
-        case 0x3C5:
-        case 0x3CE:
-        case 0x3CF:
-            return IsEgaClass(profile()) ? adapter_.ReadPort(port) : 0xFF;
-        case 0x3B4:
-        case 0x3B5:
-            return mono ? adapter_.ReadPort(port) : 0xFF;
-        case 0x3D4:
-        case 0x3D5:
-            return mono ? 0xFF : adapter_.ReadPort(port);
+        case Port::kSequencerIndex:
+        case Port::kSequencerData:
+        case Port::kGraphicsIndex:
+        case Port::kGraphicsData:
+            return planar_ports_;
+        case Port::kMonoCrtcIndex:
+        case Port::kMonoCrtcData:
+            return MonochromeAddressing();
+        case Port::kColourCrtcIndex:
+        case Port::kColourCrtcData:
+            return !MonochromeAddressing();
         default:
-            return 0xFF;
+            return false;
     }
 }
 
-void Machine::Out(uint16_t port, uint8_t value) {
-    const bool mono = MonochromeAddressing();
-    switch (port) {
-        case 0x3C4:
-        case 0x3C5:
-        case 0x3CE:
-        case 0x3CF:
-            if (IsEgaClass(profile())) adapter_.WritePort(port, value);
-            break;
-        case 0x3B4:
-        case 0x3B5:
-            if (mono) adapter_.WritePort(port, value);
-            break;
-        case 0x3D4:
-        case 0x3D5:
-            if (!mono) adapter_.WritePort(port, value);
-            break;
-        default:
-            break;
+uint8_t Machine::In(uint16_t port) {
+    using Port = VideoAdapter::Port;
+    if (port == Port::kColourStatus || port == Port::kMonoStatus) {
+        if ((port == Port::kMonoStatus) != MonochromeAddressing()) return 0xFF;
+        // Retrace comes and goes as the program reads: horizontal on every read, vertical
+        // every eighth, so that a wait for either one ends.
+        ++retrace_phase_;
+        uint8_t status = 0;
+        if (retrace_phase_ & 1) status |= kStatusRetrace;
+        if (retrace_phase_ & 8) status |= kStatusVertical;
+        if (port == Port::kMonoStatus) {
+            status |= kMonoStatusUnused;
+            if (profile() != AdapterProfile::Hercules || !(retrace_phase_ & 8)) {
+                status |= kHerculesVertical;
+            }
+        }
+        return status;
     }
+    return AdapterPortAnswers(port) ? adapter_.ReadPort(port) : 0xFF;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+    if (AdapterPortAnswers(port)) adapter_.WritePort(port, value);
+}
+
+void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
+    const auto data_port = static_cast<uint16_t>(port + 1);
+    if (AdapterPortAnswers(port) && AdapterPortAnswers(data_port)) {
+        adapter_.WriteIndexed(port, low, high);
+        return;
+    }
+    Out(port, low);
+    Out(data_port, high);
 }
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {

@@ -37,13 +37,36 @@ class Machine {
     AdapterProfile profile() const { return options_.adapter; }
 
     // The bus: A000h-AFFFh goes to the adapter's planes, the rest is RAM.
-    uint8_t ReadByte(uint16_t segment, uint16_t offset);
-    void WriteByte(uint16_t segment, uint16_t offset, uint8_t value);
+    uint8_t ReadByte(uint16_t segment, uint16_t offset) {
+        const uint32_t linear = Memory::Linear(segment, offset);
+        if (linear - kPlanarStart < kPlanarSize) {
+            return adapter_.ReadPlanar(static_cast<uint16_t>(linear - kPlanarStart));
+        }
+        return memory_.Read(linear);
+    }
+    void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+        const uint32_t linear = Memory::Linear(segment, offset);
+        if (linear - kPlanarStart < kPlanarSize) {
+            adapter_.WritePlanar(static_cast<uint16_t>(linear - kPlanarStart), value);
+        } else {
+            memory_.Write(linear, value);
+        }
+    }
     uint16_t ReadWord(uint16_t segment, uint16_t offset);
     void WriteWord(uint16_t segment, uint16_t offset, uint16_t value);
 
     uint8_t In(uint16_t port);
     void Out(uint16_t port, uint8_t value);
+    // A word to `port` and `port + 1`: an index port and its data register in one.
+    void OutWord(uint16_t port, uint16_t value) {
+        const auto low = static_cast<uint8_t>(value);
+        const auto high = static_cast<uint8_t>(value >> 8);
+        if (port == VideoAdapter::Port::kGraphicsIndex && planar_ports_) {
+            adapter_.WriteGraphicsIndexed(low, high);
+        } else {
+            OutIndexed(port, low, high);
+        }
+    }
 
     // Runs the handler that the interrupt table names; a vector that names no handler of this
     // machine (0000:0000, or one that points at a lone IRET) returns with the registers as they
@@ -79,10 +102,18 @@ class Machine {
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
   private:
+    static constexpr uint32_t kPlanarStart = 0xA0000;
+    static constexpr uint32_t kPlanarSize = 0x10000;
+
+    void OutIndexed(uint16_t port, uint8_t low, uint8_t high);
     // The CRTC and status ports sit at 3Bxh while the monochrome text mode is set, else at 3Dxh.
     bool MonochromeAddressing() const { return adapter_.mode.bios_mode == 7; }
+    // Whether `port` answers: the sequencer and graphics controller on EGA-class adapters, the
+    // CRTC at the address of the mode.
+    bool AdapterPortAnswers(uint16_t port) const;
 
     Options options_;
+    bool planar_ports_;  // the profile has a sequencer and a graphics controller
     Memory memory_;
     VideoAdapter adapter_;
     VideoBios video_bios_;

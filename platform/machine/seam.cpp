@@ -30,9 +30,7 @@ void OutByte(uint16_t port, uint8_t value) {
     MachineInUse().Out(port, value);
 }
 void OutWord(uint16_t port, uint16_t value) {
-    Machine& machine = MachineInUse();
-    machine.Out(port, static_cast<uint8_t>(value));
-    machine.Out(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+    MachineInUse().OutWord(port, value);
 }
 
 uint8_t PeekByte(uint16_t segment, uint16_t offset) {

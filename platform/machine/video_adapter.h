@@ -33,36 +33,90 @@ class VideoAdapter {
     static constexpr int kPlaneBytesPerRow = 80;
     static constexpr int kPlaneRows = (kPlaneSize + kPlaneBytesPerRow - 1) / kPlaneBytesPerRow;
 
-    // Sequencer, 3C4h index / 3C5h data.
-    struct Sequencer {
-        uint8_t index = 0;
-        uint8_t map_mask = 0x0F;     // register 2
-        uint8_t character_map = 0;   // register 3
-        uint8_t memory_mode = 0x06;  // register 4
+    // The adapter's I/O ports. The CRTC and its status port sit at 3Bxh while the monochrome
+    // text mode is set, else at 3Dxh.
+    struct Port {
+        static constexpr uint16_t kSequencerIndex = 0x3C4;
+        static constexpr uint16_t kSequencerData = 0x3C5;
+        static constexpr uint16_t kGraphicsIndex = 0x3CE;
+        static constexpr uint16_t kGraphicsData = 0x3CF;
+        static constexpr uint16_t kMonoCrtcIndex = 0x3B4;
+        static constexpr uint16_t kMonoCrtcData = 0x3B5;
+        static constexpr uint16_t kMonoStatus = 0x3BA;
+        static constexpr uint16_t kColourCrtcIndex = 0x3D4;
+        static constexpr uint16_t kColourCrtcData = 0x3D5;
+        static constexpr uint16_t kColourStatus = 0x3DA;
     };
-    // Graphics controller, 3CEh index / 3CFh data.
-    struct GraphicsController {
+
+    // Sequencer, 3C4h index / 3C5h data: which planes a write reaches and which fonts show.
+    struct Sequencer {
+        static constexpr uint8_t kMapMask = 2;       // bits 0-3: the planes a CPU write reaches
+        static constexpr uint8_t kCharacterMap = 3;  // the two blocks attribute bit 3 selects
+        static constexpr uint8_t kMemoryMode = 4;
+        static constexpr uint8_t kMapMaskBits = 0x0F;
+        static constexpr uint8_t kCharacterMapBits = 0x3F;
+        static constexpr uint8_t kMemoryModeBits = 0x0F;
+
         uint8_t index = 0;
-        uint8_t set_reset = 0;            // register 0
-        uint8_t enable_set_reset = 0;     // register 1
-        uint8_t colour_compare = 0;       // register 2
-        uint8_t data_rotate = 0;          // register 3: bits 0-2 rotate count, bits 3-4 function
-        uint8_t read_map_select = 0;      // register 4
-        uint8_t mode = 0;                 // register 5: bits 0-1 write mode, bit 3 read mode
-        uint8_t miscellaneous = 0;        // register 6
-        uint8_t colour_dont_care = 0x0F;  // register 7
-        uint8_t bit_mask = 0xFF;          // register 8
+        uint8_t map_mask = 0x0F;
+        uint8_t character_map = 0;
+        uint8_t memory_mode = 0x06;
+    };
+    // Graphics controller, 3CEh index / 3CFh data: how a CPU write combines with the latches
+    // and what a read returns.
+    struct GraphicsController {
+        static constexpr uint8_t kSetReset = 0;        // a colour for write modes 0 and 3
+        static constexpr uint8_t kEnableSetReset = 1;  // planes that take set/reset in mode 0
+        static constexpr uint8_t kColourCompare = 2;   // the colour read mode 1 looks for
+        static constexpr uint8_t kDataRotate = 3;      // rotate count and logic function
+        static constexpr uint8_t kReadMapSelect = 4;   // the plane read mode 0 returns
+        static constexpr uint8_t kMode = 5;            // write mode and read mode
+        static constexpr uint8_t kMiscellaneous = 6;
+        static constexpr uint8_t kColourDontCare = 7;  // planes read mode 1 compares
+        static constexpr uint8_t kBitMask = 8;         // pixels a write may change
+        static constexpr uint8_t kColourBits = 0x0F;   // registers 0, 1, 2, 6 and 7
+        static constexpr uint8_t kRotateCountBits = 0x07;
+        static constexpr uint8_t kFunctionBits = 0x18;  // 0 replace, 1 AND, 2 OR, 3 XOR
+        static constexpr int kFunctionShift = 3;
+        static constexpr uint8_t kDataRotateBits = kRotateCountBits | kFunctionBits;
+        static constexpr uint8_t kReadMapBits = 0x03;
+        static constexpr uint8_t kWriteModeBits = 0x03;
+        static constexpr uint8_t kReadModeCompare = 0x08;
+        enum Function : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
+
+        uint8_t index = 0;
+        uint8_t set_reset = 0;
+        uint8_t enable_set_reset = 0;
+        uint8_t colour_compare = 0;
+        uint8_t data_rotate = 0;
+        uint8_t read_map_select = 0;
+        uint8_t mode = 0;
+        uint8_t miscellaneous = 0;
+        uint8_t colour_dont_care = 0x0F;
+        uint8_t bit_mask = 0xFF;
     };
     // CRT controller cursor registers (3D4h/3D5h, or 3B4h/3B5h on monochrome).
     struct Crtc {
+        static constexpr uint8_t kCursorStart = 0x0A;  // first scan line; bit 5 hides the cursor
+        static constexpr uint8_t kCursorEnd = 0x0B;    // last scan line
+        static constexpr uint8_t kCursorLocationHigh = 0x0E;  // in cells from video memory's start
+        static constexpr uint8_t kCursorLocationLow = 0x0F;
+        static constexpr uint8_t kCursorStartBits = 0x3F;
+        static constexpr uint8_t kCursorHidden = 0x20;
+        static constexpr uint8_t kCursorLineBits = 0x1F;
+
         uint8_t index = 0;
-        uint8_t cursor_start = 0x0D;   // register 0Ah: bit 5 hides the cursor
-        uint8_t cursor_end = 0x0E;     // register 0Bh
-        uint16_t cursor_location = 0;  // registers 0Eh/0Fh, in cells from the start of video memory
+        uint8_t cursor_start = 0x0D;
+        uint8_t cursor_end = 0x0E;
+        uint16_t cursor_location = 0;
     };
 
     VideoAdapter();
+    VideoAdapter(const VideoAdapter&) = delete;
+    VideoAdapter& operator=(const VideoAdapter&) = delete;
     void Reset();
+    // The sequencer and the graphics controller as a mode set leaves them.
+    void ResetPlanarRegisters();
 
     // Video memory at A000h: a read loads the four latches, a write goes through the write mode.
     uint8_t ReadPlanar(uint16_t offset);
@@ -71,19 +125,27 @@ class VideoAdapter {
     // Ports 3C4h-3C5h, 3CEh-3CFh, 3B4h-3B5h and 3D4h-3D5h; others read FFh and ignore writes.
     uint8_t ReadPort(uint16_t port);
     void WritePort(uint16_t port, uint8_t value);
+    // An index port and its data port written at once, as a word write to the index port does.
+    void WriteIndexed(uint16_t index_port, uint8_t index, uint8_t value);
+    // The same for the graphics controller, the drawing's own register pair.
+    void WriteGraphicsIndexed(uint8_t index, uint8_t value) {
+        graphics_.index = index;
+        WriteGraphics(index, value);
+    }
 
-    const uint8_t* plane(int index) const { return planes_[index & 3].data(); }
+    const uint8_t* plane(int index) const { return planes_.data() + (index & 3) * kPlaneSize; }
     const uint8_t* glyph(int block, int code) const;
     // For writing now, not for keeping: taking a plane or a glyph to write marks all planes or
     // all glyphs as possibly changed.
     uint8_t* plane(int index) {
         planes_stamp_ = ++generation_;
-        return planes_[index & 3].data();
+        return planes_.data() + (index & 3) * kPlaneSize;
     }
     uint8_t* glyph(int block, int code);
 
     Sequencer sequencer;
-    GraphicsController graphics;
+    // Read-only: a write goes through the ports, which decode it into the write pipeline.
+    const GraphicsController& graphics = graphics_;
     Crtc crtc;
     DisplayMode mode;
 
@@ -97,13 +159,155 @@ class VideoAdapter {
     uint64_t glyphs_stamp() const { return glyphs_stamp_; }
 
   private:
-    std::array<std::vector<uint8_t>, 4> planes_;
-    std::array<uint8_t, 4> latches_{};
+    // What a CPU write does, decoded from the graphics controller whenever one of its registers
+    // changes. Four plane bytes travel as one word, plane p in byte p.
+    struct WritePipeline {
+        uint8_t write_mode = 0;
+        uint8_t function = GraphicsController::kReplace;
+        uint8_t rotate = 0;
+        uint32_t bit_mask = 0xFFFFFFFFu;
+        uint32_t set_reset = 0;          // the set/reset colour as whole plane bytes
+        uint32_t set_reset_enabled = 0;  // whole plane bytes where mode 0 takes set/reset
+    };
+    void WriteSequencer(uint8_t index, uint8_t value);
+    void WriteGraphics(uint8_t index, uint8_t value);
+    void WriteCrtc(uint8_t index, uint8_t value);
+
+    GraphicsController graphics_;
+    WritePipeline pipeline_;
+    std::vector<uint8_t> planes_;               // the four planes one after the other
+    uint32_t latches_ = 0;                      // plane p in byte p
     std::vector<uint8_t> character_generator_;  // kBlocks * 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
     uint64_t planes_stamp_ = 0;
     uint64_t glyphs_stamp_ = 0;
     uint64_t generation_ = 0;
 };
+
+// The planar path inline: the demo's drawing makes one read and one write per pixel.
+
+namespace planar {
+
+// A byte in each of the four plane bytes of a word.
+constexpr uint32_t Broadcast(uint8_t value) {
+    return value * 0x01010101u;
+}
+// Colour bits 0-3 as whole plane bytes: bit p set gives FFh in byte p.
+constexpr uint32_t ExpandColour(uint8_t colour) {
+    const uint32_t bits =
+        (colour & 1u) | (colour & 2u) << 7 | (colour & 4u) << 14 | (colour & 8u) << 21;
+    return bits * 0xFFu;
+}
+constexpr uint8_t RotateRight(uint8_t value, int count) {
+    return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
+}
+
+}  // namespace planar
+
+// Each register decoded into what the next write uses, so that a write decodes nothing.
+inline void VideoAdapter::WriteGraphics(uint8_t index, uint8_t value) {
+    using G = GraphicsController;
+    switch (index) {
+        case G::kSetReset:
+            graphics_.set_reset = value & G::kColourBits;
+            pipeline_.set_reset = planar::ExpandColour(value);
+            break;
+        case G::kEnableSetReset:
+            graphics_.enable_set_reset = value & G::kColourBits;
+            pipeline_.set_reset_enabled = planar::ExpandColour(value);
+            break;
+        case G::kColourCompare:
+            graphics_.colour_compare = value & G::kColourBits;
+            break;
+        case G::kDataRotate:
+            graphics_.data_rotate = value & G::kDataRotateBits;
+            pipeline_.rotate = value & G::kRotateCountBits;
+            pipeline_.function =
+                static_cast<uint8_t>((value & G::kFunctionBits) >> G::kFunctionShift);
+            break;
+        case G::kReadMapSelect:
+            graphics_.read_map_select = value & G::kReadMapBits;
+            break;
+        case G::kMode:
+            graphics_.mode = value;
+            pipeline_.write_mode = value & G::kWriteModeBits;
+            break;
+        case G::kMiscellaneous:
+            graphics_.miscellaneous = value & G::kColourBits;
+            break;
+        case G::kColourDontCare:
+            graphics_.colour_dont_care = value & G::kColourBits;
+            break;
+        case G::kBitMask:
+            graphics_.bit_mask = value;
+            pipeline_.bit_mask = planar::Broadcast(value);
+            break;
+        default:
+            break;
+    }
+}
+
+inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
+    const uint8_t* at = planes_.data() + offset;
+    latches_ = static_cast<uint32_t>(at[0]) | at[kPlaneSize] << 8 | at[2 * kPlaneSize] << 16 |
+               static_cast<uint32_t>(at[3 * kPlaneSize]) << 24;
+    if (!(graphics_.mode & GraphicsController::kReadModeCompare)) {
+        return static_cast<uint8_t>(latches_ >> (8 * graphics_.read_map_select));
+    }
+    // Read mode 1: a bit is set where the pixel's colour matches the compare colour in every
+    // plane that "colour don't care" includes.
+    const uint32_t differ = (latches_ ^ planar::ExpandColour(graphics_.colour_compare)) &
+                            planar::ExpandColour(graphics_.colour_dont_care);
+    return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
+}
+
+inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
+    const WritePipeline& w = pipeline_;
+    uint32_t data = 0;
+    uint32_t mask = w.bit_mask;
+    switch (w.write_mode) {
+        case 0: {
+            const uint32_t rotated = planar::Broadcast(planar::RotateRight(value, w.rotate));
+            data = (rotated & ~w.set_reset_enabled) | (w.set_reset & w.set_reset_enabled);
+            break;
+        }
+        case 1:  // the latches as they are
+            data = latches_;
+            mask = 0xFFFFFFFFu;
+            break;
+        case 2:
+            data = planar::ExpandColour(value);
+            break;
+        default:
+            data = w.set_reset;
+            mask &= planar::Broadcast(planar::RotateRight(value, w.rotate));
+            break;
+    }
+    if (w.write_mode != 1) {
+        switch (w.function) {
+            case GraphicsController::kAnd:
+                data &= latches_;
+                break;
+            case GraphicsController::kOr:
+                data |= latches_;
+                break;
+            case GraphicsController::kXor:
+                data ^= latches_;
+                break;
+            default:
+                break;
+        }
+    }
+    const uint32_t result = (data & mask) | (latches_ & ~mask);
+    // All four planes read and written back, the map mask choosing which take the result.
+    uint8_t* const at = planes_.data() + offset;
+    const uint32_t old = static_cast<uint32_t>(at[0]) | at[kPlaneSize] << 8 |
+                         at[2 * kPlaneSize] << 16 | static_cast<uint32_t>(at[3 * kPlaneSize]) << 24;
+    const uint32_t planes = planar::ExpandColour(sequencer.map_mask);
+    const uint32_t now = (result & planes) | (old & ~planes);
+    if (now == old) return;
+    for (int p = 0; p < 4; ++p) at[p * kPlaneSize] = static_cast<uint8_t>(now >> (8 * p));
+    row_stamps_[offset / kPlaneBytesPerRow] = ++generation_;
+}
 
 }  // namespace pc

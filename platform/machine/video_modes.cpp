@@ -91,8 +91,7 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     if (!found) return;
     VideoAdapter& adapter = machine.adapter();
     adapter.mode = *found;
-    adapter.sequencer = {};
-    adapter.graphics = {};
+    adapter.ResetPlanarRegisters();
     if (!keep_memory) ClearVideoMemory(machine);
     LoadRomFont(machine, 0, adapter.mode.cell_height);
 
@@ -142,7 +141,9 @@ void VideoBios::SetModeData(Machine& machine, bool kept_memory) {
         kBiosDataSegment, kBdaCursorShape,
         static_cast<uint16_t>(adapter.crtc.cursor_start << 8 | adapter.crtc.cursor_end));
     memory.Write(kBiosDataSegment, kBdaActivePage, 0);
-    memory.WriteWord(kBiosDataSegment, kBdaCrtcPort, mode.bios_mode == kMonoText ? 0x3B4 : 0x3D4);
+    memory.WriteWord(kBiosDataSegment, kBdaCrtcPort,
+                     mode.bios_mode == kMonoText ? VideoAdapter::Port::kMonoCrtcIndex
+                                                 : VideoAdapter::Port::kColourCrtcIndex);
     if (TraitsOf(profile).font_services) {
         memory.Write(kBiosDataSegment, kBdaRowsLessOne, static_cast<uint8_t>(mode.rows - 1));
         memory.WriteWord(kBiosDataSegment, kBdaCharHeight, static_cast<uint16_t>(mode.cell_height));

@@ -164,7 +164,7 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     FillRows();
     Locate(12, 40);
     Bios(0x0100, 0, 0x2000);
-    m().adapter().graphics.bit_mask = 0x0F;
+    pc::OutWord(0x3CE, 0x0F08);  // bit mask 0Fh
     std::memset(m().adapter().glyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
 
     Bios(0x0003);
