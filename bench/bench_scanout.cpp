@@ -6,6 +6,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/scanout.h"
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -58,6 +59,39 @@ void BM_ScanoutMode10(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 350 * 4);
 }
 BENCHMARK(BM_ScanoutMode10);
+
+// What a front-end that shows only what changed pays for one changed cell: the question and
+// the partial scanout of the cells it names.
+void ChangedCellOnly(benchmark::State& state, pc::Machine& machine, uint16_t segment,
+                     uint16_t offset) {
+    pc::Frame frame;
+    pc::Scanout(machine, frame, {true, true});
+    pc::ScreenWatch screen(machine);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        machine.WriteByte(segment, offset, ++value);
+        const pc::ScreenChange change = screen.Changed();
+        for (const pc::CellRect& cells : change.cells) {
+            pc::Scanout(machine, frame, {true, true}, cells);
+        }
+        benchmark::DoNotOptimize(frame.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_ChangedCellVgaText(benchmark::State& state) {
+    pc::Machine machine;
+    FillText(machine);
+    ChangedCellOnly(state, machine, 0xB800, (12 * 80 + 40) * 2);
+}
+BENCHMARK(BM_ChangedCellVgaText);
+
+void BM_ChangedCellMode10(benchmark::State& state) {
+    pc::Machine machine;
+    FillMode10(machine);
+    ChangedCellOnly(state, machine, 0xA000, (12 * 14 + 5) * 80 + 40);
+}
+BENCHMARK(BM_ChangedCellMode10);
 
 void MemcpyFrame(benchmark::State& state, size_t pixels) {
     std::vector<uint32_t> source(pixels, 0x12345678u), target(pixels);

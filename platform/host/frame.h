@@ -13,6 +13,8 @@ struct Frame {
     std::vector<uint32_t> pixels;
 };
 
+// A Frame pixel of these red, green and blue levels, opaque.
+uint32_t RgbPixel(int red, int green, int blue);
 // The standard 16 colours as Frame pixels.
 uint32_t PaletteColour(int index);
 

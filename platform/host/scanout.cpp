@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
@@ -45,20 +46,73 @@ constexpr SpreadTable MakeSpread() {
 }
 constexpr SpreadTable kSpread = MakeSpread();
 
-// Two neighbouring pixels from a byte of two colour indices (low nibble on the left).
+// The sixteen colours as the display shows them, and two neighbouring pixels from a byte of
+// two colour indices (low nibble on the left).
 struct PixelPair {
     uint32_t left;
     uint32_t right;
 };
 static_assert(sizeof(PixelPair) == 8);
-const std::array<PixelPair, 256>& PixelPairs() {
-    static const std::array<PixelPair, 256> table = [] {
-        std::array<PixelPair, 256> pairs{};
-        for (int i = 0; i < 256; ++i) pairs[i] = {PaletteColour(i & 15), PaletteColour(i >> 4)};
-        return pairs;
-    }();
-    return table;
+struct Colours {
+    std::array<uint32_t, 16> palette;
+    std::array<PixelPair, 256> pairs;
+};
+
+// What each kind of display makes of the adapter's colours.
+enum Display { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
+constexpr int kDisplays = 5;
+
+Colours MakeColours(Display display) {
+    // A phosphor's colour at full (intense) brightness.
+    static constexpr std::array<std::array<int, 3>, 3> kPhosphor = {{
+        {0xFF, 0xFF, 0xFF},  // white
+        {0x33, 0xFF, 0x33},  // green
+        {0xFF, 0xB0, 0x00},  // amber
+    }};
+    Colours colours{};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t colour = PaletteColour(i);
+        if (display == kColourDisplay) {
+            colours.palette[i] = colour;
+            continue;
+        }
+        const int grey = GreyLevel(colour);
+        if (display == kGreyDisplay) {
+            colours.palette[i] = RgbPixel(grey, grey, grey);
+            continue;
+        }
+        // The phosphor glows as bright as the grey the colour sums to: black, normal (the grey
+        // of colour 7) and intense (colour 15) are the levels the text attributes give.
+        const auto& full = kPhosphor[display - kWhitePhosphor];
+        auto level = [grey](int channel) { return (channel * grey + 127) / 255; };
+        colours.palette[i] = RgbPixel(level(full[0]), level(full[1]), level(full[2]));
+    }
+    for (int i = 0; i < 256; ++i)
+        colours.pairs[i] = {colours.palette[i & 15], colours.palette[i >> 4]};
+    return colours;
 }
+
+const Colours& ColoursOf(const Machine& machine) {
+    static const std::array<Colours, kDisplays> table = [] {
+        std::array<Colours, kDisplays> all{};
+        for (int d = 0; d < kDisplays; ++d) all[d] = MakeColours(static_cast<Display>(d));
+        return all;
+    }();
+    switch (machine.profile()) {
+        case AdapterProfile::VgaMono:
+            return table[kGreyDisplay];
+        case AdapterProfile::EgaMono:
+        case AdapterProfile::Mda:
+        case AdapterProfile::Hercules:
+            return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
+        default:
+            return table[kColourDisplay];
+    }
+}
+
+#if defined(__GNUC__)
+typedef uint32_t Pixels4 __attribute__((vector_size(16)));
+#endif
 
 // Four pixels from two pairs. As one 16-byte store where the compiler has vector types: the
 // planar scanout is bound by its stores.
@@ -76,15 +130,6 @@ inline void StoreFour(uint32_t* dst, const PixelPair& first, const PixelPair& se
 #endif
 }
 
-const std::array<uint32_t, 16>& Palette() {
-    static const std::array<uint32_t, 16> table = [] {
-        std::array<uint32_t, 16> colours{};
-        for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(i);
-        return colours;
-    }();
-    return table;
-}
-
 // One text cell as the inner loop draws it.
 struct CellDraw {
     const uint8_t* glyph;  // at least cell_height rows
@@ -93,20 +138,31 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
-// Cell by cell, and down each cell, so that its colours stay in registers.
+// One glyph row of a cell: eight dots through the byte's masks, and the ninth.
 template <int kCellWidth>
-void DrawTextLines(const CellDraw* cells, int columns, int cell_height, uint32_t* out,
-                   size_t pitch) {
-    for (int column = 0; column < columns; ++column) {
-        const CellDraw cell = cells[column];
-        uint32_t* dst = out + static_cast<size_t>(column) * kCellWidth;
-        for (int line = 0; line < cell_height; ++line, dst += pitch) {
-            const DotMasks& masks = kDotMasks[cell.glyph[line]];
-            // Built in a local first: the compiler then knows the stores alias nothing it reads.
-            uint32_t dots[kCellWidth];
-            for (int dot = 0; dot < 8; ++dot) dots[dot] = cell.bg ^ (cell.diff & masks[dot]);
-            if constexpr (kCellWidth == 9) dots[8] = cell.bg ^ (cell.diff & cell.ninth & masks[7]);
-            std::memcpy(dst, dots, sizeof dots);
+inline void DrawGlyphRow(const CellDraw& cell, uint8_t bits, uint32_t* dst) {
+    const DotMasks& masks = kDotMasks[bits];
+#if defined(__GNUC__)
+    Pixels4 low, high;
+    std::memcpy(&low, masks.data(), sizeof low);
+    std::memcpy(&high, masks.data() + 4, sizeof high);
+    low = cell.bg ^ (cell.diff & low);
+    high = cell.bg ^ (cell.diff & high);
+    std::memcpy(dst, &low, sizeof low);
+    std::memcpy(dst + 4, &high, sizeof high);
+#else
+    for (int dot = 0; dot < 8; ++dot) dst[dot] = cell.bg ^ (cell.diff & masks[dot]);
+#endif
+    if constexpr (kCellWidth == 9) dst[8] = cell.bg ^ (cell.diff & cell.ninth & masks[7]);
+}
+
+// Line by line across the cells, so that the frame is written in order.
+template <int kCellWidth>
+void DrawTextLines(const CellDraw* cells, int count, int cell_height, uint32_t* out, size_t pitch) {
+    for (int line = 0; line < cell_height; ++line, out += pitch) {
+        uint32_t* dst = out;
+        for (int column = 0; column < count; ++column, dst += kCellWidth) {
+            DrawGlyphRow<kCellWidth>(cells[column], cells[column].glyph[line], dst);
         }
     }
 }
@@ -118,112 +174,127 @@ void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int wid
     }
 }
 
-void ScanoutText(const Machine& machine, Frame& frame, BlinkPhase phase) {
-    const VideoAdapter& adapter = machine.adapter();
-    const Memory& memory = machine.memory();
-    const DisplayMode& mode = adapter.mode;
-    const ScreenGeometry geo = ScreenGeometryOf(mode);
-    const bool monochrome = mode.bios_mode == kMonoMode;
-    const auto& palette = Palette();
-
-    frame.width = geo.width;
-    frame.height = geo.height;
-    frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
-    const size_t pitch = static_cast<size_t>(frame.width);
-
-    // Character map select: attribute bit 3 clear uses bits 0, 1 and 4, set uses bits 2, 3, 5.
-    const uint8_t map = adapter.sequencer.character_map;
-    const int block_clear = (map & 0x03) | ((map >> 2) & 0x04);
-    const int block_set = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
-
-    const auto mouse_cursor = machine.mouse().text_cursor(machine);
-
-    // The hardware cursor: start line bit 5 hides it; lines past the cell are cut off, and an
-    // end line above the start line shows nothing.
-    const uint8_t cursor_start = adapter.crtc.cursor_start;
-    int cursor_row = -1, cursor_column = -1;
-    const int cursor_first = cursor_start & 0x1F;
-    const int cursor_last = std::min(adapter.crtc.cursor_end & 0x1F, geo.cell_height - 1);
-    if (phase.cursor_lit && !(cursor_start & 0x20) && cursor_first <= cursor_last) {
-        const int location = adapter.crtc.cursor_location;
-        if (location < geo.columns * geo.rows) {
-            cursor_row = location / geo.columns;
-            cursor_column = location % geo.columns;
+// What every cell of a text scanout needs to know.
+class TextScan {
+  public:
+    TextScan(const Machine& machine, Frame& frame, BlinkPhase phase)
+        : machine_(machine),
+          frame_(frame),
+          phase_(phase),
+          geo_(ScreenGeometryOf(machine)),
+          palette_(ColoursOf(machine).palette),
+          mouse_cursor_(machine.mouse().text_cursor(machine)) {
+        const VideoAdapter& adapter = machine.adapter();
+        monochrome_ = adapter.mode.bios_mode == kMonoMode;
+        // Character map select: attribute bit 3 clear uses bits 0, 1 and 4, set uses 2, 3, 5.
+        const uint8_t map = adapter.sequencer.character_map;
+        block_clear_ = (map & 0x03) | ((map >> 2) & 0x04);
+        block_set_ = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
+        // The hardware cursor: lines past the cell are cut off, and an end line above the
+        // start line shows nothing.
+        using Crtc = VideoAdapter::Crtc;
+        const uint8_t cursor_start = adapter.crtc.cursor_start;
+        cursor_first_ = cursor_start & Crtc::kCursorLineBits;
+        cursor_last_ =
+            std::min(adapter.crtc.cursor_end & Crtc::kCursorLineBits, geo_.cell_height - 1);
+        if (phase.cursor_lit && !(cursor_start & Crtc::kCursorHidden) &&
+            cursor_first_ <= cursor_last_ &&
+            adapter.crtc.cursor_location < geo_.columns * geo_.rows) {
+            cursor_row_ = adapter.crtc.cursor_location / geo_.columns;
+            cursor_column_ = adapter.crtc.cursor_location % geo_.columns;
         }
     }
 
-    std::array<CellDraw, ScreenGeometry::kMaxColumns> cells;
-    std::array<bool, ScreenGeometry::kMaxColumns> underlined;
-    for (int row = 0; row < geo.rows; ++row) {
+    // Cells [first, end) of one row.
+    void DrawRow(int row, int first, int end) {
+        std::array<CellDraw, ScreenGeometry::kMaxColumns> cells;
         bool any_underline = false;
-        uint32_t cursor_colour = 0;
-        for (int column = 0; column < geo.columns; ++column) {
-            const auto offset = static_cast<uint16_t>((row * geo.columns + column) * 2);
-            uint16_t word = memory.ReadWord(mode.text_segment, offset);
-            if (mouse_cursor && mouse_cursor->row == row && mouse_cursor->col == column) {
-                word = mouse_cursor->Apply(word);
-            }
-            const auto code = static_cast<uint8_t>(word);
-            const auto attribute = static_cast<uint8_t>(word >> 8);
-            const AttributeColours colours = DecodeAttribute(attribute, monochrome);
-            const uint32_t fg = palette[colours.fg];
-            const uint32_t bg = palette[colours.bg];
-            const bool shown = phase.blink_visible || !(attribute & 0x80);
-            const int block = attribute & 0x08 ? block_set : block_clear;
-            cells[column] = {adapter.glyph(block, code), bg, shown ? fg ^ bg : 0u,
-                             code >= 0xC0 && code <= 0xDF ? 0xFFFFFFFFu : 0u};
-            underlined[column] = colours.underline;
-            any_underline |= colours.underline;
-            if (row == cursor_row && column == cursor_column) cursor_colour = fg;
+        for (int column = first; column < end; ++column) {
+            CellDraw& cell = cells[column - first];
+            const bool underline = Decode(row, column, cell);
+            underlined_[column] = underline;
+            any_underline |= underline;
         }
-
-        uint32_t* band = frame.pixels.data() + static_cast<size_t>(row) * geo.cell_height * pitch;
-        if (geo.cell_width == 9) {
-            DrawTextLines<9>(cells.data(), geo.columns, geo.cell_height, band, pitch);
+        const size_t pitch = static_cast<size_t>(frame_.width);
+        uint32_t* band = frame_.pixels.data() +
+                         static_cast<size_t>(row) * geo_.cell_height * pitch +
+                         static_cast<size_t>(first) * geo_.cell_width;
+        if (geo_.cell_width == 9) {
+            DrawTextLines<9>(cells.data(), end - first, geo_.cell_height, band, pitch);
         } else {
-            DrawTextLines<8>(cells.data(), geo.columns, geo.cell_height, band, pitch);
+            DrawTextLines<8>(cells.data(), end - first, geo_.cell_height, band, pitch);
         }
-        if (any_underline) {
-            for (int column = 0; column < geo.columns; ++column) {
-                if (!underlined[column]) continue;
-                // In the colour of the dots: background while the cell is blinked off.
-                const CellDraw& cell = cells[column];
-                FillLines(band + column * geo.cell_width, pitch, geo.cell_height - 1,
-                          geo.cell_height - 1, geo.cell_width, cell.bg ^ cell.diff);
-            }
+        for (int column = first; any_underline && column < end; ++column) {
+            if (!underlined_[column]) continue;
+            // In the colour of the dots: background while the cell is blinked off.
+            const CellDraw& cell = cells[column - first];
+            FillLines(band + (column - first) * geo_.cell_width, pitch, geo_.cell_height - 1,
+                      geo_.cell_height - 1, geo_.cell_width, cell.bg ^ cell.diff);
         }
-        if (row == cursor_row) {
-            FillLines(band + cursor_column * geo.cell_width, pitch, cursor_first, cursor_last,
-                      geo.cell_width, cursor_colour);
+        if (row == cursor_row_ && cursor_column_ >= first && cursor_column_ < end) {
+            FillLines(band + (cursor_column_ - first) * geo_.cell_width, pitch, cursor_first_,
+                      cursor_last_, geo_.cell_width, cursor_colour_);
         }
     }
-}
 
-void ScanoutPlanar(const Machine& machine, Frame& frame) {
+  private:
+    // The cell as shown now, with the mouse's text cursor applied; true when underlined.
+    bool Decode(int row, int column, CellDraw& cell) {
+        const DisplayMode& mode = machine_.adapter().mode;
+        const auto offset = static_cast<uint16_t>((row * geo_.columns + column) * 2);
+        uint16_t word = machine_.memory().ReadWord(mode.text_segment, offset);
+        if (mouse_cursor_ && mouse_cursor_->row == row && mouse_cursor_->col == column) {
+            word = mouse_cursor_->Apply(word);
+        }
+        const auto code = static_cast<uint8_t>(word);
+        const auto attribute = static_cast<uint8_t>(word >> 8);
+        const AttributeColours colours = DecodeAttribute(attribute, monochrome_);
+        const uint32_t fg = palette_[colours.fg];
+        const uint32_t bg = palette_[colours.bg];
+        const bool shown = phase_.blink_visible || !(attribute & 0x80);
+        const int block = attribute & 0x08 ? block_set_ : block_clear_;
+        cell = {machine_.adapter().glyph(block, code), bg, shown ? fg ^ bg : 0u,
+                code >= 0xC0 && code <= 0xDF ? 0xFFFFFFFFu : 0u};
+        if (row == cursor_row_ && column == cursor_column_) cursor_colour_ = fg;
+        return colours.underline;
+    }
+
+    const Machine& machine_;
+    Frame& frame_;
+    BlinkPhase phase_;
+    ScreenGeometry geo_;
+    const std::array<uint32_t, 16>& palette_;
+    std::optional<MouseDriver::TextCursor> mouse_cursor_;
+    bool monochrome_ = false;
+    int block_clear_ = 0, block_set_ = 0;
+    int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
+    uint32_t cursor_colour_ = 0;
+    std::array<bool, ScreenGeometry::kMaxColumns> underlined_{};
+};
+
+// Pixel lines [first_line, end_line) and plane bytes [first_byte, end_byte) of the planar mode.
+void DrawPlanar(const Machine& machine, Frame& frame, int first_line, int end_line, int first_byte,
+                int end_byte) {
     const VideoAdapter& adapter = machine.adapter();
-    const ScreenGeometry geo = ScreenGeometryOf(adapter.mode);
-    const int bytes_per_row = geo.width / 8;
-    const int rows = geo.height;
-
-    frame.width = geo.width;
-    frame.height = geo.height;
-    frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
-
     const uint8_t* planes[4] = {adapter.plane(0), adapter.plane(1), adapter.plane(2),
                                 adapter.plane(3)};
-    const auto& pairs = PixelPairs();
-    uint32_t* dst = frame.pixels.data();
-    for (int y = 0; y < rows; ++y) {
+    const auto& pairs = ColoursOf(machine).pairs;
+    for (int y = first_line; y < end_line; ++y) {
         const size_t row_offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow;
-        for (int x = 0; x < bytes_per_row; ++x) {
+        uint32_t* dst = frame.pixels.data() + static_cast<size_t>(y) * frame.width + first_byte * 8;
+        for (int x = first_byte; x < end_byte; ++x, dst += 8) {
             const size_t offset = row_offset + x;
             const uint32_t indices = kSpread[0][planes[0][offset]] | kSpread[1][planes[1][offset]] |
                                      kSpread[2][planes[2][offset]] | kSpread[3][planes[3][offset]];
             StoreFour(dst, pairs[indices & 0xFF], pairs[(indices >> 8) & 0xFF]);
             StoreFour(dst + 4, pairs[(indices >> 16) & 0xFF], pairs[indices >> 24]);
-            dst += 8;
         }
     }
+}
+
+bool FitsMode(const Frame& frame, const ScreenGeometry& geo) {
+    return frame.width == geo.width && frame.height == geo.height &&
+           frame.pixels.size() == static_cast<size_t>(geo.width) * geo.height;
 }
 
 }  // namespace
@@ -242,12 +313,39 @@ AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome) {
     }
 }
 
+int GreyLevel(uint32_t pixel) {
+    uint8_t rgb[4];
+    std::memcpy(rgb, &pixel, sizeof rgb);
+    return (30 * rgb[0] + 59 * rgb[1] + 11 * rgb[2] + 50) / 100;
+}
+
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
-    if (machine.adapter().mode.graphics) {
-        ScanoutPlanar(machine, frame);
-    } else {
-        ScanoutText(machine, frame, phase);
+    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    frame.width = geo.width;
+    frame.height = geo.height;
+    frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
+    Scanout(machine, frame, phase, CellRect{0, 0, geo.columns, geo.rows});
+}
+
+void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells) {
+    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    if (!FitsMode(frame, geo)) {
+        Scanout(machine, frame, phase);
+        return;
     }
+    const int first_row = std::clamp(cells.row, 0, geo.rows);
+    const int end_row = std::clamp(cells.row + std::max(cells.rows, 0), first_row, geo.rows);
+    const int first = std::clamp(cells.column, 0, geo.columns);
+    const int end = std::clamp(cells.column + std::max(cells.columns, 0), first, geo.columns);
+    if (first == end || first_row == end_row) return;
+    if (geo.graphics) {
+        DrawPlanar(machine, frame, first_row * geo.cell_height,
+                   std::min(end_row * geo.cell_height, geo.height), first * geo.cell_width / 8,
+                   std::min(end * geo.cell_width / 8, geo.width / 8));
+        return;
+    }
+    TextScan scan(machine, frame, phase);
+    for (int row = first_row; row < end_row; ++row) scan.DrawRow(row, first, end);
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/host/frame.h"
+#include "platform/host/screen.h"
 
 namespace pc {
 
@@ -27,7 +28,15 @@ struct AttributeColours {
 // (mode 7): black, normal, bright, reverse and underline.
 AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome);
 
-// Resizes `frame` to the mode's picture and fills it.
+// Resizes `frame` to the mode's picture and fills it, in the colours the profile's display shows:
+// a VGA with a monochrome display sums the colours to grey, the monochrome text displays glow in
+// the machine's phosphor colour.
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase = {});
+// Redraws only `cells` of a frame that already holds the mode's picture (a whole scanout where
+// the frame's size is not the mode's): what a front-end that shows only what changed asks for.
+void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells);
+
+// The grey a VGA's BIOS sums a colour to: 30 % red, 59 % green, 11 % blue.
+int GreyLevel(uint32_t pixel);
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/host/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/machine/machine.h"
@@ -101,6 +102,7 @@ void ScreenWatch::TakeAll() {
     }
     const uint8_t* glyphs = adapter.glyph(0, 0);
     glyphs_.assign(glyphs, glyphs + kGlyphTableBytes);
+    dirty_.assign(static_cast<size_t>(geometry_.columns) * geometry_.rows, 0);
     memory_seen_ = memory.generation();
     adapter_seen_ = adapter.generation();
 }
@@ -122,7 +124,7 @@ ScreenChange ScreenWatch::Changed() {
         return change;
     }
 
-    std::vector<uint8_t> dirty(static_cast<size_t>(geometry_.columns) * geometry_.rows, 0);
+    std::vector<uint8_t>& dirty = dirty_;
     if (geometry_.graphics) {
         ComparePlanes(dirty);
     } else {
@@ -137,18 +139,21 @@ ScreenChange ScreenWatch::Changed() {
     memory_seen_ = memory.generation();
     adapter_seen_ = adapter.generation();
 
-    for (int row = 0; row < geometry_.rows; ++row) {
-        const uint8_t* line = dirty.data() + static_cast<size_t>(row) * geometry_.columns;
-        for (int column = 0; column < geometry_.columns;) {
-            if (!line[column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < geometry_.columns && line[column]) ++column;
-            change.changed = true;
-            if (!change.whole) change.cells.push_back({first, row, column - first, 1});
+    // Runs of marked cells, clearing the marks for the next question.
+    for (auto at = std::find(dirty.begin(), dirty.end(), 1); at != dirty.end();
+         at = std::find(at, dirty.end(), 1)) {
+        const auto cell = static_cast<int>(at - dirty.begin());
+        const int row = cell / geometry_.columns;
+        const auto row_end =
+            dirty.begin() + static_cast<std::ptrdiff_t>(row + 1) * geometry_.columns;
+        const auto run_end = std::find(at, row_end, 0);
+        std::fill(at, run_end, 0);
+        change.changed = true;
+        if (!change.whole) {
+            change.cells.push_back(
+                {cell % geometry_.columns, row, static_cast<int>(run_end - at), 1});
         }
+        at = run_end;
     }
     return change;
 }
@@ -191,8 +196,9 @@ void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
     const VideoAdapter& adapter = machine_.adapter();
     if (adapter.generation() == adapter_seen_) return;
     const int bytes = geometry_.width / 8;
+    const bool all = adapter.planes_stamp() > adapter_seen_;
     for (int y = 0; y < geometry_.height; ++y) {
-        if (adapter.plane_row_stamp(y) <= adapter_seen_) continue;
+        if (!all && adapter.plane_row_stamp(y) <= adapter_seen_) continue;
         const int row = std::min(y / geometry_.cell_height, geometry_.rows - 1);
         for (int p = 0; p < 4; ++p) {
             const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;

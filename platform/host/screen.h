@@ -103,6 +103,7 @@ class ScreenWatch {
     std::vector<uint8_t> text_;    // the displayed page, two bytes a cell
     std::vector<uint8_t> glyphs_;  // the character generator
     std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
+    std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
     uint64_t memory_seen_ = 0;     // generations at the last question
     uint64_t adapter_seen_ = 0;
 };

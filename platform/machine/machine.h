@@ -23,9 +23,13 @@ class Host;
 
 class Machine {
   public:
+    // The glow of a monochrome text display (EGA monochrome, MDA, Hercules).
+    enum class Phosphor : uint8_t { kWhite, kGreen, kAmber };
+
     struct Options {
         AdapterProfile adapter = AdapterProfile::Vga;
         bool mouse = true;  // false: no driver, INT 33h vector 0000:0000
+        Phosphor phosphor = Phosphor::kWhite;
     };
 
     Machine() : Machine(Options{}) {}

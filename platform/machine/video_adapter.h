@@ -2,7 +2,6 @@
 // behind their latches, and the character generator. Text video memory is ordinary RAM.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -150,12 +149,11 @@ class VideoAdapter {
     DisplayMode mode;
 
     // Generations of the last change to the planes or the glyphs, for a screen watch: a write
-    // that changes a plane byte stamps its line; a line is new since generation g when its stamp
-    // or the whole planes' stamp is above g.
+    // that changes a plane byte stamps its line (0 to kPlaneRows - 1); a line is new since
+    // generation g when its stamp or the whole planes' stamp is above g.
     uint64_t generation() const { return generation_; }
-    uint64_t plane_row_stamp(int row) const {
-        return std::max(planes_stamp_, row_stamps_[static_cast<size_t>(row) % kPlaneRows]);
-    }
+    uint64_t planes_stamp() const { return planes_stamp_; }
+    uint64_t plane_row_stamp(int row) const { return row_stamps_[static_cast<size_t>(row)]; }
     uint64_t glyphs_stamp() const { return glyphs_stamp_; }
 
   private:

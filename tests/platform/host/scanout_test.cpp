@@ -384,4 +384,128 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
     }
 }
 
+// A partial scanout draws the cells asked for, exactly as a whole one, and nothing else.
+TEST_F(ScanoutTest, PartialScanoutRedrawsOnlyTheCellsAskedFor) {
+    SetGlyph(0, 0x41, {0xFF, 0x81, 0x81, 0xFF});
+    adapter().crtc.cursor_start = 0x00;
+    adapter().crtc.cursor_end = 0x0F;
+    adapter().crtc.cursor_location = 3 * 80 + 5;
+    Scan();
+    const Frame before = frame_;
+    PutCell(3, 5, 0x41, 0x1E);
+    PutCell(3, 6, 0x41, 0x4F);
+    PutCell(10, 10, 0x41, 0x2F);  // changed, but not asked for
+    pc::Scanout(m(), frame_, {}, pc::CellRect{5, 3, 2, 1});
+    Frame whole;
+    pc::Scanout(m(), whole, {});
+    for (int y = 0; y < frame_.height; ++y) {
+        for (int x = 0; x < frame_.width; ++x) {
+            const bool asked = y / 16 == 3 && x / 9 >= 5 && x / 9 < 7;
+            const uint32_t want = asked ? whole.pixels[static_cast<size_t>(y) * whole.width + x]
+                                        : before.pixels[static_cast<size_t>(y) * before.width + x];
+            ASSERT_EQ(At(x, y), want) << "x " << x << " y " << y;
+        }
+    }
+    // Mode 10h: a cell is 8 pixels of 14 lines.
+    adapter().mode = kMode10;
+    Scan();
+    adapter().plane(2)[(14 * 2 + 13) * 80 + 4] = 0x80;  // cell row 2, column 4, last line
+    adapter().plane(1)[0] = 0xFF;                       // not asked for
+    pc::Scanout(m(), frame_, {}, pc::CellRect{4, 2, 1, 1});
+    EXPECT_EQ(At(4 * 8, 14 * 2 + 13), Colour(4));
+    EXPECT_EQ(At(4 * 8 + 1, 14 * 2 + 13), Colour(0));
+    EXPECT_EQ(At(0, 0), Colour(0));
+}
+
+// A frame that is not the mode's size gets a whole scanout, and a rectangle is held to the screen.
+TEST_F(ScanoutTest, PartialScanoutOfAFrameOfAnotherSizeIsWhole) {
+    PutCell(24, 79, 0x00, 0x70);
+    frame_.width = 3;
+    frame_.height = 3;
+    frame_.pixels.assign(9, 0);
+    pc::Scanout(m(), frame_, {}, pc::CellRect{0, 0, 1, 1});
+    ASSERT_EQ(frame_.width, 720);
+    EXPECT_EQ(At(719, 399), Colour(7));
+    PutCell(24, 79, 0x00, 0x10);
+    pc::Scanout(m(), frame_, {}, pc::CellRect{70, 20, 500, 500});
+    EXPECT_EQ(At(719, 399), Colour(1));
+    pc::Scanout(m(), frame_, {}, pc::CellRect{-5, -5, 2, 2});  // nothing on the screen
+    EXPECT_EQ(At(719, 399), Colour(1));
+}
+
+// A VGA with a monochrome display sums every colour to grey, in text and in mode 10h alike.
+TEST_F(ScanoutTest, VgaMonoShowsTheGreySumOfEachColour) {
+    Use(pc::AdapterProfile::VgaMono);
+    adapter().mode = kVgaText;
+    std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+    const struct {
+        uint8_t attribute;
+        int rgb_fg[3], rgb_bg[3];
+    } kCases[] = {
+        {0x1E, {0xFF, 0xFF, 0x55}, {0x00, 0x00, 0xAA}},  // yellow on blue
+        {0x4A, {0x55, 0xFF, 0x55}, {0xAA, 0x00, 0x00}},  // light green on red
+        {0x6D, {0xFF, 0x55, 0xFF}, {0xAA, 0x55, 0x00}},  // light magenta on brown
+    };
+    auto grey = [](const int rgb[3]) {
+        const int level = (30 * rgb[0] + 59 * rgb[1] + 11 * rgb[2] + 50) / 100;
+        return pc::RgbPixel(level, level, level);
+    };
+    for (int i = 0; i < 3; ++i) PutCell(0, i, 0x41, kCases[i].attribute);
+    Scan();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(At(i * 9, 0), grey(kCases[i].rgb_fg)) << i;
+        EXPECT_EQ(At(i * 9 + 5, 0), grey(kCases[i].rgb_bg)) << i;
+    }
+    adapter().mode = kMode10;
+    adapter().plane(0)[0] = adapter().plane(2)[0] = 0x80;  // colour 5, magenta
+    Scan();
+    const int magenta[3] = {0xAA, 0x00, 0xAA};
+    EXPECT_EQ(At(0, 0), grey(magenta));
+}
+
+// The monochrome text displays glow in the chosen phosphor: black, normal and intense levels.
+TEST_F(ScanoutTest, MonochromeTextGlowsInThePhosphorColour) {
+    using Phosphor = pc::Machine::Phosphor;
+    const struct {
+        pc::AdapterProfile profile;
+        Phosphor phosphor;
+        int full[3];
+    } kCases[] = {
+        {pc::AdapterProfile::Mda, Phosphor::kWhite, {0xFF, 0xFF, 0xFF}},
+        {pc::AdapterProfile::Hercules, Phosphor::kGreen, {0x33, 0xFF, 0x33}},
+        {pc::AdapterProfile::EgaMono, Phosphor::kAmber, {0xFF, 0xB0, 0x00}},
+        {pc::AdapterProfile::Mda, Phosphor::kAmber, {0xFF, 0xB0, 0x00}},
+    };
+    for (const auto& c : kCases) {
+        Use(pc::Machine::Options{c.profile, true, c.phosphor});
+        UseMode(kMonoText);
+        std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+        PutCell(0, 0, 0x41, 0x07);  // normal
+        PutCell(0, 1, 0x41, 0x0F);  // intense
+        PutCell(0, 2, 0x41, 0x70);  // reverse: black on normal
+        Scan();
+        // Normal is the grey of colour 7 (AAh of FFh) of the phosphor's full glow.
+        auto level = [](int channel, int grey) { return (channel * grey + 127) / 255; };
+        const uint32_t normal =
+            pc::RgbPixel(level(c.full[0], 0xAA), level(c.full[1], 0xAA), level(c.full[2], 0xAA));
+        const uint32_t intense = pc::RgbPixel(c.full[0], c.full[1], c.full[2]);
+        const uint32_t black = pc::RgbPixel(0, 0, 0);
+        const auto name = pc::AdapterProfileName(c.profile);
+        EXPECT_EQ(At(0, 0), normal) << name;
+        EXPECT_EQ(At(5, 0), black) << name;
+        EXPECT_EQ(At(9, 0), intense) << name;
+        EXPECT_EQ(At(18, 0), black) << name;
+        EXPECT_EQ(At(18 + 5, 0), normal) << name;
+    }
+    // White, the default, keeps the standard colours.
+    Use(pc::AdapterProfile::Mda);
+    UseMode(kMonoText);
+    std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+    PutCell(0, 0, 0x41, 0x07);
+    PutCell(0, 1, 0x41, 0x0F);
+    Scan();
+    EXPECT_EQ(At(0, 0), Colour(7));
+    EXPECT_EQ(At(9, 0), Colour(15));
+}
+
 }  // namespace
