@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int last_line = 0;
     for (const front::Command& command : commands) {
         CheckCommand(command, lines);
-        if (command.line <= last_line) fuzz::Fail("commands out of line order");
+        // One line may give several commands (click, type), never one of an earlier line.
+        if (command.line < last_line) fuzz::Fail("commands out of line order");
         last_line = command.line;
     }
     return 0;
