@@ -10,13 +10,13 @@
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
+#include "platform/seam/bios_data.h"
 #include "platform/seam/registers.h"
 
 namespace front {
 namespace {
 
 constexpr const char* kPrefix = "glyphdemo: ";
-constexpr uint8_t kKeyboardInterrupt = 0x16;
 
 std::string LinePrefix(const Command& command) {
     return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
@@ -39,7 +39,7 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     if (failure_ != 0) return failure_;
 
     // Watches the keyboard calls, as a resident program would, and leaves them to the BIOS.
-    machine.HookInterrupt(kKeyboardInterrupt, [this](pc::Registers& regs) {
+    machine.HookInterrupt(pc::kKeyboardInterrupt, [this](pc::Registers& regs) {
         const uint8_t function = regs.ah() & 0xEF;  // 10h-11h are the enhanced 00h-01h
         if (function == 0x00 || function == 0x01) keyboard_polled_ = true;
         return false;
@@ -47,7 +47,7 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     machine.SetHost(this);
     const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
     machine.SetHost(nullptr);
-    machine.HookInterrupt(kKeyboardInterrupt, [](pc::Registers&) { return false; });
+    machine.HookInterrupt(pc::kKeyboardInterrupt, [](pc::Registers&) { return false; });
     if (failure_ != 0) {
         FinishRecording(machine);  // what was recorded up to the failure is kept
         return failure_;
