@@ -41,11 +41,12 @@ uint8_t BiosScreen::MatchGlyph(int row, int col) const {
     const int height = mode_.cell_height;
     const int stride = mode_.width / 8;
     const uint32_t font = Memory::Linear(kVideoRomSegment, VideoBios::RomFontOffset(height));
+    const VideoAdapter& adapter = m_.adapter();  // read only: nothing to mark as changed
     uint8_t cell[32] = {};
     for (int line = 0; line < height; ++line) {
         const std::size_t offset = static_cast<std::size_t>(row * height + line) * stride + col;
         if (offset >= VideoAdapter::kPlaneSize) return 0;
-        for (int p = 0; p < 4; ++p) cell[line] |= m_.adapter().plane(p)[offset];
+        for (int p = 0; p < 4; ++p) cell[line] |= adapter.plane(p)[offset];
     }
     for (int code = 0; code < 256; ++code) {
         bool same = true;

@@ -1,6 +1,7 @@
 // The video BIOS's text and pixel services: scrolling, characters, pixels and the teletype.
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "platform/machine/machine.h"
 #include "platform/machine/video_bios.h"
@@ -89,7 +90,7 @@ void VideoBios::ReadPixel(Machine& machine, Registers& regs) {
     if (!place) return;
     uint8_t colour = 0;
     for (int p = 0; p < 4; ++p) {
-        if (machine.adapter().plane(p)[place->offset] & place->bit) {
+        if (std::as_const(machine.adapter()).plane(p)[place->offset] & place->bit) {
             colour = static_cast<uint8_t>(colour | 1 << p);
         }
     }
