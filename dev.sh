@@ -71,13 +71,19 @@ run_tests() {
 }
 
 # Every build type builds with warnings as errors from a plain configure, as a packager would
-# configure (the presets cover RelWithDebInfo and Debug with their own options).
+# configure. The presets already build the tests at Debug's and RelWithDebInfo's optimisation
+# (asan, default), so those two build the programs only; Release (-O3) and MinSizeRel (-Os),
+# where the compiler's warnings differ, build everything.
 build_types() {
-    local type
+    local type extra
     for type in Debug RelWithDebInfo Release MinSizeRel; do
+        extra=()
+        if [[ $type == Debug || $type == RelWithDebInfo ]]; then
+            extra=(-DGLYPHDEMO_TESTS=OFF -DGLYPHDEMO_BENCH=OFF)
+        fi
         say "building build type $type (build/types/$type)"
         cmake -S . -B "build/types/$type" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
-            -DGLYPHDEMO_WERROR=ON >/dev/null
+            -DGLYPHDEMO_WERROR=ON "${extra[@]}" >/dev/null
         cmake --build "build/types/$type"
     done
 }
