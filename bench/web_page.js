@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The page's figures, in Debian's headless Chromium on this machine:
 //  - its weight: each of the three files raw and gzipped (-9);
-//  - navigation start to the first picture on the canvas, over RUNS loads (median, worst);
+//  - navigation start to the first picture on the canvas, over RUNS loads (median, worst), and to
+//    the program's start (the module loaded and compiled);
 //  - the renderer's main-thread time (the browser's TaskDuration metric) while the demo waits at
 //    the introduction for SECONDS, as a percentage of one core; the page's turns meanwhile;
 //  - key to canvas for the keys of the demo's first screens: milliseconds from the key event to
@@ -38,15 +39,17 @@ async function main() {
   const server = await h.serve();
   const browser = await h.launch();
   try {
-    const firsts = [];
+    const firsts = [], starts = [];
     for (let i = 0; i < runs; i++) {
       const page = await browser.newPage();
       await page.goto(server.url);
       await page.waitForFunction(() => window.glyphdemo && window.glyphdemo.stats().firstPicture !== null);
-      firsts.push(await page.evaluate(() => window.glyphdemo.stats().firstPicture));
+      const stats = await page.evaluate(() => window.glyphdemo.stats());
+      firsts.push(stats.firstPicture);
+      starts.push(stats.started);
       await page.close();
     }
-    console.log(`first picture: median ${median(firsts).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms over ${runs} loads (the first load included)`);
+    console.log(`first picture: median ${median(firsts).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms over ${runs} loads (the first load included); the program started at ${median(starts).toFixed(1)} ms (median)`);
 
     const page = await browser.newPage();
     await page.goto(server.url);

@@ -21,7 +21,7 @@ Module.page = (() => {
   let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
   let frameAsked = false;
   // For the tests and the benchmark: the program's turns (busy ones and waits), the pictures drawn.
-  const stats = {firstPicture: null, draws: 0, keyToCanvas: [], yields: 0, waits: 0};
+  const stats = {started: null, firstPicture: null, draws: 0, keyToCanvas: [], yields: 0, waits: 0};
   let keyPending = null;
   let observer = null;  // from the program's start: the module is ready then  // {at, frames}: a key waiting for its picture
 
@@ -240,6 +240,7 @@ Module.page = (() => {
       for (const resolve of readyWaiters.splice(0)) resolve();
     },
     started: () => {
+      if (stats.started === null) stats.started = performance.now();
       again.hidden = true;
       status.textContent = '';
       window.glyphdemo = hook;
