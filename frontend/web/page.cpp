@@ -403,6 +403,12 @@ std::variant<Options, std::string> PageOptions(const std::vector<std::string_vie
 // What page.js calls; each returns at once, the program's stack stays where it is.
 extern "C" {
 
+// Where page.js puts a key's KeyboardEvent.code for glyph_key.
+EMSCRIPTEN_KEEPALIVE char* glyph_key_code() {
+    static char code[32];
+    return code;
+}
+// 1 when the program takes the key (the page then keeps it from the browser).
 EMSCRIPTEN_KEEPALIVE int glyph_key(const char* code, int modifiers) {
     if (!front::g_page) return 0;
     return front::g_page->Key(code, modifiers & 1, modifiers & 2, modifiers & 4, modifiers & 8,

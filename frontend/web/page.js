@@ -122,6 +122,15 @@ Module.page = (() => {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
         (event.getModifierState('CapsLock') ? 8 : 0) | (event.getModifierState('NumLock') ? 16 : 0);
   }
+  // The key's code (ASCII, a few letters) in the module's buffer for it. Not through ccall: while
+  // the program sleeps, ccall hands back a promise instead of the answer.
+  function keyCode(code) {
+    const at = Module._glyph_key_code();
+    const size = Math.min(code.length, 31);
+    for (let i = 0; i < size; i++) HEAPU8[at + i] = code.charCodeAt(i) & 0x7F;
+    HEAPU8[at + size] = 0;
+    return at;
+  }
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screen.requestFullscreen) screen.requestFullscreen();
@@ -155,8 +164,7 @@ Module.page = (() => {
     }
     // A key the program takes is kept from the browser (F1 help, F5 reload, Tab, Backspace,
     // space scrolling); the others (F11, F12, the browser's shortcuts) stay the browser's.
-    if (Module.ccall('glyph_key', 'number', ['string', 'number'],
-                     [event.code, modifiers(event)])) {
+    if (Module._glyph_key(keyCode(event.code), modifiers(event))) {
       event.preventDefault();
       if (!keyPending) {
         keyPending = {at: event.timeStamp, frames: 0};

@@ -172,3 +172,21 @@ test('the page is three files, nothing fetched from elsewhere, small', () => {
   }
   assert.ok(gzipped <= 300 * 1024, `${gzipped} bytes gzipped`);
 });
+
+test('Ctrl+F5 downloads the screenshot; the browser\'s own keys stay off the page', async () => {
+  const {page} = await h.openPage(shared.browser, shared.server.url);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+F5')]);
+  assert.match(download.suggestedFilename(), /^glyphdemo-\d{8}-\d{6}\.png$/);
+  const saved = fs.readFileSync(await download.path());
+  assert.ok(saved.equals(await h.screenshotBytes(page)), 'the download is not screenshot()');
+  // Keys the program takes are kept from the browser (F5 reload, Backspace, Tab focus, space
+  // scrolling, F1 help); keys it has no code for stay the browser's.
+  await page.evaluate(() => {
+    window.kept = {};
+    window.addEventListener('keydown', (event) => { window.kept[event.code] = event.defaultPrevented; });
+  });
+  for (const key of ['F5', 'Backspace', 'Tab', 'Space', 'F1', 'F12']) await page.keyboard.press(key);
+  assert.deepEqual(await page.evaluate(() => window.kept),
+                   {F5: true, Backspace: true, Tab: true, Space: true, F1: true, F12: false});
+  await page.close();
+});
