@@ -9,23 +9,10 @@ usage: deb_test.py BUILD_DIR SOURCE_DIR
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-FAILURES = []
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what)
-
-
-def run(args, **kwargs):
-    kwargs.setdefault("stdin", subprocess.DEVNULL)
-    return subprocess.run(args, capture_output=True, text=True, timeout=300, **kwargs)
-
+from checks import check, report, run, without_display
 
 def walk(program, source, scratch):
     """Runs the sample script with `program`; the number of screenshots it wrote."""
@@ -37,19 +24,13 @@ def walk(program, source, scratch):
     return len(glob.glob(os.path.join(work, "out/*.png")))
 
 
-def no_display(program):
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    return run([program], env=env)
-
-
 def check_unpacked(debs, source, scratch):
     root = os.path.join(scratch, "root")
     for deb in debs.values():
         check(run(["dpkg", "-x", deb, root]).returncode == 0, f"dpkg -x {deb}")
     program = os.path.join(root, "usr/bin/glyphdemo")
     check(walk(program, source, scratch) == 11, "the unpacked program writes 11 screenshots")
-    result = no_display(program)
+    result = run([program], env=without_display())
     check(result.returncode == 1 and "no X11 or Wayland" in result.stderr,
           f"the unpacked program starts its window program: {result.stderr}")
     for header in ("seam/platform/seam/seam.h", "machine/platform/machine/machine.h",
@@ -117,8 +98,7 @@ def main():
             check_unpacked(debs, source, scratch)
             check_lintian(debs)
             check_installed(debs, source, scratch)
-    print("debian_package: " + (f"{len(FAILURES)} checks failed" if FAILURES else "every check passed"))
-    return 1 if FAILURES else 0
+    return report("debian_package")
 
 
 if __name__ == "__main__":

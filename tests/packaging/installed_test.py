@@ -11,23 +11,10 @@ import os
 import re
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
-FAILURES = []
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what)
-
-
-def run(args, **kwargs):
-    kwargs.setdefault("stdin", subprocess.DEVNULL)
-    return subprocess.run(args, capture_output=True, text=True, timeout=120, **kwargs)
-
+from checks import check, report, run, without_display
 
 def help_tables(help_text):
     """The usage lines (without 'usage:'), then the tags of each two-column table of --help:
@@ -125,8 +112,7 @@ def check_program(prefix, source, scratch):
 
     window = os.path.join(prefix, "libexec/glyphdemo/glyphdemo-window")
     check(os.access(window, os.X_OK), "the window program is installed in libexec/glyphdemo")
-    env = {key: value for key, value in os.environ.items()
-           if key not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    env = without_display()
     result = run([program], env=env, cwd=scratch)
     check(result.returncode == 1 and "no X11 or Wayland" in result.stderr,
           f"without a display the installed window program says so: {result.stderr}")
@@ -180,8 +166,7 @@ def main():
         check_manual(prefix, help_text)
         check_desktop(prefix)
         check_example(prefix, source, scratch, flags)
-    print("installed: " + (f"{len(FAILURES)} checks failed" if FAILURES else "every check passed"))
-    return 1 if FAILURES else 0
+    return report("installed")
 
 
 if __name__ == "__main__":
