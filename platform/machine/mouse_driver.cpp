@@ -117,8 +117,10 @@ void MouseDriver::SetTextCursor(Machine& machine, Registers& regs) {
     } else if (regs.bx == 1) {
         state_.hardware_cursor = true;
         VideoAdapter& adapter = machine.adapter();
-        adapter.crtc.cursor_start = static_cast<uint8_t>(regs.cx & 0x1F);
-        adapter.crtc.cursor_end = static_cast<uint8_t>(regs.dx & 0x1F);
+        adapter.crtc.cursor_start =
+            static_cast<uint8_t>(regs.cx & VideoAdapter::Crtc::kCursorLineBits);
+        adapter.crtc.cursor_end =
+            static_cast<uint8_t>(regs.dx & VideoAdapter::Crtc::kCursorLineBits);
         PlaceHardwareCursor(machine);
     }
 }

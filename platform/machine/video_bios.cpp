@@ -37,7 +37,8 @@ void VideoBios::Interrupt(Machine& machine, Registers& regs) {
 void VideoBios::SetCursorShape(Machine& machine, Registers& regs) {
     machine.memory().WriteWord(kBiosDataSegment, kBdaCursorShape, regs.cx);
     auto& crtc = machine.adapter().crtc;
-    const uint8_t start = regs.ch() & 0x3F, end = regs.cl() & 0x1F;
+    const uint8_t start = regs.ch() & VideoAdapter::Crtc::kCursorStartBits;
+    const uint8_t end = regs.cl() & VideoAdapter::Crtc::kCursorLineBits;
     crtc.cursor_start = start;
     crtc.cursor_end = end;
 }

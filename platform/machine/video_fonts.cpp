@@ -61,7 +61,11 @@ void VideoBios::LoadUserGlyphs(Machine& machine, Registers& regs) {
 // BL the character map: the blocks that attribute bit 3 selects.
 void VideoBios::SelectBlocks(Machine& machine, Registers& regs) {
     auto& sequencer = machine.adapter().sequencer;
-    const uint8_t map = regs.bl() & (Blocks(machine) == VideoAdapter::kBlocks ? 0x3F : 0x0F);
+    // An EGA has four blocks, two bits a selection.
+    const uint8_t bits = Blocks(machine) == VideoAdapter::kBlocks
+                             ? VideoAdapter::Sequencer::kCharacterMapBits
+                             : uint8_t{0x0F};
+    const uint8_t map = regs.bl() & bits;
     sequencer.character_map = map;
 }
 
