@@ -1,12 +1,13 @@
 // The pictures of the current screen, one for each blink phase (cursor lit or not, blinking
 // characters shown or not), scanned out when first needed: while the program waits, blinking
-// only swaps between them, and the damage between two phases is found once. What the program
-// changed is known by its cells, so a change of one cell damages that cell only.
+// only swaps between them. What the program changes is known by its cells: each picture is
+// brought up to date by scanning out those cells only, and they are all that is damaged.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "frontend/window/scaler.h"
 #include "platform/host/frame.h"
@@ -21,7 +22,7 @@ namespace front {
 
 class PhasePictures {
   public:
-    // What the screen shows changed as `change` says: the pictures are scanned out again.
+    // What the screen shows changed as `change` says.
     void ScreenChanged(const pc::ScreenChange& change, const pc::ScreenGeometry& geometry);
 
     // The picture of `phase` for what the screen shows now, and what differs from the picture
@@ -37,13 +38,16 @@ class PhasePictures {
     struct Picture {
         pc::Frame frame;
         bool valid = false;
+        std::vector<pc::CellRect> stale;  // cells changed since it was scanned out
     };
+    // Picture `index` as the screen shows now.
+    Picture& UpToDate(const pc::Machine& machine, int index);
+
     std::array<Picture, 4> pictures_;
-    std::array<std::array<std::optional<view::Damage>, 4>, 4> damage_;
-    int shown_ = -1;        // the picture on screen, when it is one of pictures_
-    int older_phase_ = -1;  // the phase of the older picture on screen
-    pc::Frame older_;       // the picture on screen, when the screen changed since
-    view::Damage changed_;  // what the program changed since `older_`, in picture pixels
+    // The damage between two phases' pictures, while the screen does not change.
+    std::array<std::array<std::optional<view::Damage>, 4>, 4> phase_damage_;
+    int shown_ = -1;        // the picture on screen
+    view::Damage changed_;  // what the program changed since it was shown, in picture pixels
 };
 
 }  // namespace front
