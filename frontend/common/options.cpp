@@ -41,6 +41,23 @@ std::string ApplyAdapter(Options& options, std::string_view value) {
     return "";
 }
 
+std::string ApplyMonoColour(Options& options, std::string_view value) {
+    constexpr std::pair<std::string_view, pc::Machine::Phosphor> kColours[] = {
+        {"white", pc::Machine::Phosphor::kWhite},
+        {"green", pc::Machine::Phosphor::kGreen},
+        {"amber", pc::Machine::Phosphor::kAmber},
+    };
+    std::string lower(value);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& [name, colour] : kColours) {
+        if (lower == name) {
+            options.mono_colour = colour;
+            return "";
+        }
+    }
+    return "unknown colour '" + Printable(value) + "' (choose from white, green, amber)";
+}
+
 std::string ApplyScale(Options& options, std::string_view value) {
     const std::optional<int> scale = ParseScale(value);
     if (!scale) {
@@ -55,6 +72,8 @@ std::string ApplyScale(Options& options, std::string_view value) {
 constexpr OptionInfo kOptions[] = {
     {"--adapter", "", "NAME", "an adapter name", false,
      "the display adapter the PC has (default vga):", ApplyAdapter},
+    {"--mono-colour", "", "HUE", "a colour", false,
+     "a monochrome text display's glow: white (default), green or amber", ApplyMonoColour},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
     {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},

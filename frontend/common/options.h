@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/machine/adapter_profile.h"
+#include "platform/machine/machine.h"
 
 namespace front {
 
@@ -22,6 +23,8 @@ struct Options {
 
     pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
     bool mouse = true;  // false: no mouse driver
+    // The glow of a monochrome text display (ega-mono, mda, hercules).
+    pc::Machine::Phosphor mono_colour = pc::Machine::Phosphor::kWhite;
 
     // Window only.
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
@@ -33,6 +36,11 @@ struct Options {
 };
 
 constexpr int kMaxScale = 16;
+
+// The machine the options ask for: adapter, mouse driver, monochrome colour.
+inline pc::Machine::Options MachineOptions(const Options& options) {
+    return pc::Machine::Options{options.adapter, options.mouse, options.mono_colour};
+}
 
 // A one-line description of what is wrong with the command line (no program name, no newline).
 struct OptionError {

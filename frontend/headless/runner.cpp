@@ -271,7 +271,7 @@ std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostr
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::optional<std::vector<Command>> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
-    pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
+    pc::Machine machine(MachineOptions(options));
     Runner runner(std::move(*commands), errors);
     return runner.Run(machine, entry);
 }

@@ -728,7 +728,7 @@ bool InitVideoQuietly() {
 // The window's front-end once SDL's video is up.
 int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x11_errors) {
     SignalHandlers signals;
-    pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
+    pc::Machine machine(MachineOptions(options));
     Window window(options);
     if (!window.Open(machine.adapter().mode)) return 1;
     x11_errors.Watch(window.sdl_window());

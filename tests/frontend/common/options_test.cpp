@@ -57,6 +57,21 @@ TEST(Options, EveryAdapterName) {
     EXPECT_EQ(Parse({"--adapter", "HERCULES"}).adapter, pc::AdapterProfile::Hercules);
 }
 
+// Every front-end takes the colour; in any case, like adapter names; white when not given.
+TEST(Options, MonoColourForEveryFrontEnd) {
+    using Phosphor = pc::Machine::Phosphor;
+    EXPECT_EQ(Parse({}).mono_colour, Phosphor::kWhite);
+    EXPECT_EQ(Parse({"--mono-colour", "green"}).mono_colour, Phosphor::kGreen);
+    EXPECT_EQ(Parse({"--mono-colour=AMBER", "--adapter", "mda"}).mono_colour, Phosphor::kAmber);
+    EXPECT_EQ(Parse({"--mono-colour", "White"}).mono_colour, Phosphor::kWhite);
+    const front::Options headless =
+        Parse({"--headless", "--script", "s", "--mono-colour", "green", "--adapter", "ega-mono"});
+    EXPECT_EQ(headless.mono_colour, Phosphor::kGreen);
+    EXPECT_EQ(front::MachineOptions(headless).phosphor, Phosphor::kGreen);
+    EXPECT_EQ(front::MachineOptions(headless).adapter, pc::AdapterProfile::EgaMono);
+    EXPECT_EQ(Parse({"--terminal", "--mono-colour", "amber"}).mono_colour, Phosphor::kAmber);
+}
+
 TEST(Options, WindowOptions) {
     const front::Options options = Parse({"--scale", "3", "--fullscreen", "--square-pixels"});
     EXPECT_EQ(options.scale, 3);
