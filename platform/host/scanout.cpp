@@ -110,10 +110,6 @@ const Colours& ColoursOf(const Machine& machine) {
     }
 }
 
-#if defined(__GNUC__)
-typedef uint32_t Pixels4 __attribute__((vector_size(16)));
-#endif
-
 // Four pixels from two pairs. As one 16-byte store where the compiler has vector types: the
 // planar scanout is bound by its stores.
 inline void StoreFour(uint32_t* dst, const PixelPair& first, const PixelPair& second) {
@@ -138,31 +134,19 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
-// One glyph row of a cell: eight dots through the byte's masks, and the ninth.
-template <int kCellWidth>
-inline void DrawGlyphRow(const CellDraw& cell, uint8_t bits, uint32_t* dst) {
-    const DotMasks& masks = kDotMasks[bits];
-#if defined(__GNUC__)
-    Pixels4 low, high;
-    std::memcpy(&low, masks.data(), sizeof low);
-    std::memcpy(&high, masks.data() + 4, sizeof high);
-    low = cell.bg ^ (cell.diff & low);
-    high = cell.bg ^ (cell.diff & high);
-    std::memcpy(dst, &low, sizeof low);
-    std::memcpy(dst + 4, &high, sizeof high);
-#else
-    for (int dot = 0; dot < 8; ++dot) dst[dot] = cell.bg ^ (cell.diff & masks[dot]);
-#endif
-    if constexpr (kCellWidth == 9) dst[8] = cell.bg ^ (cell.diff & cell.ninth & masks[7]);
-}
-
-// Line by line across the cells, so that the frame is written in order.
+// Cell by cell, and down each cell, so that its colours stay in registers.
 template <int kCellWidth>
 void DrawTextLines(const CellDraw* cells, int count, int cell_height, uint32_t* out, size_t pitch) {
-    for (int line = 0; line < cell_height; ++line, out += pitch) {
-        uint32_t* dst = out;
-        for (int column = 0; column < count; ++column, dst += kCellWidth) {
-            DrawGlyphRow<kCellWidth>(cells[column], cells[column].glyph[line], dst);
+    for (int column = 0; column < count; ++column) {
+        const CellDraw cell = cells[column];
+        uint32_t* dst = out + static_cast<size_t>(column) * kCellWidth;
+        for (int line = 0; line < cell_height; ++line, dst += pitch) {
+            const DotMasks& masks = kDotMasks[cell.glyph[line]];
+            // Built in a local first: the compiler then knows the stores alias nothing it reads.
+            uint32_t dots[kCellWidth];
+            for (int dot = 0; dot < 8; ++dot) dots[dot] = cell.bg ^ (cell.diff & masks[dot]);
+            if constexpr (kCellWidth == 9) dots[8] = cell.bg ^ (cell.diff & cell.ninth & masks[7]);
+            std::memcpy(dst, dots, sizeof dots);
         }
     }
 }
@@ -298,20 +282,6 @@ bool FitsMode(const Frame& frame, const ScreenGeometry& geo) {
 }
 
 }  // namespace
-
-AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome) {
-    if (!monochrome) return {attribute & 0x0F, (attribute >> 4) & 0x07, false};
-    // Monochrome: the display knows black, normal, bright, reverse and underline.
-    const int bright = attribute & 0x08 ? 15 : 7;
-    switch (attribute & 0x77) {
-        case 0x00:
-            return {0, 0, false};  // 00h, 08h, 80h, 88h: nothing shows
-        case 0x70:
-            return {0, 7, false};  // reverse
-        default:
-            return {bright, 0, (attribute & 0x07) == 0x01};
-    }
-}
 
 int GreyLevel(uint32_t pixel) {
     uint8_t rgb[4];

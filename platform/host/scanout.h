@@ -26,7 +26,20 @@ struct AttributeColours {
 };
 // Colour attributes: bits 0-3 the foreground, 4-6 the background (bit 7 blinks). Monochrome
 // (mode 7): black, normal, bright, reverse and underline.
-AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome);
+// Inline: the text scanout decodes every cell with it.
+inline AttributeColours DecodeAttribute(uint8_t attribute, bool monochrome) {
+    if (!monochrome) return {attribute & 0x0F, (attribute >> 4) & 0x07, false};
+    // Monochrome: the display knows black, normal, bright, reverse and underline.
+    const int bright = attribute & 0x08 ? 15 : 7;
+    switch (attribute & 0x77) {
+        case 0x00:
+            return {0, 0, false};  // 00h, 08h, 80h, 88h: nothing shows
+        case 0x70:
+            return {0, 7, false};  // reverse
+        default:
+            return {bright, 0, (attribute & 0x07) == 0x01};
+    }
+}
 
 // Resizes `frame` to the mode's picture and fills it, in the colours the profile's display shows:
 // a VGA with a monochrome display sums the colours to grey, the monochrome text displays glow in
