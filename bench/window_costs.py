@@ -125,12 +125,14 @@ def main():
         for build in builds:
             results[build].append(measure(os.path.abspath(build), args.seconds))
     keys = ["first picture ms", "peak RSS MiB", "threads", "idle %", "grid mouse %", "moves/s"]
-    print("%-18s" % "" + "".join("%22s" % os.path.relpath(b) [-22:] for b in builds))
+    for label, build in zip(["PROGRAM", "BASELINE"], builds):
+        print("%s: %s" % (label, build))
+    print("%-18s" % "" + "".join("%12s" % label for label in ["PROGRAM", "BASELINE"][:len(builds)]))
     for key in keys:
         row = "%-18s" % key
         for build in builds:
             values = [r[key] for r in results[build] if key in r]
-            row += "%22s" % ("%.2f" % statistics.median(values) if values else "-")
+            row += "%12s" % ("%.2f" % statistics.median(values) if values else "-")
         print(row)
     return 0
 
