@@ -14,6 +14,7 @@ file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/display/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/driver/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/mouse/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/frontend/common/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/pointer_follower_test.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/view_test.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/scaler_test.cpp)
 foreach(source ${TEST_SOURCES})

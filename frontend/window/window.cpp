@@ -23,6 +23,7 @@
 #include "frontend/window/host_keys.h"
 #include "frontend/window/pacer.h"
 #include "frontend/window/pictures.h"
+#include "frontend/window/pointer_follower.h"
 #include "frontend/window/presenters.h"
 #include "frontend/window/signals.h"
 #include "frontend/window/view.h"
@@ -145,7 +146,7 @@ class Window : public pc::Host {
     // Keeps the emulated mouse under the host pointer, or the pointer on the emulated mouse
     // when the picture moved under it.
     void FollowPointer(pc::Machine& machine);
-    void PlacePointer(view::Point driver, view::Rect dest, view::Size extent);
+    void PlacePointer(std::pair<double, double> pixels);
     void UpdatePointerVisibility(const pc::Machine& machine);
     // Asks the machine whether the screen changed since the last poll; true when it did.
     bool TakeScreenChange(const pc::Machine& machine);
@@ -192,13 +193,9 @@ class Window : public pc::Host {
     struct Pointer {
         bool in_window = false;
         int x = 0, y = 0;
-        bool moved = false;
-        std::optional<view::Point> last_driver;  // where the driver was after our last move
-        view::Size last_extent;
-        view::Rect last_dest;
         bool hidden = false;
-        bool keep_cell = false;  // the picture moved: put the pointer on the program's cursor
     } pointer_;
+    view::PointerFollower follower_;
 
     std::unique_ptr<Recording> recording_;
     bool closed_ = false;
@@ -296,7 +293,7 @@ void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     presenter_->Invalidate();
     redraw_ = true;
-    pointer_.keep_cell = true;
+    follower_.KeepCell();
 }
 
 void Window::Poll(pc::Machine& machine) {
@@ -365,7 +362,7 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             pointer_.in_window = true;
             pointer_.x = event.motion.x;
             pointer_.y = event.motion.y;
-            pointer_.moved = true;
+            follower_.PointerMoved();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -389,7 +386,7 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_ENTER:
             pointer_.in_window = true;
             SDL_GetMouseState(&pointer_.x, &pointer_.y);
-            pointer_.moved = true;
+            follower_.PointerMoved();
             break;
         case SDL_WINDOWEVENT_LEAVE:
             pointer_.in_window = false;
@@ -415,7 +412,7 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
 void Window::HandleButton(pc::Machine& machine, const SDL_MouseButtonEvent& event) {
     pointer_.x = event.x;
     pointer_.y = event.y;
-    pointer_.moved = true;
+    follower_.PointerMoved();
     if (!options_.mouse || finished_ || pacer_.paused()) return;
     std::optional<pc::MouseDriver::Button> button;
     if (event.button == SDL_BUTTON_LEFT) button = pc::MouseDriver::kLeft;
@@ -487,46 +484,21 @@ void Window::FollowPointer(pc::Machine& machine) {
     const pc::DisplayMode& mode = machine.adapter().mode;
     const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
     const view::Size extent{screen.mouse_width, screen.mouse_height};
-    const view::Rect dest = PictureRect(mode);
-    pc::MouseDriver& mouse = machine.mouse();
-    const view::Point driver{mouse.x(), mouse.y()};
-    if (pointer_.keep_cell && pointer_.in_window && extent == pointer_.last_extent) {
-        PlacePointer(driver, dest, extent);
-        pointer_.last_dest = dest;
-        pointer_.last_driver = driver;
-        return;
-    }
-    pointer_.keep_cell = false;
-    // Move when the pointer moved, when the picture or the mode changed under it, and when the
-    // driver went elsewhere on its own (a reset centres it).
-    const bool moved_elsewhere = pointer_.last_driver && driver != *pointer_.last_driver;
-    if (!pointer_.moved && extent == pointer_.last_extent && dest == pointer_.last_dest &&
-        !moved_elsewhere) {
-        return;
-    }
-    pointer_.last_extent = extent;
-    pointer_.last_dest = dest;
-    pointer_.moved = false;
-    if (pointer_.in_window) {
-        const auto [x, y] = PointerPixels();
-        const view::Point target = view::PointerToDriver(x, y, dest, extent);
-        if (target != driver) mouse.MoveTo(machine, target.x, target.y);
-    }
-    pointer_.last_driver = view::Point{mouse.x(), mouse.y()};
+    std::optional<std::pair<double, double>> pointer;
+    if (pointer_.in_window) pointer = PointerPixels();
+    const auto place = follower_.Follow(machine, PictureRect(mode), extent, pointer);
+    if (place) PlacePointer(*place);
 }
 
-// The picture moved under the pointer (full screen, a resize): the pointer goes to where the
-// program's cursor is, so that the cursor stays on its cell. Motion from before is old news.
-void Window::PlacePointer(view::Point driver, view::Rect dest, view::Size extent) {
+// The pointer goes to the output pixel `pixels`, over the program's cursor. Motion from before
+// the picture moved is old news.
+void Window::PlacePointer(std::pair<double, double> pixels) {
     const view::Size output = presenter_->output_size();
-    const auto [x, y] = view::DriverToPointer(driver, dest, extent);
-    pointer_.x = static_cast<int>(x * window_size_.width / std::max(1, output.width));
-    pointer_.y = static_cast<int>(y * window_size_.height / std::max(1, output.height));
+    pointer_.x = static_cast<int>(pixels.first * window_size_.width / std::max(1, output.width));
+    pointer_.y = static_cast<int>(pixels.second * window_size_.height / std::max(1, output.height));
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
     SDL_WarpMouseInWindow(window_, pointer_.x, pointer_.y);
-    pointer_.keep_cell = false;
-    pointer_.moved = false;
 }
 
 void Window::UpdatePointerVisibility(const pc::Machine& machine) {
