@@ -46,6 +46,77 @@ bool Consistent(const pc::Frame& frame) {
            frame.pixels.size() == static_cast<size_t>(frame.width) * frame.height;
 }
 
+// `frame` at the top left of a black picture of `width` x `height`.
+pc::Frame Padded(const pc::Frame& frame, int width, int height) {
+    pc::Frame padded;
+    padded.width = width;
+    padded.height = height;
+    padded.pixels.assign(static_cast<size_t>(width) * height, pc::PaletteColour(0));
+    for (int y = 0; y < frame.height; ++y) {
+        std::copy_n(frame.pixels.begin() + static_cast<ptrdiff_t>(y) * frame.width, frame.width,
+                    padded.pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+    return padded;
+}
+
+// A frame's own colour table: its colours in the order they come, filled up with black to a
+// power of two, and each colour's place in it.
+struct ColourTable {
+    std::unordered_map<uint32_t, GifByteType> index;
+    std::vector<GifColorType> colours;
+};
+
+// False when `rect` of `image` has more than 256 colours.
+bool CollectColours(const pc::Frame& image, Rect rect, ColourTable& table) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (int x = rect.x; x < rect.x + rect.width; ++x) {
+            const uint32_t pixel = image.pixels[static_cast<size_t>(y) * image.width + x];
+            if (table.index.count(pixel) != 0) continue;
+            if (table.colours.size() == 256) return false;
+            table.index.emplace(pixel, static_cast<GifByteType>(table.colours.size()));
+            uint8_t rgba[4];
+            std::memcpy(rgba, &pixel, sizeof rgba);
+            table.colours.push_back(GifColorType{rgba[0], rgba[1], rgba[2]});
+        }
+    }
+    size_t size = 2;
+    while (size < table.colours.size()) size *= 2;
+    table.colours.resize(size, GifColorType{0, 0, 0});
+    return true;
+}
+
+// Writes `rect` of `image` as one frame shown for `delay` hundredths of a second, drawn over
+// what is on screen; false with the encoder's error in `code`.
+bool PutFrame(GifFileType* gif, const pc::Frame& image, Rect rect, int delay,
+              const ColourTable& table, int& code) {
+    ColorMapObject* map =
+        GifMakeMapObject(static_cast<int>(table.colours.size()), table.colours.data());
+    if (map == nullptr) {
+        code = E_GIF_ERR_NOT_ENOUGH_MEM;
+        return false;
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = delay;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+                  GIF_OK &&
+              EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, map) == GIF_OK;
+    std::vector<GifByteType> line(static_cast<size_t>(rect.width));
+    for (int y = rect.y; ok && y < rect.y + rect.height; ++y) {
+        const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
+        for (int x = 0; x < rect.width; ++x) {
+            line[static_cast<size_t>(x)] = table.index.at(row[rect.x + x]);
+        }
+        ok = EGifPutLine(gif, line.data(), rect.width) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    if (!ok) code = gif->Error;
+    return ok;
+}
+
 }  // namespace
 
 struct GifRecorder::Encoder {
@@ -111,88 +182,49 @@ std::vector<uint8_t> GifRecorder::Finish(std::chrono::nanoseconds at) {
     return file;
 }
 
-bool GifRecorder::WritePending(int delay) {
-    auto fail = [this](int code) {
-        error_ = std::string("GIF encoder: ") + GifErrorString(code);
-        return false;
-    };
-    if (encoder_ == nullptr) {
-        encoder_ = std::make_unique<Encoder>();
-        int code = 0;
-        encoder_->gif = EGifOpen(encoder_.get(), &Encoder::Write, &code);
-        if (encoder_->gif == nullptr) return fail(code);
-        EGifSetGifVersion(encoder_->gif, true);
-        if (EGifPutScreenDesc(encoder_->gif, pending_.width, pending_.height, 8, 0, nullptr) !=
-            GIF_OK) {
-            return fail(encoder_->gif->Error);
-        }
-        // Played over and over, as players expect of an animation.
-        static const GifByteType kLoop[] = {1, 0, 0};
-        GifFileType* gif = encoder_->gif;
-        if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-            EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
-            EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
-            EGifPutExtensionTrailer(gif) != GIF_OK) {
-            return fail(gif->Error);
-        }
-    }
+bool GifRecorder::Fail(int code) {
+    error_ = std::string("GIF encoder: ") + GifErrorString(code);
+    return false;
+}
+
+bool GifRecorder::OpenFile() {
+    encoder_ = std::make_unique<Encoder>();
+    int code = 0;
+    encoder_->gif = EGifOpen(encoder_.get(), &Encoder::Write, &code);
+    if (encoder_->gif == nullptr) return Fail(code);
     GifFileType* gif = encoder_->gif;
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, pending_.width, pending_.height, 8, 0, nullptr) != GIF_OK) {
+        return Fail(gif->Error);
+    }
+    // Played over and over, as players expect of an animation.
+    static const GifByteType kLoop[] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK || EGifPutExtensionTrailer(gif) != GIF_OK) {
+        return Fail(gif->Error);
+    }
+    return true;
+}
+
+bool GifRecorder::WritePending(int delay) {
+    if (encoder_ == nullptr && !OpenFile()) return false;
     // A picture of another size than the one before (a mode change) covers the whole screen
     // so far, black beyond its own pixels, so nothing of a larger picture stays around it.
     const bool resized = canvas_.width != pending_.width || canvas_.height != pending_.height;
     pc::Frame padded;
     if (resized && (pending_.width != width_ || pending_.height != height_)) {
-        padded.width = width_;
-        padded.height = height_;
-        padded.pixels.assign(static_cast<size_t>(width_) * height_, pc::PaletteColour(0));
-        for (int y = 0; y < pending_.height; ++y) {
-            std::copy_n(pending_.pixels.begin() + static_cast<ptrdiff_t>(y) * pending_.width,
-                        pending_.width, padded.pixels.begin() + static_cast<ptrdiff_t>(y) * width_);
-        }
+        padded = Padded(pending_, width_, height_);
     }
     const pc::Frame& image = padded.width > 0 ? padded : pending_;
     const Rect rect = resized ? Rect{0, 0, image.width, image.height} : Changed(canvas_, pending_);
-
-    // The colours of the rectangle, in the order they come.
-    std::unordered_map<uint32_t, GifByteType> index;
-    std::vector<GifByteType> line(static_cast<size_t>(rect.width));
-    std::vector<GifColorType> colours;
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        for (int x = rect.x; x < rect.x + rect.width; ++x) {
-            const uint32_t pixel = image.pixels[static_cast<size_t>(y) * image.width + x];
-            if (index.count(pixel) != 0) continue;
-            if (colours.size() == 256) {
-                error_ = "more than 256 colours in one picture";
-                return false;
-            }
-            index.emplace(pixel, static_cast<GifByteType>(colours.size()));
-            uint8_t rgba[4];
-            std::memcpy(rgba, &pixel, sizeof rgba);
-            colours.push_back(GifColorType{rgba[0], rgba[1], rgba[2]});
-        }
+    ColourTable table;
+    if (!CollectColours(image, rect, table)) {
+        error_ = "more than 256 colours in one picture";
+        return false;
     }
-    int size = 2;
-    while (size < static_cast<int>(colours.size())) size *= 2;
-    colours.resize(static_cast<size_t>(size), GifColorType{0, 0, 0});
-    ColorMapObject* map = GifMakeMapObject(size, colours.data());
-    if (map == nullptr) return fail(E_GIF_ERR_NOT_ENOUGH_MEM);
-
-    GraphicsControlBlock control{};
-    control.DisposalMode = DISPOSE_DO_NOT;
-    control.DelayTime = delay;
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const size_t length = EGifGCBToExtension(&control, extension);
-    bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
-                  GIF_OK &&
-              EGifPutImageDesc(gif, rect.x, rect.y, rect.width, rect.height, false, map) == GIF_OK;
-    for (int y = rect.y; ok && y < rect.y + rect.height; ++y) {
-        const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
-        for (int x = 0; x < rect.width; ++x) line[static_cast<size_t>(x)] = index[row[rect.x + x]];
-        ok = EGifPutLine(gif, line.data(), rect.width) == GIF_OK;
-    }
-    GifFreeMapObject(map);
-    if (!ok) return fail(gif->Error);
+    int code = 0;
+    if (!PutFrame(encoder_->gif, image, rect, delay, table, code)) return Fail(code);
     canvas_ = pending_;
     return true;
 }

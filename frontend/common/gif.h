@@ -36,7 +36,10 @@ class GifRecorder {
 
   private:
     struct Encoder;
+    // Opens the encoder and writes the file's head: the screen, played in a loop.
+    bool OpenFile();
     bool WritePending(int delay);
+    bool Fail(int code);  // error_ from the encoder's code
 
     std::unique_ptr<Encoder> encoder_;
     pc::Frame canvas_;   // what a player shows after the frames written so far
