@@ -13,8 +13,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb RgbOf(int index) {
-    const uint32_t pixel = pc::PaletteColour(index);  // bytes R, G, B, A in memory order
+Rgb RgbOf(uint32_t pixel) {  // bytes R, G, B, A in memory order
     return {static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
             static_cast<int>((pixel >> 16) & 0xFF)};
 }
@@ -22,6 +21,40 @@ Rgb RgbOf(int index) {
 // The 16 colours in the order of the ANSI colour numbers: red is bit 0 there, blue bit 2.
 int AnsiIndex(int index) {
     return (index & 0x0A) | ((index & 1) << 2) | ((index >> 2) & 1);
+}
+
+int Distance(const Rgb& a, const Rgb& b) {
+    return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+// The index (16 to 255) of the common 256-colour palette nearest to `want`: its 6x6x6 cube from
+// 16 and its 24 greys from 232; the first 16 are left out, as each terminal colours them its
+// own way.
+int Nearest256(const Rgb& want) {
+    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    int best = 16, best_distance = 1 << 30;
+    for (int i = 16; i < 256; ++i) {
+        Rgb rgb;
+        if (i < 232) {
+            rgb = {kLevels[(i - 16) / 36], kLevels[(i - 16) / 6 % 6], kLevels[(i - 16) % 6]};
+        } else {
+            rgb.r = rgb.g = rgb.b = 8 + 10 * (i - 232);
+        }
+        const int d = Distance(rgb, want);
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return best;
+}
+
+// The standard colour nearest to `want`: itself on a colour display, a grey or a phosphor's
+// level on a monochrome one.
+int Nearest16(const Rgb& want) {
+    int best = 0, best_distance = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        const int d = Distance(RgbOf(pc::PaletteColour(i)), want);
+        if (d < best_distance) best = i, best_distance = d;
+    }
+    return best;
 }
 
 void AppendNumber(int value, std::string& out) {
@@ -37,27 +70,11 @@ void Cell::SetText(std::string_view utf8) {
     std::copy_n(utf8.begin(), length, text.begin());
 }
 
-int Nearest256(int index) {
-    // The 6x6x6 cube from 16 and the 24 greys from 232 of the common 256-colour palette; the
-    // first 16 are left out, as each terminal colours them its own way.
-    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-    const Rgb want = RgbOf(index);
-    auto distance = [&](int r, int g, int b) {
-        return (r - want.r) * (r - want.r) + (g - want.g) * (g - want.g) +
-               (b - want.b) * (b - want.b);
-    };
-    int best = 16, best_distance = 1 << 30;
-    for (int i = 16; i < 256; ++i) {
-        int r, g, b;
-        if (i < 232) {
-            r = kLevels[(i - 16) / 36], g = kLevels[(i - 16) / 6 % 6], b = kLevels[(i - 16) % 6];
-        } else {
-            r = g = b = 8 + 10 * (i - 232);
-        }
-        const int d = distance(r, g, b);
-        if (d < best_distance) best = i, best_distance = d;
+Painter::Painter(TerminalTraits traits, const Palette& palette) : traits_(std::move(traits)) {
+    for (int i = 0; i < 16; ++i) {
+        const Rgb rgb = RgbOf(palette[i]);
+        colours_[i] = {palette[i], Nearest256(rgb), Nearest16(rgb)};
     }
-    return best;
 }
 
 void Painter::Resize(int rows, int columns) {
@@ -82,7 +99,7 @@ void Painter::MoveTo(int row, int column, std::string& out) {
 void Painter::Colour(bool foreground, int index, std::string& out) const {
     switch (traits_.depth) {
         case ColourDepth::Direct: {
-            const Rgb rgb = RgbOf(index);
+            const Rgb rgb = RgbOf(colours_[index].pixel);
             out += foreground ? "38;2;" : "48;2;";
             AppendNumber(rgb.r, out);
             out += ';';
@@ -93,15 +110,15 @@ void Painter::Colour(bool foreground, int index, std::string& out) const {
         }
         case ColourDepth::Colours256:
             out += foreground ? "38;5;" : "48;5;";
-            AppendNumber(Nearest256(index), out);
+            AppendNumber(colours_[index].of256, out);
             break;
         case ColourDepth::Colours16: {
-            const int ansi = AnsiIndex(index);
+            const int ansi = AnsiIndex(colours_[index].of16);
             AppendNumber((foreground ? 30 : 40) + (ansi & 7) + (ansi & 8 ? 60 : 0), out);
             break;
         }
         case ColourDepth::Colours8: {
-            const int ansi = AnsiIndex(index);
+            const int ansi = AnsiIndex(colours_[index].of16);
             AppendNumber((foreground ? 30 : 40) + (ansi & 7), out);
             break;
         }
@@ -120,8 +137,8 @@ std::string Painter::Change(const Style& was, const Style& to) const {
         if (!parts.empty()) parts += ';';
         parts += text;
     };
-    const int was_bold = bold_fg && (was.shown_fg() & 8);
-    const int to_bold = bold_fg && (to.shown_fg() & 8);
+    const int was_bold = bold_fg && (colours_[was.shown_fg()].of16 & 8);
+    const int to_bold = bold_fg && (colours_[to.shown_fg()].of16 & 8);
     if (was_bold != to_bold) part(to_bold ? "1" : "22");
     if (was.blink != to.blink && traits_.blink) part(to.blink ? "5" : "25");
     if (was.underline != to.underline) part(to.underline ? "4" : "24");
@@ -142,7 +159,7 @@ std::pair<std::string, Painter::Style> Painter::StyleChange(const Cell& cell) co
     if (!style_) {
         const bool bold_fg = traits_.depth == ColourDepth::Colours8;
         std::string parts = "0";
-        if (bold_fg && (to.fg & 8)) parts += ";1";
+        if (bold_fg && (colours_[to.fg].of16 & 8)) parts += ";1";
         if (to.blink && traits_.blink) parts += ";5";
         if (to.underline) parts += ";4";
         parts += ';';

@@ -51,15 +51,15 @@ struct TerminalTraits {
     std::string hide_cursor = "\x1b[?25l";
 };
 
-// The colour index (16 to 255) of the 256-colour palette nearest to colour `index` of the 16.
-int Nearest256(int index);
+// The 16 colours as the display shows them (Frame pixels): pc::DisplayColours.
+using Palette = std::array<uint32_t, 16>;
 
 class Painter {
   public:
     // Changes of up to this many cells are ordered to save colour changes.
     static constexpr int kSmallChange = 32;
 
-    explicit Painter(TerminalTraits traits) : traits_(std::move(traits)) {}
+    Painter(TerminalTraits traits, const Palette& palette);
 
     // The terminal's size in cells; the picture is centred in it. Forgets what it showed.
     void Resize(int rows, int columns);
@@ -103,6 +103,13 @@ class Painter {
     void PaintCell(int row, int column, const Cell& cell, std::string& out);
 
     TerminalTraits traits_;
+    // Each of the 16 colours as the nearest the terminal has: an index of the 256-colour
+    // palette, and of the standard 16 (bit 3: bright).
+    struct Nearest {
+        uint32_t pixel;
+        int of256, of16;
+    };
+    std::array<Nearest, 16> colours_;
     int rows_ = kRows, columns_ = kColumns;
     int top_ = 0, left_ = 0;  // where the picture's first cell sits, 0-based
     bool known_ = false;      // the terminal shows shown_

@@ -85,8 +85,11 @@ bool TraceAsked() {
 
 class TerminalHost : public pc::Host {
   public:
-    TerminalHost(const Options& options, term::Tty& tty)
-        : options_(options), tty_(tty), painter_(tty.traits()), picture_(tty.traits().depth) {
+    TerminalHost(const Options& options, term::Tty& tty, const pc::Machine& machine)
+        : options_(options),
+          tty_(tty),
+          painter_(tty.traits(), pc::DisplayColours(machine)),
+          picture_(tty.traits().depth) {
         Resized();
     }
 
@@ -316,8 +319,8 @@ int RunTerminal(const Options& options, pc::ProgramEntry entry) {
     }
     int code = 1;
     try {
-        pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
-        TerminalHost host(options, *tty);
+        pc::Machine machine(MachineOptions(options));
+        TerminalHost host(options, *tty, machine);
         machine.SetHost(&host);
         const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
         machine.SetHost(nullptr);

@@ -283,6 +283,10 @@ bool FitsMode(const Frame& frame, const ScreenGeometry& geo) {
 
 }  // namespace
 
+const std::array<uint32_t, 16>& DisplayColours(const Machine& machine) {
+    return ColoursOf(machine).palette;
+}
+
 int GreyLevel(uint32_t pixel) {
     uint8_t rgb[4];
     std::memcpy(rgb, &pixel, sizeof rgb);

@@ -2,6 +2,7 @@
 // generator as loaded, mode 10h from the four planes, with the mouse's software text cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/host/frame.h"
@@ -48,6 +49,10 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase = {});
 // Redraws only `cells` of a frame that already holds the mode's picture (a whole scanout where
 // the frame's size is not the mode's): what a front-end that shows only what changed asks for.
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells);
+
+// The sixteen colours as the machine's display shows them: what the scanout draws with, for a
+// front-end that shows the screen's colours another way.
+const std::array<uint32_t, 16>& DisplayColours(const Machine& machine);
 
 // The grey a VGA's BIOS sums a colour to: 30 % red, 59 % green, 11 % blue.
 int GreyLevel(uint32_t pixel);

@@ -14,6 +14,8 @@
 #include "frontend/terminal/painter.h"
 #include "frontend/terminal/view.h"
 #include "mouse/cursor_glyphs.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
 #include "tests/support/runner_support.h"
 
@@ -152,8 +154,13 @@ TextPicture Blank() {
     return picture;
 }
 
+const front::term::Palette& ColourDisplay() {
+    static const pc::Machine machine;
+    return pc::DisplayColours(machine);
+}
+
 TEST(Painter, OnlyChangedCellsAreSentAndOnlyTheColoursThatChanged) {
-    Painter painter({ColourDepth::Direct, true, "[show]", "[hide]"});
+    Painter painter({ColourDepth::Direct, true, "[show]", "[hide]"}, ColourDisplay());
     painter.Resize(25, 80);
     TextPicture picture = Blank();
     std::string out;
@@ -196,7 +203,7 @@ TEST(Painter, ColoursAtEachDepthAndThePictureCentred) {
         {ColourDepth::Colours8, 12, 0, false, "\x1b[0;1;31;40m"},
     };
     for (const Case& c : cases) {
-        Painter painter({c.depth, true, "", ""});
+        Painter painter({c.depth, true, "", ""}, ColourDisplay());
         painter.Resize(45, 100);  // 10 spare rows and 10 spare columns each side
         TextPicture picture = Blank();
         for (Cell& cell : picture.cells) cell.fg = c.fg, cell.bg = c.bg, cell.blink = c.blink;
@@ -219,6 +226,109 @@ TEST(TerminalView, LoadedShapesShowAsLookalikesAndTheRestAsCodePage437) {
     EXPECT_EQ(picture.at(0, 0).view(), "A");
     EXPECT_EQ(picture.at(0, 1).view(), "α") << "the ROM's own shape: the code page's picture";
     EXPECT_EQ(picture.at(0, 2).view(), "█") << "a loaded full block";
+}
+
+// The terminal shows the display's colours: a VGA's monochrome display sums them to grey, a
+// monochrome text display glows in its phosphor at black, normal (the grey of colour 7) and
+// intense levels. Checked on a few cells against those rules, at 24 bits and at 16 colours.
+TEST(TerminalView, MonochromeDisplaysShowGreyAndTheirPhosphorAtEachDepth) {
+    auto channels = [](int index) {
+        const uint32_t pixel = pc::PaletteColour(index);
+        return std::array<int, 3>{int(pixel & 0xFF), int((pixel >> 8) & 0xFF),
+                                  int((pixel >> 16) & 0xFF)};
+    };
+    auto grey = [&](int index) {
+        const auto c = channels(index);
+        return (30 * c[0] + 59 * c[1] + 11 * c[2] + 50) / 100;
+    };
+    auto sgr = [](const char* what, std::array<int, 3> c) {
+        return std::string(what) + std::to_string(c[0]) + ';' + std::to_string(c[1]) + ';' +
+               std::to_string(c[2]);
+    };
+    auto glow = [&](std::array<int, 3> full, int index) {
+        const int level = grey(index);
+        for (int& channel : full) channel = (channel * level + 127) / 255;
+        return full;
+    };
+    const std::array<int, 3> kAmber = {0xFF, 0xB0, 0x00};
+    struct Case {
+        pc::AdapterProfile adapter;
+        pc::Machine::Phosphor phosphor;
+        uint8_t mode;
+        uint8_t attribute;
+        std::array<int, 3> fg, bg;
+        std::string sgr16;  // at 16 colours: the nearest standard ones
+    };
+    const int yellow = grey(14), blue = grey(1);
+    const Case cases[] = {
+        {pc::AdapterProfile::VgaMono,
+         pc::Machine::Phosphor::kWhite,
+         3,
+         0x1E,
+         {yellow, yellow, yellow},
+         {blue, blue, blue},
+         "\x1b[0;97;40m"},
+        {pc::AdapterProfile::VgaMono,
+         pc::Machine::Phosphor::kAmber,
+         3,
+         0x4A,
+         {grey(10), grey(10), grey(10)},
+         {grey(4), grey(4), grey(4)},
+         "\x1b[0;37;100m"},
+        {pc::AdapterProfile::Mda,
+         pc::Machine::Phosphor::kAmber,
+         7,
+         0x07,
+         glow(kAmber, 7),
+         {0, 0, 0},
+         "\x1b[0;33;40m"},
+        {pc::AdapterProfile::Mda,
+         pc::Machine::Phosphor::kAmber,
+         7,
+         0x0F,
+         kAmber,
+         {0, 0, 0},
+         "\x1b[0;93;40m"},
+        {pc::AdapterProfile::Mda,
+         pc::Machine::Phosphor::kAmber,
+         7,
+         0x70,
+         {0, 0, 0},
+         glow(kAmber, 7),
+         "\x1b[0;30;43m"},
+        {pc::AdapterProfile::Mda,
+         pc::Machine::Phosphor::kGreen,
+         7,
+         0x0F,
+         {0x33, 0xFF, 0x33},
+         {0, 0, 0},
+         "\x1b[0;92;40m"},
+    };
+    for (const Case& c : cases) {
+        pc::Machine machine(pc::Machine::Options{c.adapter, true, c.phosphor});
+        pc::Registers set_mode;
+        set_mode.ax = c.mode;
+        machine.Interrupt(0x10, set_mode);
+        const uint16_t segment = c.mode == 7 ? 0xB000 : 0xB800;
+        for (int i = 0; i < 80 * 25; ++i) {
+            machine.WriteByte(segment, static_cast<uint16_t>(2 * i), 'x');
+            machine.WriteByte(segment, static_cast<uint16_t>(2 * i + 1), c.attribute);
+        }
+        TextPicture picture;
+        front::term::CaptureText(machine, picture);
+        const std::string want = sgr("38;2;", c.fg) + ';' + sgr("48;2;", c.bg) + 'm';
+        for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Colours16}) {
+            Painter painter({depth, true, "", ""}, pc::DisplayColours(machine));
+            painter.Resize(25, 80);
+            std::string out;
+            painter.Paint(picture, out);
+            const std::string expected =
+                depth == ColourDepth::Direct ? "\x1b[1;1H\x1b[0;" + want : "\x1b[1;1H" + c.sgr16;
+            EXPECT_NE(out.find(expected), std::string::npos)
+                << pc::AdapterProfileName(c.adapter) << " attribute " << int(c.attribute) << ": "
+                << out.substr(0, 60);
+        }
+    }
 }
 
 }  // namespace
