@@ -390,9 +390,9 @@ std::variant<Options, std::string> PageOptions(const std::vector<std::string_vie
     auto parsed = ParseOptions(args);
     if (const auto* error = std::get_if<OptionError>(&parsed)) return error->message;
     const Options options = std::get<Options>(parsed);
-    if (options.headless || options.help || options.version || options.scale != 0 ||
-        options.fullscreen) {
-        return std::string("the page takes only adapter, mouse=0 and square-pixels");
+    if (options.headless || options.terminal || options.help || options.version ||
+        options.scale != 0 || options.fullscreen) {
+        return std::string("the page takes only adapter, mono-colour, mouse=0 and square-pixels");
     }
     return options;
 }
@@ -483,7 +483,7 @@ int RunPage(const std::vector<std::string_view>& args, pc::ProgramEntry entry) {
     const Options options = std::get<Options>(parsed);
     g_page = std::make_unique<Page>(options);
     for (;;) {
-        pc::Machine machine(pc::Machine::Options{options.adapter, options.mouse});
+        pc::Machine machine(MachineOptions(options));
         machine.SetHost(g_page.get());
         g_page->Attach(&machine);
         JsStarted();

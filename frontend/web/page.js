@@ -2,7 +2,8 @@
 // test hook window.glyphdemo. Linked in front of the module's own code.
 'use strict';
 
-// The query string as the command line: ?adapter=ega, ?mouse=0, ?square-pixels.
+// The query string as the command line: ?adapter=ega, ?mono-colour=amber, ?mouse=0,
+// ?square-pixels.
 Module.arguments = [];
 new URLSearchParams(location.search).forEach((value, name) => {
   if (name === 'mouse' && value === '0') Module.arguments.push('--no-mouse');

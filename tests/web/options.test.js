@@ -11,21 +11,30 @@ const h = require('./harness');
 
 const shared = h.forTests();
 
-test('an adapter from the query string shows what the headless runner shows with it', async () => {
-  for (const adapter of ['ega', 'vga-mono', 'cga']) {
+test('an adapter and a mono colour from the query string show what the headless runner shows',
+     async () => {
+  const cases = [
+    {query: '?adapter=ega', args: ['--adapter', 'ega'], ends: false},
+    {query: '?adapter=vga-mono', args: ['--adapter', 'vga-mono'], ends: false},
+    {query: '?adapter=cga', args: ['--adapter', 'cga'], ends: true},
+    // The monochrome display's amber glow, on the screen that says why the program cannot run.
+    {query: '?adapter=mda&mono-colour=amber', args: ['--adapter', 'mda', '--mono-colour', 'amber'],
+     ends: true},
+  ];
+  for (const {query, args, ends} of cases) {
     const reference = h.headless(['wait', 'screenshot first.png', 'text first.txt',
-                                  'state first.json'], ['--adapter', adapter]);
-    const {page, errors} = await h.openPage(shared.browser, shared.server.url, `?adapter=${adapter}`);
+                                  'state first.json'], args);
+    const {page, errors} = await h.openPage(shared.browser, shared.server.url, query);
     const want = fs.readFileSync(path.join(reference.dir, 'first.png'));
-    assert.ok((await h.screenshotBytes(page)).equals(want), `${adapter}: not the headless picture`);
+    assert.ok((await h.screenshotBytes(page)).equals(want), `${query}: not the headless picture`);
     assert.equal(await page.evaluate(() => window.glyphdemo.text()),
-                 fs.readFileSync(path.join(reference.dir, 'first.txt'), 'utf8'), adapter);
+                 fs.readFileSync(path.join(reference.dir, 'first.txt'), 'utf8'), query);
     const state = fs.readFileSync(path.join(reference.dir, 'first.json'), 'utf8');
-    assert.equal(await page.evaluate(() => window.glyphdemo.state()), state, adapter);
-    // On CGA the program says why it cannot run and ends; the page says so too.
+    assert.equal(await page.evaluate(() => window.glyphdemo.state()), state, query);
+    // On CGA and MDA the program says why it cannot run and ends; the page says so too.
     const ended = JSON.parse(state).ended;
-    assert.equal(ended, adapter === 'cga', adapter);
-    assert.equal(await page.locator('#again').isVisible(), ended, adapter);
+    assert.equal(ended, ends, query);
+    assert.equal(await page.locator('#again').isVisible(), ended, query);
     if (ended) assert.match(await page.locator('#status').textContent(), /finished/);
     assert.deepEqual(errors, []);
     await page.close();
@@ -34,7 +43,8 @@ test('an adapter from the query string shows what the headless runner shows with
 
 test('a query the page cannot take is named in the page, as the command line names it',
      async () => {
-  for (const [query, args] of [['?adapter=xyz', ['--adapter=xyz']], ['?speed=2', ['--speed=2']]]) {
+  for (const [query, args] of [['?adapter=xyz', ['--adapter=xyz']], ['?speed=2', ['--speed=2']],
+                              ['?mono-colour=blue', ['--mono-colour=blue']]]) {
     const native = spawnSync(h.nativeBinary, args, {encoding: 'utf8'});
     assert.equal(native.status, 2);
     const message = native.stderr.trim().replace(/ \(see --help\)$/, '');
@@ -47,7 +57,7 @@ test('a query the page cannot take is named in the page, as the command line nam
   const page = await shared.browser.newPage();
   await page.goto(shared.server.url + '?fullscreen');
   await page.waitForFunction(() => /glyphdemo:/.test(document.getElementById('status').textContent));
-  assert.match(await page.locator('#status').textContent(), /only adapter, mouse=0 and square-pixels/);
+  assert.match(await page.locator('#status').textContent(), /only adapter, mono-colour, mouse=0 and square-pixels/);
   await page.close();
 });
 

@@ -86,7 +86,7 @@ class Dumps:
         return mouse["row"] - 1, mouse["col"] - 1
 
 
-def headless_walk(binary, walk=WALK):
+def headless_walk(binary, walk=WALK, args=()):
     """Dumps of every screen of `walk`, from the headless runner going the same way."""
     with tempfile.TemporaryDirectory() as folder:
         lines = []
@@ -101,7 +101,7 @@ def headless_walk(binary, walk=WALK):
         script = os.path.join(folder, "walk.script")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
-        subprocess.run([binary, "--headless", "--script", script], check=False,
+        subprocess.run([binary, "--headless", "--script", script, *args], check=False,
                        capture_output=True, timeout=120)
         dumps = []
         for index in range(len(walk)):

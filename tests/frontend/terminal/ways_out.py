@@ -203,15 +203,36 @@ def by_signal(binary, number, expect):
         term.close()
 
 
+def amber_at(attr):
+    """An amber monochrome display's colours of a normal or intense attribute, as 6-digit hex:
+    the phosphor's full colour at the grey of colour 7 or 15 (black stays black)."""
+    def grey(rgb):
+        return (30 * (rgb >> 16) + 59 * ((rgb >> 8) & 0xFF) + 11 * (rgb & 0xFF) + 50) // 100
+    level = grey(th.PALETTE[15 if attr & 0x08 else 7])
+    return "%02x%02x%02x" % tuple((c * level + 127) // 255 for c in (0xFF, 0xB0, 0x00))
+
+
 def key_after_end(binary):
-    # On an MDA the demo asks for an EGA or VGA and ends at once: its last screen stays.
-    term = Terminal(binary, ["--adapter", "mda"])
+    # On an MDA the demo asks for an EGA or VGA and ends at once: its last screen stays, in the
+    # amber asked for.
+    args = ["--adapter", "mda", "--mono-colour", "amber"]
+    final = th.headless_walk(binary, th.WALK[:1], args)[0]
+    term = Terminal(binary, args)
     try:
         term.settle()
         check(term.process.poll() is None, "the program's end did not wait for a key")
         screen = screen_of(term.bytes())
         check(any("EGA" in line or "VGA" in line for line in screen.display),
               "the final screen on an MDA does not ask for an EGA or VGA")
+        wrong = []
+        for row in range(25):
+            for col in range(80):
+                char, attr = screen.buffer[row][col], final.attrs[row][col]
+                check(attr & 0x77 in (0x07, 0x00), "MDA attribute %02X not in this check" % attr)
+                if char.data.strip() and (char.fg, char.bg) != (amber_at(attr), "000000"):
+                    wrong.append((row + 1, col + 1, "%02X" % attr, char.fg, char.bg))
+        check(not wrong, "amber MDA: %d cells in the wrong colours, first %s" %
+              (len(wrong), wrong[:3]))
         term.send(b"x")
         restored("a key after the end", term, term.wait(), 0)
     finally:
