@@ -14,20 +14,6 @@ namespace {
 
 constexpr uint8_t kMonoMode = 7;
 
-// Each glyph row byte as eight all-ones/all-zeros dot masks, bit 7 (leftmost) first: a row of
-// dots is then bg ^ ((fg ^ bg) & mask), with no branch per pixel.
-using DotMasks = std::array<uint32_t, 8>;
-constexpr std::array<DotMasks, 256> MakeDotMasks() {
-    std::array<DotMasks, 256> table{};
-    for (int bits = 0; bits < 256; ++bits) {
-        for (int dot = 0; dot < 8; ++dot) {
-            table[bits][dot] = (bits >> (7 - dot)) & 1 ? 0xFFFFFFFFu : 0u;
-        }
-    }
-    return table;
-}
-constexpr std::array<DotMasks, 256> kDotMasks = MakeDotMasks();
-
 // A byte of plane p spread so that the bit of pixel i (bit 7 is pixel 0) lands in bit 4*i + p:
 // the four planes ORed give eight colour indices as nibbles, pixel 0 in the lowest.
 using SpreadTable = std::array<std::array<uint32_t, 256>, 4>;
@@ -134,19 +120,33 @@ struct CellDraw {
     uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
 };
 
+// Four pixels as one vector: the dots of a glyph row are picked by comparing the row byte,
+// spread to all four lanes, against each pixel's bit, with no table and no branch per pixel.
+typedef uint32_t FourPixels __attribute__((vector_size(16)));
+constexpr FourPixels kLeftBits = {0x80, 0x40, 0x20, 0x10};
+constexpr FourPixels kRightBits = {0x08, 0x04, 0x02, 0x01};
+
 // Cell by cell, and down each cell, so that its colours stay in registers.
 template <int kCellWidth>
 void DrawTextLines(const CellDraw* cells, int count, int cell_height, uint32_t* out, size_t pitch) {
     for (int column = 0; column < count; ++column) {
         const CellDraw cell = cells[column];
+        const FourPixels bg = cell.bg - FourPixels{};
+        const FourPixels diff = cell.diff - FourPixels{};
         uint32_t* dst = out + static_cast<size_t>(column) * kCellWidth;
         for (int line = 0; line < cell_height; ++line, dst += pitch) {
-            const DotMasks& masks = kDotMasks[cell.glyph[line]];
-            // Built in a local first: the compiler then knows the stores alias nothing it reads.
-            uint32_t dots[kCellWidth];
-            for (int dot = 0; dot < 8; ++dot) dots[dot] = cell.bg ^ (cell.diff & masks[dot]);
-            if constexpr (kCellWidth == 9) dots[8] = cell.bg ^ (cell.diff & cell.ninth & masks[7]);
-            std::memcpy(dst, dots, sizeof dots);
+            const uint32_t bits = cell.glyph[line];
+            const FourPixels row = bits - FourPixels{};
+            // A lane compares to all ones where its dot is set.
+            const FourPixels left =
+                bg ^ (diff & reinterpret_cast<FourPixels>((row & kLeftBits) == kLeftBits));
+            const FourPixels right =
+                bg ^ (diff & reinterpret_cast<FourPixels>((row & kRightBits) == kRightBits));
+            std::memcpy(dst, &left, sizeof left);
+            std::memcpy(dst + 4, &right, sizeof right);
+            if constexpr (kCellWidth == 9) {
+                dst[8] = cell.bg ^ (cell.diff & cell.ninth & (0u - (bits & 1)));
+            }
         }
     }
 }
