@@ -1,9 +1,11 @@
 // The 1 MiB real-mode address space as plain RAM (video memory at A000h is the adapter's).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -45,6 +47,7 @@ class Memory {
     // compares only the chunks written since it last looked.
     static constexpr int kChunkShift = 8;
     static constexpr uint32_t kChunks = kSize >> kChunkShift;
+    static constexpr uint32_t kChunkSize = 1u << kChunkShift;
 
     using Bytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
@@ -73,6 +76,33 @@ class Memory {
     void WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
         Write(Linear(segment, offset), static_cast<uint8_t>(value));
         Write(Linear(segment, static_cast<uint16_t>(offset + 1)), static_cast<uint8_t>(value >> 8));
+    }
+    // Runs of bytes, stamping each chunk once where they change it: what the BIOS's clears and
+    // scrolls write. A run wraps at 1 MiB as single writes do.
+    void Write(uint32_t linear, const uint8_t* data, uint32_t count) {
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t at = (linear + done) & (kSize - 1);
+            const uint32_t span = std::min(count - done, kChunkSize - (at & (kChunkSize - 1)));
+            uint8_t* bytes = ram_.data() + at;
+            if (std::memcmp(bytes, data + done, span) != 0) {
+                std::memcpy(bytes, data + done, span);
+                chunk_stamps_[at >> kChunkShift] = ++generation_;
+            }
+            done += span;
+        }
+    }
+    void FillWords(uint32_t linear, uint32_t words, uint16_t value) {
+        // The word over a chunk and one byte more, so that a piece may start on either byte.
+        std::array<uint8_t, kChunkSize + 1> pattern;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            pattern[i] = static_cast<uint8_t>(i & 1 ? value >> 8 : value);
+        }
+        for (uint32_t done = 0; done < 2 * words;) {
+            const uint32_t span =
+                std::min(2 * words - done, kChunkSize - ((linear + done) & (kChunkSize - 1)));
+            Write(linear + done, pattern.data() + (done & 1), span);
+            done += span;
+        }
     }
     uint8_t Read(uint16_t segment, uint16_t offset) const { return Read(Linear(segment, offset)); }
     void Write(uint16_t segment, uint16_t offset, uint8_t value) {

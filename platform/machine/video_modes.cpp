@@ -115,12 +115,9 @@ void VideoBios::ClearVideoMemory(Machine& machine) {
         for (int p = 0; p < 4; ++p) std::fill_n(adapter.plane(p), VideoAdapter::kPlaneSize, 0);
         return;
     }
-    Memory& memory = machine.memory();
-    for (uint32_t offset = 0; offset < BiosScreen::kTextBufferBytes; offset += 2) {
-        const uint32_t linear = Memory::Linear(mode.text_segment, 0) + offset;
-        memory.Write(linear, BiosScreen::kBlank);
-        memory.Write(linear + 1, kDefaultAttribute);
-    }
+    machine.memory().FillWords(Memory::Linear(mode.text_segment, 0),
+                               BiosScreen::kTextBufferBytes / 2,
+                               static_cast<uint16_t>(BiosScreen::kBlank | kDefaultAttribute << 8));
 }
 
 // The BIOS data area and the font vectors as the new mode has them.

@@ -1,6 +1,7 @@
 #include "platform/machine/video_screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "platform/machine/machine.h"
@@ -74,16 +75,27 @@ void BiosScreen::Scroll(bool up, int lines, int top, int left, int bottom, int r
             ScrollGraphicsRow(dest, from_window ? source : -1, left, right, fill);
             continue;
         }
-        const uint8_t page = active_page();
-        for (int col = left; col <= right; ++col) {
-            if (from_window) {
-                const uint16_t cell = ReadCell(page, source, col);
-                WriteCell(page, dest, col, static_cast<uint8_t>(cell),
-                          static_cast<uint8_t>(cell >> 8));
-            } else {
-                WriteCell(page, dest, col, kBlank, fill);
-            }
+        ScrollTextRow(dest, from_window ? source : -1, left, right, fill);
+    }
+}
+
+void BiosScreen::ScrollTextRow(int dest, int source, int left, int right, uint8_t fill) {
+    const uint8_t page = active_page();
+    // In pieces, each written to memory as one run; the copy in between keeps the source intact.
+    constexpr int kPiece = 128;
+    for (int from = left; from <= right; from += kPiece) {
+        const auto start = CellOffset(page, dest, from);
+        if (!start) return;
+        std::array<uint8_t, 2 * kPiece> cells;
+        uint32_t count = 0;
+        for (int col = from; col <= std::min(right, from + kPiece - 1); ++col, ++count) {
+            if (!CellOffset(page, dest, col)) break;
+            const uint16_t cell = source < 0 ? static_cast<uint16_t>(kBlank | fill << 8)
+                                             : ReadCell(page, source, col);
+            cells[2 * count] = static_cast<uint8_t>(cell);
+            cells[2 * count + 1] = static_cast<uint8_t>(cell >> 8);
         }
+        m_.memory().Write(Memory::Linear(mode_.text_segment, *start), cells.data(), 2 * count);
     }
 }
 

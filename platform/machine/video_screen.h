@@ -75,6 +75,8 @@ class BiosScreen {
     static uint16_t CursorSlot(uint8_t page) {
         return static_cast<uint16_t>(kBdaCursorPos + 2 * (page & 7));
     }
+    // Row `dest` of a text window from row `source`, or (source < 0) blanks in `fill`.
+    void ScrollTextRow(int dest, int source, int left, int right, uint8_t fill);
     // One cell row of graphics: copied from `source`, or filled when `source` is -1.
     void ScrollGraphicsRow(int dest, int source, int left, int right, uint8_t colour);
 

@@ -39,6 +39,40 @@ TEST(MemoryTest, SegmentOffsetArithmetic) {
     }
 }
 
+// Runs write what single writes would, and stamp a chunk only where they change a byte of it.
+TEST(MemoryTest, RunsWriteTheirBytesAndStampOnlyTheChunksTheyChange) {
+    pc::Memory memory;
+    const uint32_t kStart = 0x200FF;  // odd, and the last byte of a chunk
+    memory.FillWords(kStart, 200, 0x0741);
+    for (uint32_t i = 0; i < 400; ++i) {
+        ASSERT_EQ(memory.Read(kStart + i), i % 2 ? 0x07 : 0x41) << i;
+    }
+    EXPECT_EQ(memory.Read(kStart - 1), 0);
+    EXPECT_EQ(memory.Read(kStart + 400), 0);
+
+    const uint64_t before = memory.generation();
+    memory.FillWords(kStart, 200, 0x0741);  // what it already holds
+    EXPECT_EQ(memory.generation(), before) << "no change, no stamp";
+
+    const std::vector<uint8_t> run(3 * pc::Memory::kChunkSize, 0x41);
+    memory.Write(0x30000, run.data(), static_cast<uint32_t>(run.size()));
+    const uint64_t first = memory.chunk_stamp(0x30000), third = memory.chunk_stamp(0x30200);
+    std::vector<uint8_t> changed = run;
+    changed[pc::Memory::kChunkSize + 7] = 0x42;  // in the middle chunk only
+    memory.Write(0x30000, changed.data(), static_cast<uint32_t>(changed.size()));
+    EXPECT_EQ(memory.Read(0x30107), 0x42);
+    EXPECT_EQ(memory.chunk_stamp(0x30000), first);
+    EXPECT_EQ(memory.chunk_stamp(0x30200), third);
+    EXPECT_EQ(memory.chunk_stamp(0x30100), memory.generation());
+
+    const uint8_t wrapping[4] = {1, 2, 3, 4};
+    memory.Write(0xFFFFE, wrapping, 4);  // past 1 MiB: on at 0, as single writes go
+    EXPECT_EQ(memory.Read(0xFFFFF), 2);
+    EXPECT_EQ(memory.Read(0x00000), 3);
+    EXPECT_EQ(memory.Read(0x00001), 4);
+    EXPECT_EQ(memory.chunk_stamp(0x00000), memory.generation());
+}
+
 TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {
     pc::PokeWord(0x2000, 0xFFFF, 0xBEEF);
     EXPECT_EQ(m().memory().Read(0x2FFFF), 0xEF);
