@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t stream_bytes = input.left();
 
     const pc::Machine& power_on = fuzz::PowerOn(fuzz::Profile(flags), true);
-    static pc::Machine machine;
-    machine = power_on;
+    pc::Machine& machine = fuzz::Fresh(power_on.options());
     pc::UseMachine(&machine);
     demo::ResetProgramState();
     const auto& before = power_on.memory().bytes();

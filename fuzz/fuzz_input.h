@@ -61,6 +61,16 @@ inline const pc::Machine& PowerOn(pc::AdapterProfile profile, bool mouse) {
     return *machine;
 }
 
+// A machine at power-on for one run (a machine is not copied): one a profile, reset each time.
+inline pc::Machine& Fresh(const pc::Machine::Options& options) {
+    static std::unique_ptr<pc::Machine> machines[8][2];
+    std::unique_ptr<pc::Machine>& machine =
+        machines[static_cast<int>(options.adapter) & 7][options.mouse ? 1 : 0];
+    if (!machine) machine = std::make_unique<pc::Machine>(options);
+    machine->Reset();
+    return *machine;
+}
+
 // A finding: the fuzzer reports the abort with the input that caused it.
 [[noreturn]] inline void Fail(const char* what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
