@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "frontend/common/polls.h"
 #include "frontend/terminal/painter.h"
 #include "frontend/terminal/picture.h"
 #include "frontend/terminal/tty.h"
@@ -28,11 +29,6 @@ using std::chrono::milliseconds;
 
 constexpr int kExitNoTerminal = 2;
 
-// Polls in a row that bring nothing new before the process sleeps on the terminal's input.
-constexpr int kIdlePolls = 64;
-// After a mouse button changes, the program gets this many polls to see it before the next
-// input is taken, so that a quick click is never lost between two polls.
-constexpr int kButtonHoldPolls = 4;
 // The longest sleep, so that a signal is seen soon.
 constexpr int kLongestSleepMs = 100;
 // How often input is looked for while the program is busy.

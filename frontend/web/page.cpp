@@ -20,6 +20,7 @@
 #include "frontend/common/dumps.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
+#include "frontend/common/polls.h"
 #include "frontend/web/page_png.h"
 #include "frontend/web/web_keys.h"
 #include "frontend/window/pointer_follower.h"
@@ -38,10 +39,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
-// As in the window: polls in a row with nothing new before the page's turn becomes a wait.
-constexpr int kIdlePolls = 64;
-// After a button changes, the program gets this many polls to see it before the next one.
-constexpr int kButtonHoldPolls = 4;
 // The headless wait's rule for "the screen has settled".
 constexpr int kReadyPolls = 200;
 // The longest the busy program keeps the browser from its events and frames.

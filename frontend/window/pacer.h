@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "frontend/common/polls.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/video_adapter.h"
 
@@ -16,10 +17,7 @@ class FramePacer {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // Polls in a row that bring nothing new (no host event, no change on screen) before the
-    // window lets the process sleep: a waiting program polls millions of times a second, a busy
-    // one only between its steps.
-    static constexpr int kIdlePolls = 64;
+    static constexpr int kIdlePolls = front::kIdlePolls;
     // The longest sleep, so that a signal is seen soon even with no event and nothing blinking.
     static constexpr std::chrono::milliseconds kLongestSleep{100};
     // The cursor turns every 8 frames, the blinking attribute every 16.

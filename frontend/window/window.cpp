@@ -20,6 +20,7 @@
 #include "frontend/common/gif.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
+#include "frontend/common/polls.h"
 #include "frontend/window/host_keys.h"
 #include "frontend/window/pacer.h"
 #include "frontend/window/pictures.h"
@@ -49,9 +50,6 @@ constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (an
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
 
-// After a mouse button changes, the program gets this many polls to see it before the next
-// host event is taken, so that a quick click is never lost between two polls.
-constexpr int kButtonHoldPolls = 4;
 // How often host events are taken while the program is busy and not sleeping.
 constexpr milliseconds kPumpInterval{1};
 // No window grows beyond this many times the desktop in each direction, so that no resize asks
