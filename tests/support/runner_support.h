@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ inline ProcessResult RunProgram(std::vector<std::string> argv_strings, const Scr
     constexpr uid_t kNobody = 65534;
     const std::string out_path = scratch / ".stdout";
     const std::string err_path = scratch / ".stderr";
+    // Nobody may not reach the program where it was built (a tree under /root, say): a copy in a
+    // folder that nobody may pass through runs instead.
+    std::optional<ScratchDir> reachable;
+    if (launch.as_nobody && geteuid() == 0) {
+        reachable.emplace();
+        const std::filesystem::path copy =
+            reachable->path() / std::filesystem::path(argv_strings[0]).filename();
+        std::error_code error;
+        std::filesystem::copy_file(argv_strings[0], copy, error);
+        if (!error) {
+            chmod(copy.c_str(), 0755);
+            chmod(reachable->path().c_str(), 0711);
+            argv_strings[0] = copy.string();
+        }
+    }
     std::vector<char*> argv;
     for (std::string& arg : argv_strings) argv.push_back(arg.data());
     argv.push_back(nullptr);
