@@ -157,6 +157,8 @@ test('a waiting program waits: no busy turns, a wait a blink edge, frames only f
   // A key's picture reaches the canvas.
   await page.keyboard.press('Enter');
   await page.evaluate(() => window.glyphdemo.ready());
+  // ready() says the program waits again; the picture follows at the next animation frame.
+  await page.waitForFunction(() => window.glyphdemo.stats().keyToCanvas.length > 0);
   const keyed = await page.evaluate(() => window.glyphdemo.stats());
   assert.equal(keyed.keyToCanvas.length, 1);
   await page.close();
