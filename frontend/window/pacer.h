@@ -4,6 +4,7 @@
 // and of the system clock (every call is given the time), so that the tests can check it.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -45,6 +46,13 @@ class FramePacer {
     // Whether a frame may be drawn at `now`, and that one was drawn at `now`.
     bool FrameDue(Clock::time_point now) const { return now >= next_present_; }
     void Presented(Clock::time_point now);
+
+    // Until when host input may wait unread: within a display refresh of the last picture, what
+    // it changes could not be shown before the next frame is due anyway. Taken then, a burst of
+    // it costs one wakeup a frame instead of one an event. `now` when input is taken at once.
+    Clock::time_point InputHeldUntil(Clock::time_point now) const {
+        return paused_ ? now : std::max(now, next_present_);
+    }
 
     // Counts a poll; true when enough polls in a row brought nothing new to sleep.
     bool CountPoll(bool news);

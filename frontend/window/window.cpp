@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -341,7 +342,10 @@ void Window::StayPaused(pc::Machine& machine) {
 bool Window::PumpEvents(pc::Machine& machine) {
     bool any = false;
     SDL_Event event;
-    while (hold_polls_ == 0 && !pacer_.paused() && SDL_PollEvent(&event) != 0) {
+    // One look at the window system, then the queue: each SDL_PollEvent would look again.
+    SDL_PumpEvents();
+    while (hold_polls_ == 0 && !pacer_.paused() &&
+           SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         any = true;
         HandleEvent(machine, event);
     }
@@ -554,6 +558,15 @@ void Window::Sleep(pc::Machine& machine, Clock::time_point now) {
     const Clock::time_point until =
         pacer_.WakeTime(machine.adapter().mode, now, scan_pending_ || redraw_);
     if (until <= now) return;
+    // Input that comes while the display's pace holds the next frame back waits for that frame:
+    // the process sleeps through a burst of it and takes it at once.
+    const Clock::time_point held = std::min(until, pacer_.InputHeldUntil(now));
+    if (held > now) {
+        std::this_thread::sleep_until(held);
+        if (PumpEvents(machine)) pacer_.Woken();
+        next_pump_ = Clock::now() + kPumpInterval;
+        return;
+    }
     const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) {

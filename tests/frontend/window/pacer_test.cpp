@@ -74,6 +74,20 @@ TEST(FramePacer, WakesAtTheNextBlinkEdgeOrTheHeldFrame) {
               kStart + milliseconds(50));
 }
 
+// Input waits while the display's pace holds the next frame back, and no longer; never while
+// paused, where the window answers at once.
+TEST(FramePacer, InputWaitsForTheNextFrameOnly) {
+    FramePacer pacer(kStart);
+    pacer.SetRefreshInterval(milliseconds(20));
+    EXPECT_EQ(pacer.InputHeldUntil(kStart), kStart);  // nothing shown yet
+    pacer.Presented(kStart);
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(5)), kStart + milliseconds(19));
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(19)), kStart + milliseconds(19));
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(30)), kStart + milliseconds(30));
+    pacer.Pause(kStart + milliseconds(5));
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(6)), kStart + milliseconds(6));
+}
+
 TEST(FramePacer, PauseStopsTheFrameClock) {
     FramePacer pacer(kStart);
     const auto paused_at = kStart + milliseconds(100);  // frame 7
