@@ -10,34 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace pc {
+#include "platform/machine/zeroed_allocator.h"
 
-// Hands out zeroed storage from calloc and leaves value-initialised elements as they come: a
-// large block is fresh pages from the system, so the parts of the address space that a program
-// never touches take no memory.
-template <typename T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <typename U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) {}
-    T* allocate(size_t count) {
-        void* storage = std::calloc(count, sizeof(T));
-        if (storage == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(storage);
-    }
-    void deallocate(T* storage, size_t) { std::free(storage); }
-    template <typename U>
-    void construct(U*) {}  // calloc has zeroed it
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-    template <typename U>
-    bool operator==(const ZeroedAllocator<U>&) const {
-        return true;
-    }
-};
+namespace pc {
 
 class Memory {
   public:
@@ -49,11 +24,9 @@ class Memory {
     static constexpr uint32_t kChunks = kSize >> kChunkShift;
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
 
-    using Bytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
-
     Memory() { Reset(); }
     void Reset() {
-        ram_ = Bytes(kSize);
+        ram_ = ZeroedBytes(kSize);
         chunk_stamps_.fill(++generation_);
     }
 
@@ -110,7 +83,7 @@ class Memory {
     }
 
     // The whole address space, for checks that compare it before and after.
-    const Bytes& bytes() const { return ram_; }
+    const ZeroedBytes& bytes() const { return ram_; }
 
     // The generation of the last change anywhere, and of the last change in a chunk.
     uint64_t generation() const { return generation_; }
@@ -119,7 +92,7 @@ class Memory {
     }
 
   private:
-    Bytes ram_;
+    ZeroedBytes ram_;
     std::array<uint64_t, kChunks> chunk_stamps_{};
     uint64_t generation_ = 0;
 };

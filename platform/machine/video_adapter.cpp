@@ -9,9 +9,10 @@ VideoAdapter::VideoAdapter() {
 }
 
 void VideoAdapter::Reset() {
-    planes_.assign(4 * static_cast<std::size_t>(kPlaneSize), 0);
+    // Fresh zero pages: a program touches only the planes and glyphs it writes.
+    planes_ = ZeroedBytes(4 * static_cast<std::size_t>(kPlaneSize));
     latches_ = 0;
-    character_generator_.assign(static_cast<std::size_t>(kBlocks) * 256 * kGlyphBytes, 0);
+    character_generator_ = ZeroedBytes(static_cast<std::size_t>(kBlocks) * 256 * kGlyphBytes);
     ResetPlanarRegisters();
     crtc = {};
     mode = {};

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine/zeroed_allocator.h"
+
 namespace pc {
 
 // What the display shows, as the last BIOS mode set left it.
@@ -173,9 +175,9 @@ class VideoAdapter {
 
     GraphicsController graphics_;
     WritePipeline pipeline_;
-    std::vector<uint8_t> planes_;               // the four planes one after the other
-    uint32_t latches_ = 0;                      // plane p in byte p
-    std::vector<uint8_t> character_generator_;  // kBlocks * 256 * kGlyphBytes
+    ZeroedBytes planes_;               // the four planes one after the other
+    uint32_t latches_ = 0;             // plane p in byte p
+    ZeroedBytes character_generator_;  // kBlocks * 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
     uint64_t planes_stamp_ = 0;
     uint64_t glyphs_stamp_ = 0;
