@@ -161,9 +161,11 @@ void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int wid
 // What every cell of a text scanout needs to know.
 class TextScan {
   public:
-    TextScan(const Machine& machine, Frame& frame, BlinkPhase phase)
+    // `frame` holds the picture's lines from `origin_line` on.
+    TextScan(const Machine& machine, Frame& frame, BlinkPhase phase, int origin_line = 0)
         : machine_(machine),
           frame_(frame),
+          origin_line_(origin_line),
           phase_(phase),
           geo_(ScreenGeometryOf(machine)),
           palette_(ColoursOf(machine).palette),
@@ -201,7 +203,7 @@ class TextScan {
         }
         const size_t pitch = static_cast<size_t>(frame_.width);
         uint32_t* band = frame_.pixels.data() +
-                         static_cast<size_t>(row) * geo_.cell_height * pitch +
+                         static_cast<size_t>(row * geo_.cell_height - origin_line_) * pitch +
                          static_cast<size_t>(first) * geo_.cell_width;
         if (geo_.cell_width == 9) {
             DrawTextLines<9>(cells.data(), end - first, geo_.cell_height, band, pitch);
@@ -245,6 +247,7 @@ class TextScan {
 
     const Machine& machine_;
     Frame& frame_;
+    int origin_line_;
     BlinkPhase phase_;
     ScreenGeometry geo_;
     const std::array<uint32_t, 16>& palette_;
@@ -256,16 +259,18 @@ class TextScan {
     std::array<bool, ScreenGeometry::kMaxColumns> underlined_{};
 };
 
-// Pixel lines [first_line, end_line) and plane bytes [first_byte, end_byte) of the planar mode.
-void DrawPlanar(const Machine& machine, Frame& frame, int first_line, int end_line, int first_byte,
-                int end_byte) {
+// Pixel lines [first_line, end_line) and plane bytes [first_byte, end_byte) of the planar mode,
+// into a frame that holds the picture's lines from `origin_line` on.
+void DrawPlanar(const Machine& machine, Frame& frame, int origin_line, int first_line, int end_line,
+                int first_byte, int end_byte) {
     const VideoAdapter& adapter = machine.adapter();
     const uint8_t* planes[4] = {adapter.plane(0), adapter.plane(1), adapter.plane(2),
                                 adapter.plane(3)};
     const auto& pairs = ColoursOf(machine).pairs;
     for (int y = first_line; y < end_line; ++y) {
         const size_t row_offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow;
-        uint32_t* dst = frame.pixels.data() + static_cast<size_t>(y) * frame.width + first_byte * 8;
+        uint32_t* dst = frame.pixels.data() + static_cast<size_t>(y - origin_line) * frame.width +
+                        first_byte * 8;
         for (int x = first_byte; x < end_byte; ++x, dst += 8) {
             const size_t offset = row_offset + x;
             const uint32_t indices = kSpread[0][planes[0][offset]] | kSpread[1][planes[1][offset]] |
@@ -313,13 +318,36 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellR
     const int end = std::clamp(cells.column + std::max(cells.columns, 0), first, geo.columns);
     if (first == end || first_row == end_row) return;
     if (geo.graphics) {
-        DrawPlanar(machine, frame, first_row * geo.cell_height,
-                   std::min(end_row * geo.cell_height, geo.height), first * geo.cell_width / 8,
-                   std::min(end * geo.cell_width / 8, geo.width / 8));
+        // The last row's band reaches the picture's foot, as ScanoutBand draws it.
+        const int end_line =
+            end_row == geo.rows ? geo.height : std::min(end_row * geo.cell_height, geo.height);
+        DrawPlanar(machine, frame, 0, first_row * geo.cell_height, end_line,
+                   first * geo.cell_width / 8, std::min(end * geo.cell_width / 8, geo.width / 8));
         return;
     }
     TextScan scan(machine, frame, phase);
     for (int row = first_row; row < end_row; ++row) scan.DrawRow(row, first, end);
+}
+
+int BandCount(const Machine& machine) {
+    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    return geo.graphics ? (geo.height + geo.cell_height - 1) / geo.cell_height : geo.rows;
+}
+
+void ScanoutBand(const Machine& machine, Frame& band, BlinkPhase phase, int row) {
+    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    row = std::clamp(row, 0, BandCount(machine));
+    const int first_line = row * geo.cell_height;
+    const int end_line = std::min(first_line + geo.cell_height, geo.height);
+    band.width = geo.width;
+    band.height = std::max(end_line - first_line, 0);
+    band.pixels.resize(static_cast<size_t>(band.width) * band.height);
+    if (band.height == 0) return;
+    if (geo.graphics) {
+        DrawPlanar(machine, band, first_line, first_line, end_line, 0, geo.width / 8);
+        return;
+    }
+    TextScan(machine, band, phase, first_line).DrawRow(row, 0, geo.columns);
 }
 
 }  // namespace pc

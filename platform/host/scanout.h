@@ -50,6 +50,12 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase = {});
 // the frame's size is not the mode's): what a front-end that shows only what changed asks for.
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells);
 
+// The picture in bands, for a writer that never holds the whole frame: band `row` is the lines
+// of cell row `row` (a planar picture's last band may be cut short), scanned out into `band`,
+// resized to the picture's width and the band's lines. Bands [0, BandCount) cover the picture.
+int BandCount(const Machine& machine);
+void ScanoutBand(const Machine& machine, Frame& band, BlinkPhase phase, int row);
+
 // The sixteen colours as the machine's display shows them: what the scanout draws with, for a
 // front-end that shows the screen's colours another way.
 const std::array<uint32_t, 16>& DisplayColours(const Machine& machine);

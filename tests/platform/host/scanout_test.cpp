@@ -87,6 +87,19 @@ class ScanoutTest : public test::MachineTest {
         return frame_.pixels.at(static_cast<size_t>(y) * frame_.width + x);
     }
 
+    // The bands of the picture one under the other.
+    Frame Bands(BlinkPhase phase = {}) {
+        Frame whole;
+        Frame band;
+        for (int row = 0; row < pc::BandCount(m()); ++row) {
+            pc::ScanoutBand(m(), band, phase, row);
+            whole.width = band.width;
+            whole.height += band.height;
+            whole.pixels.insert(whole.pixels.end(), band.pixels.begin(), band.pixels.end());
+        }
+        return whole;
+    }
+
     Frame frame_;
 };
 
@@ -380,6 +393,41 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
             ASSERT_LE(frame_.height, 60 * 32) << what;
             ASSERT_EQ(frame_.pixels.size(), static_cast<size_t>(frame_.width) * frame_.height)
                 << what;
+            const Frame bands = Bands();
+            ASSERT_EQ(bands.width, frame_.width) << what;
+            ASSERT_EQ(bands.height, frame_.height) << what;
+        }
+    }
+}
+
+// The bands a screenshot is written from are the whole picture, line for line: cells of every
+// kind (line drawing, underlined, blinking), the hardware cursor, and mode 10h's planes.
+TEST_F(ScanoutTest, BandsMakeTheWholePicture) {
+    SetGlyph(0, 0xC4, {0x00, 0xFF, 0x81, 0x01, 0x80, 0x3C, 0x18, 0xFF, 0x01});
+    SetGlyph(0, 0x41, {0x18, 0x24, 0x42, 0x7E, 0x42, 0x42, 0x81, 0x01});
+    adapter().crtc.cursor_start = 0x02;
+    adapter().crtc.cursor_end = 0x1F;  // cut off at the cell's foot
+    adapter().crtc.cursor_location = 24 * 80 + 79;
+    for (const DisplayMode& mode : {kVgaText, kEgaText, kMonoText, kCgaText, kMode10}) {
+        UseMode(mode);
+        for (int cell = 0; cell < 80 * 25; ++cell) {
+            PutCell(cell / 80, cell % 80, cell % 3 ? 0x41 : 0xC4, static_cast<uint8_t>(cell * 7));
+        }
+        for (int plane = 0; plane < 4; ++plane) {
+            for (int i = 0; i < 350 * 80; ++i) {
+                adapter().plane(plane)[i] = static_cast<uint8_t>(i * (plane + 3) + i / 80);
+            }
+        }
+        for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
+            Scan(phase);
+            const Frame bands = Bands(phase);
+            ASSERT_EQ(bands.width, frame_.width) << "mode " << int{mode.bios_mode};
+            ASSERT_EQ(bands.height, frame_.height) << "mode " << int{mode.bios_mode};
+            for (size_t i = 0; i < bands.pixels.size(); ++i) {
+                ASSERT_EQ(bands.pixels[i], frame_.pixels[i])
+                    << "mode " << int{mode.bios_mode} << " " << frame_.width << "x" << frame_.height
+                    << ", pixel " << i % frame_.width << "," << i / frame_.width;
+            }
         }
     }
 }
