@@ -18,38 +18,83 @@ void WriteToSink(png_structp png, png_bytep data, png_size_t size) {
 
 void Flush(png_structp) {}
 
-// libpng reports errors by longjmp: this function keeps only plain data on its stack.
-bool Encode(png_structp png, png_infop info, const PngPicture& image,
-            const std::vector<png_color>& palette, png_bytep* rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8,
-                 image.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+// The pixels of the lines from `first_line` on, `lines` of them; null for a band that does not
+// fit the picture.
+const uint32_t* BandAt(const PngBands& picture, int first_line, int& lines) {
+    lines = 0;
+    const uint32_t* pixels = picture.band(first_line, lines);
+    return pixels != nullptr && lines > 0 && lines <= picture.height - first_line ? pixels
+                                                                                  : nullptr;
+}
+
+// What the encoding needs, made before it starts.
+struct Plan {
+    const PngBands* picture;
+    const PngLayout* layout;
+    const png_color* palette;
+    int colours;
+    uint8_t* row;  // layout->stride(width) bytes
+};
+
+void WriteHeader(png_structp png, png_infop info, const Plan& plan) {
+    const bool indexed = plan.layout->indexed();
+    png_set_IHDR(png, info, static_cast<png_uint_32>(plan.picture->width),
+                 static_cast<png_uint_32>(plan.picture->height), plan.layout->depth(),
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (image.indexed) {
-        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (indexed) {
+        png_set_PLTE(png, info, plan.palette, plan.colours);
         // Filters rarely help an indexed picture; leaving them out is faster, too.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
     png_write_info(png, info);
-    png_write_image(png, rows);
+}
+
+// libpng reports errors by longjmp: this function keeps only plain data on its stack, and the
+// bands it asks for have returned before libpng is called again.
+bool Encode(png_structp png, png_infop info, const Plan& plan) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    WriteHeader(png, info, plan);
+    const int width = plan.picture->width;
+    int lines = 0;
+    for (int first = 0; first < plan.picture->height; first += lines) {
+        const uint32_t* pixels = BandAt(*plan.picture, first, lines);
+        if (pixels == nullptr) return false;
+        for (int y = 0; y < lines; ++y) {
+            plan.layout->Row(pixels + static_cast<size_t>(y) * width, width, plan.row);
+            png_write_row(png, plan.row);
+        }
+    }
     png_write_end(png, nullptr);
+    return true;
+}
+
+// Every colour of the picture, band by band, in picture order.
+bool Lay(const PngBands& picture, PngLayout& layout) {
+    int lines = 0;
+    for (int first = 0; first < picture.height; first += lines) {
+        const uint32_t* pixels = BandAt(picture, first, lines);
+        if (pixels == nullptr) return false;
+        layout.Add(pixels, static_cast<size_t>(lines) * picture.width);
+    }
     return true;
 }
 
 }  // namespace
 
-bool EncodePng(const pc::Frame& frame, const ByteSink& sink) {
-    PngPicture image;
-    if (!PngPictureOf(frame, image)) return false;
-    std::vector<png_color> palette(image.palette.size() / 3);
+bool EncodePng(const PngBands& picture, const ByteSink& sink) {
+    PngLayout layout;
+    if (picture.width <= 0 || picture.height <= 0 || !picture.band || !Lay(picture, layout)) {
+        return false;
+    }
+    const std::vector<uint8_t>& rgb = layout.palette();
+    std::vector<png_color> palette(rgb.size() / 3);
     for (size_t i = 0; i < palette.size(); ++i) {
-        palette[i] = {image.palette[3 * i], image.palette[3 * i + 1], image.palette[3 * i + 2]};
+        palette[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(image.height));
-    for (size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = const_cast<png_bytep>(image.data.data() + y * image.stride());
-    }
+    std::vector<uint8_t> row(layout.stride(picture.width));
+    const Plan plan{&picture, &layout, palette.data(), static_cast<int>(palette.size()),
+                    row.data()};
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
@@ -59,12 +104,18 @@ bool EncodePng(const pc::Frame& frame, const ByteSink& sink) {
         return false;
     }
     png_set_write_fn(png, const_cast<ByteSink*>(&sink), WriteToSink, Flush);
-    const bool ok = Encode(png, info, image, palette, rows.data());
+    png_set_compression_window_bits(png, kPngWindowBits);
+    png_set_compression_mem_level(png, kPngMemLevel);
+    const bool ok = Encode(png, info, plan);
     png_destroy_write_struct(&png, &info);
     return ok;
 }
 
-bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error,
+bool EncodePng(const pc::Frame& frame, const ByteSink& sink) {
+    return EncodePng(PngBandsOf(frame), sink);
+}
+
+bool WritePngFile(const PngBands& picture, const std::string& path, std::string* error,
                   const OutputOptions& options) {
     OutputFile file;
     if (!file.Open(path, options)) {
@@ -73,7 +124,7 @@ bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* 
         return false;
     }
     const bool encoded =
-        EncodePng(frame, [&file](const uint8_t* data, size_t size) { file.Write(data, size); });
+        EncodePng(picture, [&file](const uint8_t* data, size_t size) { file.Write(data, size); });
     if (!encoded) {
         if (error) *error = "cannot encode the picture for " + Printable(path, kMaxQuotedPath);
         return false;
@@ -81,6 +132,11 @@ bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* 
     if (file.Commit()) return true;
     if (error) *error = file.error();
     return false;
+}
+
+bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error,
+                  const OutputOptions& options) {
+    return WritePngFile(PngBandsOf(frame), path, error, options);
 }
 
 }  // namespace front

@@ -1,6 +1,7 @@
 // PNG encoding of a scanout frame: into any byte sink (memory, a file), exact colours.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,27 +15,72 @@ namespace front {
 
 using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
 
-// The picture as PNG rows: one index byte a pixel with its palette (colours in the order they
-// first appear), or three RGB bytes a pixel when there are more than 256 colours.
+// The deflate's settings besides libpng's default level 6: a 16 KiB window and a small hash take
+// 96 KiB instead of 256 KiB and make the demo's pictures 0.4 % larger. The page's encoder uses
+// the same, for the same bytes.
+constexpr int kPngWindowBits = 14;
+constexpr int kPngMemLevel = 6;
+
+// How a picture's pixels become PNG rows: with a palette of its colours in the order they first
+// appear (alpha ignored) while it has at most 256, at the fewest bits an index needs (1, 2, 4 or
+// 8: the deflate then has less to do), or three RGB bytes a pixel. Every pixel, in picture
+// order, goes through Add before any row is made.
+class PngLayout {
+  public:
+    void Add(const uint32_t* pixels, size_t count);
+    bool indexed() const { return indexed_; }
+    // Bits of a palette index, or 8 bits a channel for RGB.
+    int depth() const;
+    const std::vector<uint8_t>& palette() const { return palette_; }  // R, G, B of each entry
+    size_t stride(int width) const;
+    // The PNG row of `width` pixels, `stride(width)` bytes, the leftmost pixel in the high bits.
+    void Row(const uint32_t* pixels, int width, uint8_t* row) const;
+
+  private:
+    static constexpr size_t kSlots = 512;  // a hash of the colours, at most half full
+    size_t Slot(uint32_t key) const;
+    uint8_t IndexOf(uint32_t pixel) const;
+
+    bool indexed_ = true;
+    std::vector<uint8_t> palette_;
+    std::array<uint32_t, kSlots> keys_{};     // R << 16 | G << 8 | B
+    std::array<uint16_t, kSlots> entries_{};  // index + 1; 0: a free slot
+};
+
+// The picture as PNG rows, laid out by a PngLayout.
 struct PngPicture {
     int width = 0;
     int height = 0;
     bool indexed = false;
+    int depth = 8;
     std::vector<uint8_t> palette;  // R, G, B of each entry
     std::vector<uint8_t> data;
-    size_t stride() const { return static_cast<size_t>(width) * (indexed ? 1 : 3); }
+    size_t stride = 0;
 };
 
 // False for an empty or inconsistent frame.
 bool PngPictureOf(const pc::Frame& frame, PngPicture& picture);
 
-// Encodes `frame` as an 8-bit PNG: indexed when it has at most 256 colours, else RGB. Alpha is
-// dropped (the scanout's pixels are opaque). False for an empty or inconsistent frame, or when
-// the encoder fails.
+// A picture handed to the encoder in bands of whole lines, top to bottom, as often as it asks,
+// so that the encoder never needs the whole frame: `band(first_line, lines)` gives the pixels of
+// the lines from `first_line` on and sets `lines` to how many it gives.
+struct PngBands {
+    int width = 0;
+    int height = 0;
+    std::function<const uint32_t*(int first_line, int& lines)> band;
+};
+// `frame` as one band; width 0 for an empty or inconsistent frame.
+PngBands PngBandsOf(const pc::Frame& frame);
+
+// Encodes the picture as a PNG laid out by a PngLayout. Alpha is dropped (the scanout's pixels
+// are opaque). False for an empty or inconsistent picture, or when the encoder fails.
+bool EncodePng(const PngBands& picture, const ByteSink& sink);
 bool EncodePng(const pc::Frame& frame, const ByteSink& sink);
 
 // Writes `frame` to `path` through an OutputFile; on failure, false with a one-line reason in
 // `*error` (if given).
+bool WritePngFile(const PngBands& picture, const std::string& path, std::string* error,
+                  const OutputOptions& options = {});
 bool WritePngFile(const pc::Frame& frame, const std::string& path, std::string* error,
                   const OutputOptions& options = {});
 

@@ -22,6 +22,20 @@ std::string LinePrefix(const Command& command) {
     return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
 }
 
+// The screen as the screenshot shows it (cursor and blinking characters lit), scanned out a cell
+// row at a time as the encoder asks: the whole frame is never held.
+PngBands ScreenBands(const pc::Machine& machine) {
+    const pc::ScreenGeometry geo = pc::ScreenGeometryOf(machine);
+    return {
+        geo.width, geo.height,
+        [&machine, cell_height = geo.cell_height, band = pc::Frame{}](int first_line,
+                                                                      int& lines) mutable {
+            pc::ScanoutBand(machine, band, pc::BlinkPhase{true, true}, first_line / cell_height);
+            lines = band.height;
+            return band.pixels.data();
+        }};
+}
+
 }  // namespace
 
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
@@ -223,12 +237,9 @@ bool Runner::Dump(pc::Machine& machine, const Command& command) {
     std::string error;
     bool written = true;
     switch (command.kind) {
-        case CommandKind::Screenshot: {
-            pc::Frame frame;
-            pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
-            written = WritePngFile(frame, command.path, &error, output);
+        case CommandKind::Screenshot:
+            written = WritePngFile(ScreenBands(machine), command.path, &error, output);
             break;
-        }
         case CommandKind::Text:
             written = WriteOutputFile(command.path, TextDump(machine), output, &error);
             break;

@@ -11,11 +11,13 @@
 namespace front {
 namespace {
 
-// zlib at libpng's settings: level 6, a 32 KiB window (the pictures are all larger than the
-// 16 KiB below which libpng narrows it), default strategy for unfiltered rows.
-EM_JS(int, JsDeflate, (const uint8_t* data, int size), {
-    Module.page.deflated = pako.deflate(HEAPU8.subarray(data, data + size),
-                                        {level : 6, windowBits : 15, memLevel : 8, strategy : 0});
+// zlib at the native encoder's settings: libpng's level 6, the window and hash the encoder sets
+// (the pictures' rows are all more than the 8 KiB below which libpng narrows a 16 KiB window),
+// default strategy for unfiltered rows.
+EM_JS(int, JsDeflate, (const uint8_t* data, int size, int window_bits, int mem_level), {
+    Module.page.deflated =
+        pako.deflate(HEAPU8.subarray(data, data + size),
+                     {level : 6, windowBits : window_bits, memLevel : mem_level, strategy : 0});
     return Module.page.deflated.length;
 });
 EM_JS(void, JsTakeDeflated, (uint8_t * to), {
@@ -61,7 +63,7 @@ std::vector<uint8_t> PagePng(const pc::Frame& frame) {
     if (!PngPictureOf(frame, picture) || !picture.indexed) return {};
 
     // Each row behind its filter byte, 0: no filter, as libpng is told for indexed pictures.
-    const size_t stride = picture.stride();
+    const size_t stride = picture.stride;
     std::vector<uint8_t> rows;
     rows.reserve((stride + 1) * static_cast<size_t>(picture.height));
     for (int y = 0; y < picture.height; ++y) {
@@ -69,15 +71,16 @@ std::vector<uint8_t> PagePng(const pc::Frame& frame) {
         const uint8_t* row = picture.data.data() + static_cast<size_t>(y) * stride;
         rows.insert(rows.end(), row, row + stride);
     }
-    std::vector<uint8_t> stream(
-        static_cast<size_t>(JsDeflate(rows.data(), static_cast<int>(rows.size()))));
+    std::vector<uint8_t> stream(static_cast<size_t>(
+        JsDeflate(rows.data(), static_cast<int>(rows.size()), kPngWindowBits, kPngMemLevel)));
     JsTakeDeflated(stream.data());
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     PutWord(header, static_cast<uint32_t>(picture.width));
     PutWord(header, static_cast<uint32_t>(picture.height));
-    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, adaptive, none
+    // Bits a pixel, palette, deflate, adaptive filters, no interlace.
+    header.insert(header.end(), {static_cast<uint8_t>(picture.depth), 3, 0, 0, 0});
     PutChunk(out, "IHDR", header.data(), header.size());
     PutChunk(out, "PLTE", picture.palette.data(), picture.palette.size());
     for (size_t at = 0; at < stream.size(); at += kIdatBytes) {

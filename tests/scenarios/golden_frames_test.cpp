@@ -27,6 +27,7 @@
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
 #include "tests/support/png_support.h"
+#include "tests/support/runner_support.h"
 #include "tests/support/script_run.h"
 
 namespace {
@@ -270,6 +271,33 @@ INSTANTIATE_TEST_SUITE_P(Screens, GoldenFrameTest, ::testing::ValuesIn(kGoldenFr
                              }
                              return name;
                          });
+
+// The headless screenshot is written band by band, never from a whole frame; the window's Ctrl+F5
+// and the page's screenshot() encode the whole frame. On every screen of the walk, text and
+// graphics, colour and monochrome, the two are the same bytes.
+TEST(GoldenFrames, ScreenshotIsTheWholeFrameEncoded) {
+    test::ScratchDir scratch;
+    for (const pc::AdapterProfile adapter :
+         {pc::AdapterProfile::Vga, pc::AdapterProfile::EgaMono}) {
+        for (const Step& step : kWalk) {
+            if (std::string(step.screen) == kLastStep) continue;  // the program has ended there
+            Route route;
+            ASSERT_TRUE(RouteTo(step.screen, route));
+            const std::string path = scratch / (std::string(step.screen) + ".png");
+            pc::Machine machine(pc::Machine::Options{adapter, route.mouse});
+            std::ostringstream errors;
+            test::RunUnderScript(machine, demo::ProgramStart, route.script + "screenshot " + path,
+                                 errors);
+            pc::Frame frame;
+            pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
+            std::string encoded;
+            ASSERT_TRUE(front::EncodePng(frame, [&encoded](const uint8_t* data, size_t size) {
+                encoded.append(reinterpret_cast<const char*>(data), size);
+            }));
+            EXPECT_TRUE(test::ReadFile(path) == encoded) << step.screen << ": " << errors.str();
+        }
+    }
+}
 
 // A picture left behind by a screen that is no longer in the table would mislead whoever looks.
 TEST(GoldenFrames, EveryExpectedPictureHasItsRowInTheTable) {

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -45,7 +48,22 @@ struct RoundTripCase {
     int width, height;
     uint32_t (*colour)(int x, int y);
     bool indexed;
+    int depth;  // bits of a pixel's index, or of an RGB channel
 };
+
+// The body of each chunk of `type`, one after the other.
+std::vector<uint8_t> Chunks(const std::vector<uint8_t>& png, const char* type) {
+    std::vector<uint8_t> body;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t size =
+            static_cast<size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], type, 4) == 0) {
+            body.insert(body.end(), png.begin() + at + 8, png.begin() + at + 8 + size);
+        }
+        at += 12 + size;
+    }
+    return body;
+}
 
 class PngRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
@@ -58,6 +76,7 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
     const test::DecodedPng decoded = test::DecodePng(png);
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.indexed, c.indexed);
+    EXPECT_EQ(Chunks(png, "IHDR").at(8), c.depth);
     ASSERT_EQ(decoded.width, c.width);
     ASSERT_EQ(decoded.height, c.height);
     for (size_t i = 0; i < frame.pixels.size(); ++i) {
@@ -71,21 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The sixteen colours in stripes, as a scanout gives them.
         RoundTripCase{"Palette", 720, 400,
-                      [](int x, int y) { return pc::PaletteColour((x / 9 + y / 16) & 15); }, true},
-        RoundTripCase{"OnePixel", 1, 1, [](int, int) { return Rgba(0x12, 0x34, 0x56); }, true},
+                      [](int x, int y) { return pc::PaletteColour((x / 9 + y / 16) & 15); }, true,
+                      4},
+        RoundTripCase{"OnePixel", 1, 1, [](int, int) { return Rgba(0x12, 0x34, 0x56); }, true, 1},
+        // Rows that end inside a byte, at each depth below 8.
+        RoundTripCase{"TwoColours", 9, 3,
+                      [](int x, int y) { return pc::PaletteColour((x + y) % 2 * 15); }, true, 1},
+        RoundTripCase{"FourColours", 5, 4,
+                      [](int x, int y) { return pc::PaletteColour((x + 2 * y) % 4); }, true, 2},
+        RoundTripCase{"FiveColours", 3, 3,
+                      [](int x, int y) { return pc::PaletteColour((x + y) % 5); }, true, 4},
+        RoundTripCase{"SeventeenColours", 17, 2,
+                      [](int x, int) { return Rgba(static_cast<uint8_t>(x * 15), 0, 0); }, true, 8},
         // Exactly 256 colours still fit a palette; one more does not.
         RoundTripCase{"FullPalette", 16, 16,
                       [](int x, int y) {
                           return Rgba(static_cast<uint8_t>(x * 16), static_cast<uint8_t>(y * 16),
                                       7);
                       },
-                      true},
+                      true, 8},
         RoundTripCase{"TrueColour", 257, 3,
                       [](int x, int y) {
                           return Rgba(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
                                       static_cast<uint8_t>(y));
                       },
-                      false}),
+                      false, 8}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Png, RefusesInconsistentFrames) {
@@ -100,6 +129,120 @@ TEST(Png, RefusesInconsistentFrames) {
         const std::vector<uint8_t> png = Encode(frame, &ok);
         EXPECT_FALSE(ok) << frame.width << "x" << frame.height;
     }
+}
+
+std::vector<uint8_t> EncodeBands(const pc::Frame& frame, int lines_a_band, bool* ok) {
+    const front::PngBands bands{frame.width, frame.height, [&](int first_line, int& lines) {
+                                    lines = std::min(lines_a_band, frame.height - first_line);
+                                    return frame.pixels.data() +
+                                           static_cast<size_t>(first_line) * frame.width;
+                                }};
+    std::vector<uint8_t> bytes;
+    *ok = front::EncodePng(bands, [&](const uint8_t* data, size_t size) {
+        bytes.insert(bytes.end(), data, data + size);
+    });
+    return bytes;
+}
+
+// The encoder takes the picture band by band, as the headless screenshot gives it: any split of
+// the lines makes the bytes of the whole frame, in a palette and in RGB.
+TEST(Png, BandsMakeTheBytesOfTheWholeFrame) {
+    const pc::Frame frames[] = {
+        MakeFrame(720, 400, [](int x, int y) { return pc::PaletteColour((x / 9 + y / 16) & 15); }),
+        MakeFrame(257, 9,
+                  [](int x, int y) {
+                      return Rgba(static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                                  static_cast<uint8_t>(y));
+                  }),
+    };
+    for (const pc::Frame& frame : frames) {
+        bool ok = false;
+        const std::vector<uint8_t> whole = Encode(frame, &ok);
+        ASSERT_TRUE(ok);
+        for (const int lines : {1, 7, 16, frame.height}) {
+            EXPECT_EQ(EncodeBands(frame, lines, &ok), whole) << frame.width << " " << lines;
+            EXPECT_TRUE(ok);
+        }
+    }
+}
+
+// A band source that gives no pixels, no lines or more lines than are left fails the encoding.
+TEST(Png, RefusesBandsThatDoNotFitThePicture) {
+    const pc::Frame frame = MakeFrame(8, 4, [](int x, int) { return pc::PaletteColour(x); });
+    const auto pixels = [&frame](int first_line) {
+        return frame.pixels.data() + static_cast<size_t>(first_line) * frame.width;
+    };
+    const std::function<const uint32_t*(int, int&)> kBad[] = {
+        [](int, int& lines) -> const uint32_t* {
+            lines = 1;
+            return nullptr;
+        },
+        [&](int first_line, int& lines) {
+            lines = 0;
+            return pixels(first_line);
+        },
+        [&](int first_line, int& lines) {
+            lines = 5 - first_line;  // one line more than the picture has
+            return pixels(first_line);
+        },
+        // Good at first, wrong when the rows are written: the second pass fails too.
+        [&, calls = 0](int first_line, int& lines) mutable -> const uint32_t* {
+            lines = frame.height - first_line;
+            return ++calls == 1 ? pixels(first_line) : nullptr;
+        },
+    };
+    for (const auto& band : kBad) {
+        EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, band},
+                                      [](const uint8_t*, size_t) {}));
+    }
+    EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, nullptr},
+                                  [](const uint8_t*, size_t) {}));
+}
+
+// The page writes its PNG itself from PngPictureOf: its rows behind a filter byte 0, deflated at
+// level 6 with kPngWindowBits and kPngMemLevel, are the encoder's IDAT bytes, its palette the
+// PLTE (colours in the order they first appear) and its depth the IHDR's.
+TEST(Png, PictureIsWhatTheEncoderWrites) {
+    const pc::Frame frames[] = {
+        MakeFrame(720, 400, [](int x, int y) { return pc::PaletteColour((x / 9 + y / 16) & 15); }),
+        MakeFrame(720, 400, [](int x, int y) { return pc::PaletteColour((x ^ y) % 3 ? 7 : 1); }),
+        MakeFrame(640, 350, [](int x, int y) { return pc::PaletteColour(15 - (x * y) % 5); }),
+    };
+    for (const pc::Frame& frame : frames) {
+        front::PngPicture picture;
+        ASSERT_TRUE(front::PngPictureOf(frame, picture));
+        ASSERT_TRUE(picture.indexed);
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < picture.height; ++y) {
+            rows.push_back(0);
+            const auto row = picture.data.begin() + static_cast<std::ptrdiff_t>(y * picture.stride);
+            rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(picture.stride));
+        }
+        z_stream stream{};
+        ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, front::kPngWindowBits, front::kPngMemLevel,
+                               Z_DEFAULT_STRATEGY),
+                  Z_OK);
+        std::vector<uint8_t> deflated(deflateBound(&stream, rows.size()));
+        stream.next_in = rows.data();
+        stream.avail_in = static_cast<uInt>(rows.size());
+        stream.next_out = deflated.data();
+        stream.avail_out = static_cast<uInt>(deflated.size());
+        ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        deflated.resize(stream.total_out);
+        deflateEnd(&stream);
+
+        bool ok = false;
+        const std::vector<uint8_t> png = Encode(frame, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(Chunks(png, "IDAT"), deflated) << frame.width << "x" << frame.height;
+        EXPECT_EQ(Chunks(png, "PLTE"), picture.palette);
+        EXPECT_EQ(Chunks(png, "IHDR").at(8), picture.depth);
+    }
+    // The second picture starts with colour 1 (blue), then shows 7 (light grey).
+    front::PngPicture picture;
+    ASSERT_TRUE(front::PngPictureOf(frames[1], picture));
+    EXPECT_EQ(picture.palette, (std::vector<uint8_t>{0x00, 0x00, 0xAA, 0xAA, 0xAA, 0xAA}));
+    EXPECT_EQ(picture.depth, 1);
 }
 
 TEST(Png, WritesAFileThatDecodes) {

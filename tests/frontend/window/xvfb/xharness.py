@@ -74,7 +74,8 @@ class Image:
 
 
 def read_png(path):
-    """An 8-bit PNG, palette or RGB(A), without interlacing: what glyphdemo writes."""
+    """A PNG without interlacing, palette (1, 2, 4 or 8 bits) or 8-bit RGB(A): what glyphdemo
+    writes."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
@@ -94,12 +95,14 @@ def read_png(path):
             idat += body
         elif kind == b"IEND":
             break
-    if depth != 8 or interlace != 0 or colour_type not in (2, 3, 6):
+    depths = (1, 2, 4, 8) if colour_type == 3 else (8,)
+    if depth not in depths or interlace != 0 or colour_type not in (2, 3, 6):
         raise ValueError("%s: unsupported PNG (depth %s, colour type %s)" %
                          (path, depth, colour_type))
+    # Filters work on whole bytes: a pixel of less than a byte counts as one.
     channels = {2: 3, 3: 1, 6: 4}[colour_type]
     raw = zlib.decompress(idat)
-    stride = width * channels
+    stride = (width * channels * depth + 7) // 8
     previous = bytearray(stride)
     pixels = []
     for y in range(height):
@@ -122,7 +125,9 @@ def read_png(path):
                 line[i] = (line[i] + pred) & 0xFF
         previous = line
         if colour_type == 3:
-            pixels.extend(palette[v] for v in line)
+            per_byte, mask = 8 // depth, (1 << depth) - 1
+            pixels.extend(palette[line[x // per_byte] >> (8 - depth * (x % per_byte + 1)) & mask]
+                          for x in range(width))
         else:
             pixels.extend(line[i] << 16 | line[i + 1] << 8 | line[i + 2]
                           for i in range(0, stride, channels))
