@@ -3,13 +3,16 @@
 
     bench/startup.py [--runs N] [--walk SCRIPT] PROGRAM [BASELINE]
 
-For each case (--version, headless to the introduction waiting, the whole sample walk headless)
-it runs PROGRAM and BASELINE in turn, A B A B ..., and prints the median wall time of each, the
-ratio, and the peak resident memory. Wall time is taken around each run here; peak memory comes
-from GNU time (Debian package `time`), whose own small footprint is the floor of what it can see,
-so that this script's interpreter does not count. An empty C program (/bin/true) is timed too, as
-the floor of starting a process on this machine. --walk names the walk's script (default
-frontend/sample.script), for a baseline that reads an older script language.
+For each case (--version, headless to the introduction waiting, the whole sample walk headless,
+and the same walk without its screenshots, to show what they cost) it runs PROGRAM and BASELINE
+in turn, A B A B ..., and prints the median wall time and CPU time (user + system) of each, their
+ratios, and the median and largest peak resident memory of five runs (where the libraries land
+moves it by a few pages). Wall time is taken around each run here, CPU time is the kernel's
+accounting of the finished child; peak memory comes from GNU time (Debian package `time`), whose
+own small footprint is the floor of what it can see, so that this script's interpreter does not
+count. An empty C program (/bin/true) is timed too, as the floor of starting a process on this
+machine. --walk names the walk's script (default frontend/sample.script), for a baseline that
+reads an older script language.
 """
 import argparse
 import os
@@ -29,20 +32,26 @@ def cases(work, walk_script):
         file.write("wait\n")
     walk = os.path.join(work, "sample.script")
     with open(walk_script, encoding="ascii") as source:
-        text = source.read()
+        lines = source.read().replace("out/", os.path.join(work, "out") + "/").splitlines()
     with open(walk, "w", encoding="ascii") as file:
-        file.write(text.replace("out/", os.path.join(work, "out") + "/"))
+        file.write("\n".join(lines) + "\n")
+    bare = os.path.join(work, "bare.script")
+    with open(bare, "w", encoding="ascii") as file:
+        file.write("\n".join(line for line in lines if not line.startswith("screenshot ")) + "\n")
     os.makedirs(os.path.join(work, "out"), exist_ok=True)
     return [("--version", ["--version"]),
             ("headless to the introduction", ["--headless", "--script", intro]),
-            ("headless walk of the whole demo", ["--headless", "--script", walk])]
+            ("headless walk of the whole demo", ["--headless", "--script", walk]),
+            ("the walk without screenshots", ["--headless", "--script", bare])]
 
 
-def wall(command):
+def run(command):
+    """Wall and CPU seconds of one run."""
     start = time.perf_counter()
-    subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, check=False)
-    return time.perf_counter() - start
+    child = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(child.pid, 0)
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(command, work):
@@ -68,26 +77,29 @@ def main():
         programs.append(os.path.abspath(options.baseline))
     work = tempfile.mkdtemp(prefix="glyphdemo-bench-")
     try:
-        floor = statistics.median(wall(["/bin/true"]) for _ in range(options.runs))
+        floor = statistics.median(run(["/bin/true"])[0] for _ in range(options.runs))
         print(f"empty process (/bin/true): {floor * 1000:.2f} ms, "
               f"peak floor {peak_kib(['/bin/true'], work) / 1024:.1f} MiB")
-        header = "case".ljust(34) + "".join(
-            f"{'A' if i == 0 else 'B'} ms".rjust(10) + f"{'A' if i == 0 else 'B'} MiB".rjust(10)
-            for i in range(len(programs)))
-        print(header + ("   A/B" if len(programs) == 2 else ""))
+        names = "AB"[:len(programs)]
+        print("case".ljust(34) + "".join(
+            f"{n} ms".rjust(9) + f"{n} cpu ms".rjust(10) + f"{n} MiB".rjust(8) +
+            f"{n} max".rjust(7) for n in names) +
+            ("  ms A/B  cpu A/B" if len(programs) == 2 else ""))
         for name, args in cases(work, options.walk):
-            times = [[] for _ in programs]
+            walls, cpus = [[] for _ in programs], [[] for _ in programs]
             for _ in range(options.runs):
                 for i, program in enumerate(programs):
-                    times[i].append(wall([program, *args]))
+                    elapsed, used = run([program, *args])
+                    walls[i].append(elapsed * 1000)
+                    cpus[i].append(used * 1000)
             line = name.ljust(34)
-            medians = []
             for i, program in enumerate(programs):
-                medians.append(statistics.median(times[i]))
-                peak = max(peak_kib([program, *args], work) for _ in range(3))
-                line += f"{medians[i] * 1000:10.2f}{peak / 1024:10.1f}"
+                peaks = [peak_kib([program, *args], work) / 1024 for _ in range(5)]
+                line += (f"{statistics.median(walls[i]):9.2f}{statistics.median(cpus[i]):10.2f}"
+                         f"{statistics.median(peaks):8.2f}{max(peaks):7.2f}")
             if len(programs) == 2:
-                line += f"{medians[0] / medians[1]:6.2f}"
+                line += (f"{statistics.median(walls[0]) / statistics.median(walls[1]):8.2f}"
+                         f"{statistics.median(cpus[0]) / statistics.median(cpus[1]):9.2f}")
             print(line)
     finally:
         shutil.rmtree(work)
