@@ -40,8 +40,10 @@ class Machine {
     const Options& options() const { return options_; }
     AdapterProfile profile() const { return options_.adapter; }
 
-    // The bus: A000h-AFFFh goes to the adapter's planes, the rest is RAM.
+    // The bus: A000h-AFFFh goes to the adapter's planes, the rest is RAM. The drawing's own
+    // segment A000h reaches the planes without the address arithmetic.
     uint8_t ReadByte(uint16_t segment, uint16_t offset) {
+        if (segment == kPlanarSegment) return adapter_.ReadPlanar(offset);
         const uint32_t linear = Memory::Linear(segment, offset);
         if (linear - kPlanarStart < kPlanarSize) {
             return adapter_.ReadPlanar(static_cast<uint16_t>(linear - kPlanarStart));
@@ -49,6 +51,7 @@ class Machine {
         return memory_.Read(linear);
     }
     void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+        if (segment == kPlanarSegment) return adapter_.WritePlanar(offset, value);
         const uint32_t linear = Memory::Linear(segment, offset);
         if (linear - kPlanarStart < kPlanarSize) {
             adapter_.WritePlanar(static_cast<uint16_t>(linear - kPlanarStart), value);
@@ -106,6 +109,7 @@ class Machine {
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
   private:
+    static constexpr uint16_t kPlanarSegment = 0xA000;
     static constexpr uint32_t kPlanarStart = 0xA0000;
     static constexpr uint32_t kPlanarSize = 0x10000;
 

@@ -64,6 +64,15 @@ class Memory {
             done += span;
         }
     }
+    // A run of bytes read out, wrapping at 1 MiB.
+    void Read(uint32_t linear, uint8_t* data, uint32_t count) const {
+        for (uint32_t done = 0; done < count;) {
+            const uint32_t at = (linear + done) & (kSize - 1);
+            const uint32_t span = std::min(count - done, kSize - at);
+            std::memcpy(data + done, ram_.data() + at, span);
+            done += span;
+        }
+    }
     void FillWords(uint32_t linear, uint32_t words, uint16_t value) {
         // The word over a chunk and one byte more, so that a piece may start on either byte.
         std::array<uint8_t, kChunkSize + 1> pattern;

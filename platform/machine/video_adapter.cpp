@@ -1,5 +1,6 @@
 #include "platform/machine/video_adapter.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace pc {
@@ -146,6 +147,40 @@ void VideoAdapter::WriteSequencer(uint8_t index, uint8_t value) {
     }
 }
 
+void VideoAdapter::WriteGraphicsSetup(uint8_t index, uint8_t value) {
+    using G = GraphicsController;
+    switch (index) {
+        case G::kSetReset:
+            graphics_.set_reset = value & G::kColourBits;
+            pipeline_.set_reset = planar::ExpandColour(value);
+            break;
+        case G::kEnableSetReset:
+            graphics_.enable_set_reset = value & G::kColourBits;
+            pipeline_.set_reset_enabled = planar::ExpandColour(value);
+            break;
+        case G::kColourCompare:
+            graphics_.colour_compare = value & G::kColourBits;
+            break;
+        case G::kDataRotate:
+            graphics_.data_rotate = value & G::kDataRotateBits;
+            pipeline_.rotate = value & G::kRotateCountBits;
+            pipeline_.function =
+                static_cast<uint8_t>((value & G::kFunctionBits) >> G::kFunctionShift);
+            break;
+        case G::kReadMapSelect:
+            graphics_.read_map_select = value & G::kReadMapBits;
+            break;
+        case G::kMiscellaneous:
+            graphics_.miscellaneous = value & G::kColourBits;
+            break;
+        case G::kColourDontCare:
+            graphics_.colour_dont_care = value & G::kColourBits;
+            break;
+        default:
+            break;
+    }
+}
+
 void VideoAdapter::WriteCrtc(uint8_t index, uint8_t value) {
     switch (index) {
         case Crtc::kCursorStart:
@@ -170,6 +205,24 @@ void VideoAdapter::ResetPlanarRegisters() {
     sequencer = {};
     graphics_ = {};
     pipeline_ = {};
+}
+
+// The planes were all 0 at the last clear, and every write since stamped its line.
+void VideoAdapter::ClearPlanes() {
+    if (planes_stamp_ > cleared_stamp_) {
+        std::fill(planes_.begin(), planes_.end(), 0);
+    } else {
+        for (int row = 0; row < kPlaneRows; ++row) {
+            if (row_stamps_[static_cast<size_t>(row)] > cleared_stamp_) ClearPlaneRow(row);
+        }
+    }
+    planes_stamp_ = cleared_stamp_ = ++generation_;
+}
+
+void VideoAdapter::ClearPlaneRow(int row) {
+    const int start = row * kPlaneBytesPerRow;
+    const int bytes = std::min(kPlaneBytesPerRow, kPlaneSize - start);
+    for (int p = 0; p < 4; ++p) std::fill_n(planes_.begin() + p * kPlaneSize + start, bytes, 0);
 }
 
 const uint8_t* VideoAdapter::glyph(int block, int code) const {

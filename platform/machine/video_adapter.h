@@ -118,6 +118,9 @@ class VideoAdapter {
     void Reset();
     // The sequencer and the graphics controller as a mode set leaves them.
     void ResetPlanarRegisters();
+    // All four planes to 0: the lines written since the last clear, or all of them in one fill
+    // when a plane was taken for writing since.
+    void ClearPlanes();
 
     // Video memory at A000h: a read loads the four latches, a write goes through the write mode.
     uint8_t ReadPlanar(uint16_t offset);
@@ -171,7 +174,14 @@ class VideoAdapter {
     };
     void WriteSequencer(uint8_t index, uint8_t value);
     void WriteGraphics(uint8_t index, uint8_t value);
+    // The registers other than the bit mask and the mode.
+    void WriteGraphicsSetup(uint8_t index, uint8_t value);
     void WriteCrtc(uint8_t index, uint8_t value);
+    void ClearPlaneRow(int row);
+    // The four plane bytes at `offset`, plane p in byte p.
+    uint32_t PlaneBytes(uint16_t offset) const;
+    // What a CPU write of `value` gives all four planes, before the map mask picks among them.
+    uint32_t Combined(uint8_t value) const;
 
     GraphicsController graphics_;
     WritePipeline pipeline_;
@@ -180,6 +190,7 @@ class VideoAdapter {
     ZeroedBytes character_generator_;  // kBlocks * 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
     uint64_t planes_stamp_ = 0;
+    uint64_t cleared_stamp_ = 0;  // the generation of the last ClearPlanes
     uint64_t glyphs_stamp_ = 0;
     uint64_t generation_ = 0;
 };
@@ -192,11 +203,18 @@ namespace planar {
 constexpr uint32_t Broadcast(uint8_t value) {
     return value * 0x01010101u;
 }
-// Colour bits 0-3 as whole plane bytes: bit p set gives FFh in byte p.
+// Colour bits 0-3 as whole plane bytes, one entry a colour: bit p set gives FFh in byte p.
+inline constexpr std::array<uint32_t, 16> kColourPlanes = [] {
+    std::array<uint32_t, 16> planes{};
+    for (uint32_t colour = 0; colour < 16; ++colour) {
+        for (int p = 0; p < 4; ++p) {
+            if (colour >> p & 1) planes[colour] |= 0xFFu << (8 * p);
+        }
+    }
+    return planes;
+}();
 constexpr uint32_t ExpandColour(uint8_t colour) {
-    const uint32_t bits =
-        (colour & 1u) | (colour & 2u) << 7 | (colour & 4u) << 14 | (colour & 8u) << 21;
-    return bits * 0xFFu;
+    return kColourPlanes[colour & 0x0F];
 }
 constexpr uint8_t RotateRight(uint8_t value, int count) {
     return count == 0 ? value : static_cast<uint8_t>((value >> count) | (value << (8 - count)));
@@ -204,53 +222,29 @@ constexpr uint8_t RotateRight(uint8_t value, int count) {
 
 }  // namespace planar
 
-// Each register decoded into what the next write uses, so that a write decodes nothing.
+// Each register decoded into what the next write uses, so that a write decodes nothing. The
+// drawing's two registers come first: a pixel sets each of them twice.
 inline void VideoAdapter::WriteGraphics(uint8_t index, uint8_t value) {
     using G = GraphicsController;
-    switch (index) {
-        case G::kSetReset:
-            graphics_.set_reset = value & G::kColourBits;
-            pipeline_.set_reset = planar::ExpandColour(value);
-            break;
-        case G::kEnableSetReset:
-            graphics_.enable_set_reset = value & G::kColourBits;
-            pipeline_.set_reset_enabled = planar::ExpandColour(value);
-            break;
-        case G::kColourCompare:
-            graphics_.colour_compare = value & G::kColourBits;
-            break;
-        case G::kDataRotate:
-            graphics_.data_rotate = value & G::kDataRotateBits;
-            pipeline_.rotate = value & G::kRotateCountBits;
-            pipeline_.function =
-                static_cast<uint8_t>((value & G::kFunctionBits) >> G::kFunctionShift);
-            break;
-        case G::kReadMapSelect:
-            graphics_.read_map_select = value & G::kReadMapBits;
-            break;
-        case G::kMode:
-            graphics_.mode = value;
-            pipeline_.write_mode = value & G::kWriteModeBits;
-            break;
-        case G::kMiscellaneous:
-            graphics_.miscellaneous = value & G::kColourBits;
-            break;
-        case G::kColourDontCare:
-            graphics_.colour_dont_care = value & G::kColourBits;
-            break;
-        case G::kBitMask:
-            graphics_.bit_mask = value;
-            pipeline_.bit_mask = planar::Broadcast(value);
-            break;
-        default:
-            break;
+    if (index == G::kBitMask) {
+        graphics_.bit_mask = value;
+        pipeline_.bit_mask = planar::Broadcast(value);
+    } else if (index == G::kMode) {
+        graphics_.mode = value;
+        pipeline_.write_mode = value & G::kWriteModeBits;
+    } else {
+        WriteGraphicsSetup(index, value);
     }
 }
 
-inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
+inline uint32_t VideoAdapter::PlaneBytes(uint16_t offset) const {
     const uint8_t* at = planes_.data() + offset;
-    latches_ = static_cast<uint32_t>(at[0]) | at[kPlaneSize] << 8 | at[2 * kPlaneSize] << 16 |
-               static_cast<uint32_t>(at[3 * kPlaneSize]) << 24;
+    return static_cast<uint32_t>(at[0]) | at[kPlaneSize] << 8 | at[2 * kPlaneSize] << 16 |
+           static_cast<uint32_t>(at[3 * kPlaneSize]) << 24;
+}
+
+inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
+    latches_ = PlaneBytes(offset);
     if (!(graphics_.mode & GraphicsController::kReadModeCompare)) {
         return static_cast<uint8_t>(latches_ >> (8 * graphics_.read_map_select));
     }
@@ -261,7 +255,7 @@ inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
     return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
-inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
+inline uint32_t VideoAdapter::Combined(uint8_t value) const {
     const WritePipeline& w = pipeline_;
     uint32_t data = 0;
     uint32_t mask = w.bit_mask;
@@ -272,9 +266,7 @@ inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
             break;
         }
         case 1:  // the latches as they are
-            data = latches_;
-            mask = 0xFFFFFFFFu;
-            break;
+            return latches_;
         case 2:
             data = planar::ExpandColour(value);
             break;
@@ -283,29 +275,29 @@ inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
             mask &= planar::Broadcast(planar::RotateRight(value, w.rotate));
             break;
     }
-    if (w.write_mode != 1) {
-        switch (w.function) {
-            case GraphicsController::kAnd:
-                data &= latches_;
-                break;
-            case GraphicsController::kOr:
-                data |= latches_;
-                break;
-            case GraphicsController::kXor:
-                data ^= latches_;
-                break;
-            default:
-                break;
-        }
+    switch (w.function) {
+        case GraphicsController::kAnd:
+            data &= latches_;
+            break;
+        case GraphicsController::kOr:
+            data |= latches_;
+            break;
+        case GraphicsController::kXor:
+            data ^= latches_;
+            break;
+        default:
+            break;
     }
-    const uint32_t result = (data & mask) | (latches_ & ~mask);
+    return latches_ ^ ((data ^ latches_) & mask);
+}
+
+inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
     // All four planes read and written back, the map mask choosing which take the result.
-    uint8_t* const at = planes_.data() + offset;
-    const uint32_t old = static_cast<uint32_t>(at[0]) | at[kPlaneSize] << 8 |
-                         at[2 * kPlaneSize] << 16 | static_cast<uint32_t>(at[3 * kPlaneSize]) << 24;
-    const uint32_t planes = planar::ExpandColour(sequencer.map_mask);
-    const uint32_t now = (result & planes) | (old & ~planes);
+    const uint32_t result = Combined(value);
+    const uint32_t old = PlaneBytes(offset);
+    const uint32_t now = old ^ ((result ^ old) & planar::ExpandColour(sequencer.map_mask));
     if (now == old) return;
+    uint8_t* const at = planes_.data() + offset;
     for (int p = 0; p < 4; ++p) at[p * kPlaneSize] = static_cast<uint8_t>(now >> (8 * p));
     row_stamps_[offset / kPlaneBytesPerRow] = ++generation_;
 }

@@ -107,14 +107,11 @@ void VideoBios::FontInformation(Machine& machine, Registers& regs) {
 
 void VideoBios::LoadRomFont(Machine& machine, int block, int height) {
     const uint32_t font = Memory::Linear(kVideoRomSegment, RomFontOffset(height));
+    const auto rows = static_cast<uint32_t>(std::min(height, VideoAdapter::kGlyphBytes));
     for (int code = 0; code < 256; ++code) {
         uint8_t* glyph = machine.adapter().glyph(block, code);
-        for (int line = 0; line < VideoAdapter::kGlyphBytes; ++line) {
-            glyph[line] =
-                line < height
-                    ? machine.memory().Read(font + static_cast<uint32_t>(code * height + line))
-                    : 0;
-        }
+        machine.memory().Read(font + static_cast<uint32_t>(code * height), glyph, rows);
+        std::fill(glyph + rows, glyph + VideoAdapter::kGlyphBytes, 0);
     }
 }
 

@@ -1,5 +1,4 @@
 // The video BIOS's modes (AH=00h): which modes each adapter has, and what a mode set does.
-#include <algorithm>
 #include <optional>
 
 #include "platform/machine/interrupt_table.h"
@@ -112,7 +111,7 @@ void VideoBios::ClearVideoMemory(Machine& machine) {
     VideoAdapter& adapter = machine.adapter();
     const DisplayMode& mode = adapter.mode;
     if (mode.graphics) {
-        for (int p = 0; p < 4; ++p) std::fill_n(adapter.plane(p), VideoAdapter::kPlaneSize, 0);
+        adapter.ClearPlanes();
         return;
     }
     machine.memory().FillWords(Memory::Linear(mode.text_segment, 0),

@@ -71,6 +71,10 @@ TEST(MemoryTest, RunsWriteTheirBytesAndStampOnlyTheChunksTheyChange) {
     EXPECT_EQ(memory.Read(0x00000), 3);
     EXPECT_EQ(memory.Read(0x00001), 4);
     EXPECT_EQ(memory.chunk_stamp(0x00000), memory.generation());
+
+    uint8_t read[4] = {};
+    memory.Read(0xFFFFE, read, 4);  // and back the same way
+    EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(wrapping, wrapping + 4));
 }
 
 TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {

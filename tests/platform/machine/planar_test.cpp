@@ -2,8 +2,10 @@
 // drawing routines reach them: word writes to 3C4h/3CEh and byte accesses at A000h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
@@ -258,6 +260,45 @@ TEST_F(PlanarTest, PlaneChangesAreDisplayChanges) {
     EXPECT_FALSE(screen.Changed().changed);
     pc::PokeByte(0xA000, 10, 0x01);
     EXPECT_TRUE(screen.Changed().changed);
+}
+
+// A mode set clears only the lines written since the last one, so each way of writing the planes
+// must leave its mark: drawn bytes on the first and last lines (the last one is short), bytes
+// put through a plane pointer, and the clear itself for a screen watch.
+TEST_F(PlanarTest, AModeSetClearsEverythingWrittenSinceTheLastOne) {
+    auto all_clear = [this] {
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t* plane = std::as_const(m().adapter()).plane(p);
+            if (std::any_of(plane, plane + pc::VideoAdapter::kPlaneSize,
+                            [](uint8_t b) { return b != 0; })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    pc::ScreenWatch screen(m());
+    for (const int offset : {0, 79, 80 * 349 + 5, 0xFFF0, 0xFFFF}) {
+        pc::PokeByte(0xA000, static_cast<uint16_t>(offset), 0xA5);
+    }
+    ASSERT_FALSE(all_clear());
+    EXPECT_TRUE(screen.Changed().changed);
+    test::Raise(0x10, 0x0010);
+    EXPECT_TRUE(all_clear()) << "drawn lines";
+    EXPECT_TRUE(screen.Changed().changed) << "the clear is a change on the screen";
+
+    test::Raise(0x10, 0x0010);
+    EXPECT_TRUE(all_clear()) << "nothing written between two mode sets";
+    EXPECT_FALSE(screen.Changed().changed);
+
+    m().adapter().plane(3)[40000] = 0x3C;
+    test::Raise(0x10, 0x0010);
+    EXPECT_TRUE(all_clear()) << "a byte put through the plane pointer";
+
+    pc::PokeByte(0xA000, 200, 0xFF);
+    test::Raise(0x10, 0x0090);
+    EXPECT_EQ(PlanesAt(200), (Planes{0xFF, 0xFF, 0xFF, 0xFF})) << "kept on request";
+    test::Raise(0x10, 0x0010);
+    EXPECT_TRUE(all_clear()) << "written before a mode set that kept the memory";
 }
 
 TEST(PlanarPortsTest, AdaptersWithoutTheRegistersIgnoreThem) {
