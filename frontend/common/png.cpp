@@ -104,6 +104,7 @@ bool EncodePng(const PngBands& picture, const ByteSink& sink) {
         return false;
     }
     png_set_write_fn(png, const_cast<ByteSink*>(&sink), WriteToSink, Flush);
+    png_set_compression_level(png, kPngLevel);
     png_set_compression_window_bits(png, kPngWindowBits);
     png_set_compression_mem_level(png, kPngMemLevel);
     const bool ok = Encode(png, info, plan);

@@ -15,9 +15,12 @@ namespace front {
 
 using ByteSink = std::function<void(const uint8_t* data, size_t size)>;
 
-// The deflate's settings besides libpng's default level 6: a 16 KiB window and a small hash take
-// 96 KiB instead of 256 KiB and make the demo's pictures 0.4 % larger. The page's encoder uses
-// the same, for the same bytes.
+// The deflate's settings, chosen by measuring the demo's eleven screens: level 4 takes an eighth
+// less CPU for the whole walk than libpng's default 6 for 9 % more bytes (at the fewest bits a
+// pixel: still a quarter smaller than 8-bit pixels at level 6); a 16 KiB window and a small hash
+// take 96 KiB instead of 256 KiB for 0.4 % more. The page's encoder uses the same, for the same
+// bytes.
+constexpr int kPngLevel = 4;
 constexpr int kPngWindowBits = 14;
 constexpr int kPngMemLevel = 6;
 

@@ -11,13 +11,12 @@
 namespace front {
 namespace {
 
-// zlib at the native encoder's settings: libpng's level 6, the window and hash the encoder sets
-// (the pictures' rows are all more than the 8 KiB below which libpng narrows a 16 KiB window),
-// default strategy for unfiltered rows.
-EM_JS(int, JsDeflate, (const uint8_t* data, int size, int window_bits, int mem_level), {
+// zlib at the native encoder's settings (the pictures' rows are all more than the 8 KiB below
+// which libpng narrows a 16 KiB window), default strategy for unfiltered rows.
+EM_JS(int, JsDeflate, (const uint8_t* data, int size, int level, int window_bits, int mem_level), {
     Module.page.deflated =
         pako.deflate(HEAPU8.subarray(data, data + size),
-                     {level : 6, windowBits : window_bits, memLevel : mem_level, strategy : 0});
+                     {level : level, windowBits : window_bits, memLevel : mem_level, strategy : 0});
     return Module.page.deflated.length;
 });
 EM_JS(void, JsTakeDeflated, (uint8_t * to), {
@@ -71,8 +70,8 @@ std::vector<uint8_t> PagePng(const pc::Frame& frame) {
         const uint8_t* row = picture.data.data() + static_cast<size_t>(y) * stride;
         rows.insert(rows.end(), row, row + stride);
     }
-    std::vector<uint8_t> stream(static_cast<size_t>(
-        JsDeflate(rows.data(), static_cast<int>(rows.size()), kPngWindowBits, kPngMemLevel)));
+    std::vector<uint8_t> stream(static_cast<size_t>(JsDeflate(
+        rows.data(), static_cast<int>(rows.size()), kPngLevel, kPngWindowBits, kPngMemLevel)));
     JsTakeDeflated(stream.data());
 
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

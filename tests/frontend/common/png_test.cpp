@@ -199,8 +199,8 @@ TEST(Png, RefusesBandsThatDoNotFitThePicture) {
                                   [](const uint8_t*, size_t) {}));
 }
 
-// The page writes its PNG itself from PngPictureOf: its rows behind a filter byte 0, deflated at
-// level 6 with kPngWindowBits and kPngMemLevel, are the encoder's IDAT bytes, its palette the
+// The page writes its PNG itself from PngPictureOf: its rows behind a filter byte 0, deflated
+// with kPngLevel, kPngWindowBits and kPngMemLevel, are the encoder's IDAT bytes, its palette the
 // PLTE (colours in the order they first appear) and its depth the IHDR's.
 TEST(Png, PictureIsWhatTheEncoderWrites) {
     const pc::Frame frames[] = {
@@ -219,8 +219,8 @@ TEST(Png, PictureIsWhatTheEncoderWrites) {
             rows.insert(rows.end(), row, row + static_cast<std::ptrdiff_t>(picture.stride));
         }
         z_stream stream{};
-        ASSERT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, front::kPngWindowBits, front::kPngMemLevel,
-                               Z_DEFAULT_STRATEGY),
+        ASSERT_EQ(deflateInit2(&stream, front::kPngLevel, Z_DEFLATED, front::kPngWindowBits,
+                               front::kPngMemLevel, Z_DEFAULT_STRATEGY),
                   Z_OK);
         std::vector<uint8_t> deflated(deflateBound(&stream, rows.size()));
         stream.next_in = rows.data();
