@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/host/scan_kernels.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
@@ -13,36 +14,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kMonoMode = 7;
-
-// A byte of plane p spread so that the bit of pixel i (bit 7 is pixel 0) lands in bit 4*i + p:
-// the four planes ORed give eight colour indices as nibbles, pixel 0 in the lowest.
-using SpreadTable = std::array<std::array<uint32_t, 256>, 4>;
-constexpr SpreadTable MakeSpread() {
-    SpreadTable table{};
-    for (int plane = 0; plane < 4; ++plane) {
-        for (int bits = 0; bits < 256; ++bits) {
-            uint32_t spread = 0;
-            for (int pixel = 0; pixel < 8; ++pixel) {
-                spread |= static_cast<uint32_t>((bits >> (7 - pixel)) & 1) << (4 * pixel + plane);
-            }
-            table[plane][bits] = spread;
-        }
-    }
-    return table;
-}
-constexpr SpreadTable kSpread = MakeSpread();
-
-// The sixteen colours as the display shows them, and two neighbouring pixels from a byte of
-// two colour indices (low nibble on the left).
-struct PixelPair {
-    uint32_t left;
-    uint32_t right;
-};
-static_assert(sizeof(PixelPair) == 8);
-struct Colours {
-    std::array<uint32_t, 16> palette;
-    std::array<PixelPair, 256> pairs;
-};
 
 // What each kind of display makes of the adapter's colours.
 enum Display { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
@@ -73,8 +44,7 @@ Colours MakeColours(Display display) {
         auto level = [grey](int channel) { return (channel * grey + 127) / 255; };
         colours.palette[i] = RgbPixel(level(full[0]), level(full[1]), level(full[2]));
     }
-    for (int i = 0; i < 256; ++i)
-        colours.pairs[i] = {colours.palette[i & 15], colours.palette[i >> 4]};
+    CompleteColours(colours);
     return colours;
 }
 
@@ -93,61 +63,6 @@ const Colours& ColoursOf(const Machine& machine) {
             return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
         default:
             return table[kColourDisplay];
-    }
-}
-
-// Four pixels from two pairs. As one 16-byte store where the compiler has vector types: the
-// planar scanout is bound by its stores.
-inline void StoreFour(uint32_t* dst, const PixelPair& first, const PixelPair& second) {
-#if defined(__GNUC__)
-    typedef uint64_t TwoPairs __attribute__((vector_size(16)));
-    uint64_t a, b;
-    std::memcpy(&a, &first, sizeof a);
-    std::memcpy(&b, &second, sizeof b);
-    const TwoPairs both = {a, b};
-    std::memcpy(dst, &both, sizeof both);
-#else
-    std::memcpy(dst, &first, sizeof first);
-    std::memcpy(dst + 2, &second, sizeof second);
-#endif
-}
-
-// One text cell as the inner loop draws it.
-struct CellDraw {
-    const uint8_t* glyph;  // at least cell_height rows
-    uint32_t bg;
-    uint32_t diff;   // fg ^ bg of the dots as shown now (0 while blinked off)
-    uint32_t ninth;  // all ones when the 9th dot copies the 8th (codes C0h-DFh)
-};
-
-// Four pixels as one vector: the dots of a glyph row are picked by comparing the row byte,
-// spread to all four lanes, against each pixel's bit, with no table and no branch per pixel.
-typedef uint32_t FourPixels __attribute__((vector_size(16)));
-constexpr FourPixels kLeftBits = {0x80, 0x40, 0x20, 0x10};
-constexpr FourPixels kRightBits = {0x08, 0x04, 0x02, 0x01};
-
-// Cell by cell, and down each cell, so that its colours stay in registers.
-template <int kCellWidth>
-void DrawTextLines(const CellDraw* cells, int count, int cell_height, uint32_t* out, size_t pitch) {
-    for (int column = 0; column < count; ++column) {
-        const CellDraw cell = cells[column];
-        const FourPixels bg = cell.bg - FourPixels{};
-        const FourPixels diff = cell.diff - FourPixels{};
-        uint32_t* dst = out + static_cast<size_t>(column) * kCellWidth;
-        for (int line = 0; line < cell_height; ++line, dst += pitch) {
-            const uint32_t bits = cell.glyph[line];
-            const FourPixels row = bits - FourPixels{};
-            // A lane compares to all ones where its dot is set.
-            const FourPixels left =
-                bg ^ (diff & reinterpret_cast<FourPixels>((row & kLeftBits) == kLeftBits));
-            const FourPixels right =
-                bg ^ (diff & reinterpret_cast<FourPixels>((row & kRightBits) == kRightBits));
-            std::memcpy(dst, &left, sizeof left);
-            std::memcpy(dst + 4, &right, sizeof right);
-            if constexpr (kCellWidth == 9) {
-                dst[8] = cell.bg ^ (cell.diff & cell.ninth & (0u - (bits & 1)));
-            }
-        }
     }
 }
 
@@ -193,61 +108,72 @@ class TextScan {
 
     // Cells [first, end) of one row.
     void DrawRow(int row, int first, int end) {
-        std::array<CellDraw, ScreenGeometry::kMaxColumns> cells;
+        const int count = end - first;
+        std::array<uint16_t, TextCells::kMax> words;
+        ReadWords(row, first, count, words.data());
+        TextCells cells;
         bool any_underline = false;
-        for (int column = first; column < end; ++column) {
-            CellDraw& cell = cells[column - first];
-            const bool underline = Decode(row, column, cell);
-            underlined_[column] = underline;
+        for (int index = 0; index < count; ++index) {
+            const bool underline = Decode(words[index], cells, index);
+            underlined_[index] = underline;
             any_underline |= underline;
         }
         const size_t pitch = static_cast<size_t>(frame_.width);
         uint32_t* band = frame_.pixels.data() +
                          static_cast<size_t>(row * geo_.cell_height - origin_line_) * pitch +
                          static_cast<size_t>(first) * geo_.cell_width;
-        if (geo_.cell_width == 9) {
-            DrawTextLines<9>(cells.data(), end - first, geo_.cell_height, band, pitch);
-        } else {
-            DrawTextLines<8>(cells.data(), end - first, geo_.cell_height, band, pitch);
-        }
-        for (int column = first; any_underline && column < end; ++column) {
-            if (!underlined_[column]) continue;
+        DrawTextCells(kernel_, geo_.cell_width, cells, count, geo_.cell_height, band, pitch);
+        for (int index = 0; any_underline && index < count; ++index) {
+            if (!underlined_[index]) continue;
             // In the colour of the dots: background while the cell is blinked off.
-            const CellDraw& cell = cells[column - first];
-            FillLines(band + (column - first) * geo_.cell_width, pitch, geo_.cell_height - 1,
-                      geo_.cell_height - 1, geo_.cell_width, cell.bg ^ cell.diff);
+            FillLines(band + index * geo_.cell_width, pitch, geo_.cell_height - 1,
+                      geo_.cell_height - 1, geo_.cell_width, cells.bg[index] ^ cells.diff[index]);
         }
         if (row == cursor_row_ && cursor_column_ >= first && cursor_column_ < end) {
+            // In the foreground colour, blinking or not.
+            const auto attribute = static_cast<uint8_t>(words[cursor_column_ - first] >> 8);
             FillLines(band + (cursor_column_ - first) * geo_.cell_width, pitch, cursor_first_,
-                      cursor_last_, geo_.cell_width, cursor_colour_);
+                      cursor_last_, geo_.cell_width,
+                      palette_[DecodeAttribute(attribute, monochrome_).fg]);
         }
     }
 
   private:
-    // The cell as shown now, with the mouse's text cursor applied; true when underlined.
-    bool Decode(int row, int column, CellDraw& cell) {
-        const DisplayMode& mode = machine_.adapter().mode;
-        const auto offset = static_cast<uint16_t>((row * geo_.columns + column) * 2);
-        uint16_t word = machine_.memory().ReadWord(mode.text_segment, offset);
-        if (mouse_cursor_ && mouse_cursor_->row == row && mouse_cursor_->col == column) {
-            word = mouse_cursor_->Apply(word);
+    // The code and attribute words of `count` cells from `first` as shown now, with the mouse's
+    // text cursor applied.
+    void ReadWords(int row, int first, int count, uint16_t* words) const {
+        const uint16_t segment = machine_.adapter().mode.text_segment;
+        for (int index = 0; index < count; ++index) {
+            const auto offset = static_cast<uint16_t>((row * geo_.columns + first + index) * 2);
+            words[index] = machine_.memory().ReadWord(segment, offset);
         }
+        const int mouse_index =
+            mouse_cursor_ && mouse_cursor_->row == row ? mouse_cursor_->col - first : -1;
+        if (mouse_index >= 0 && mouse_index < count) {
+            words[mouse_index] = mouse_cursor_->Apply(words[mouse_index]);
+        }
+    }
+
+    // The cell of code and attribute `word` into `cells` at `index`; true when underlined.
+    bool Decode(uint16_t word, TextCells& cells, int index) const {
         const auto code = static_cast<uint8_t>(word);
         const auto attribute = static_cast<uint8_t>(word >> 8);
         const AttributeColours colours = DecodeAttribute(attribute, monochrome_);
         const uint32_t fg = palette_[colours.fg];
         const uint32_t bg = palette_[colours.bg];
         const bool shown = phase_.blink_visible || !(attribute & 0x80);
-        const int block = attribute & 0x08 ? block_set_ : block_clear_;
-        cell = {machine_.adapter().glyph(block, code), bg, shown ? fg ^ bg : 0u,
-                code >= 0xC0 && code <= 0xDF ? 0xFFFFFFFFu : 0u};
-        if (row == cursor_row_ && column == cursor_column_) cursor_colour_ = fg;
+        cells.glyph[index] =
+            machine_.adapter().glyph(attribute & 0x08 ? block_set_ : block_clear_, code);
+        cells.bg[index] = bg;
+        cells.diff[index] = shown ? fg ^ bg : 0u;
+        cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
         return colours.underline;
     }
 
     const Machine& machine_;
     Frame& frame_;
     int origin_line_;
+    const ScanKernel kernel_ = BestScanKernel();
     BlinkPhase phase_;
     ScreenGeometry geo_;
     const std::array<uint32_t, 16>& palette_;
@@ -255,8 +181,7 @@ class TextScan {
     bool monochrome_ = false;
     int block_clear_ = 0, block_set_ = 0;
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
-    uint32_t cursor_colour_ = 0;
-    std::array<bool, ScreenGeometry::kMaxColumns> underlined_{};
+    std::array<bool, TextCells::kMax> underlined_{};
 };
 
 // Pixel lines [first_line, end_line) and plane bytes [first_byte, end_byte) of the planar mode,
@@ -266,18 +191,15 @@ void DrawPlanar(const Machine& machine, Frame& frame, int origin_line, int first
     const VideoAdapter& adapter = machine.adapter();
     const uint8_t* planes[4] = {adapter.plane(0), adapter.plane(1), adapter.plane(2),
                                 adapter.plane(3)};
-    const auto& pairs = ColoursOf(machine).pairs;
+    const Colours& colours = ColoursOf(machine);
+    const ScanKernel kernel = BestScanKernel();
     for (int y = first_line; y < end_line; ++y) {
-        const size_t row_offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow;
-        uint32_t* dst = frame.pixels.data() + static_cast<size_t>(y - origin_line) * frame.width +
-                        first_byte * 8;
-        for (int x = first_byte; x < end_byte; ++x, dst += 8) {
-            const size_t offset = row_offset + x;
-            const uint32_t indices = kSpread[0][planes[0][offset]] | kSpread[1][planes[1][offset]] |
-                                     kSpread[2][planes[2][offset]] | kSpread[3][planes[3][offset]];
-            StoreFour(dst, pairs[indices & 0xFF], pairs[(indices >> 8) & 0xFF]);
-            StoreFour(dst + 4, pairs[(indices >> 16) & 0xFF], pairs[indices >> 24]);
-        }
+        const size_t offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow + first_byte;
+        const uint8_t* row[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
+                                 planes[3] + offset};
+        DrawPlanarBytes(kernel, row, end_byte - first_byte, colours,
+                        frame.pixels.data() + static_cast<size_t>(y - origin_line) * frame.width +
+                            first_byte * 8);
     }
 }
 

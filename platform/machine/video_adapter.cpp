@@ -225,15 +225,9 @@ void VideoAdapter::ClearPlaneRow(int row) {
     for (int p = 0; p < 4; ++p) std::fill_n(planes_.begin() + p * kPlaneSize + start, bytes, 0);
 }
 
-const uint8_t* VideoAdapter::glyph(int block, int code) const {
-    return character_generator_.data() +
-           (static_cast<std::size_t>(block & (kBlocks - 1)) * 256 + (code & 0xFF)) * kGlyphBytes;
-}
-
 uint8_t* VideoAdapter::glyph(int block, int code) {
     glyphs_stamp_ = ++generation_;
-    return character_generator_.data() +
-           (static_cast<std::size_t>(block & (kBlocks - 1)) * 256 + (code & 0xFF)) * kGlyphBytes;
+    return character_generator_.data() + GlyphOffset(block, code);
 }
 
 }  // namespace pc

@@ -138,7 +138,10 @@ class VideoAdapter {
     }
 
     const uint8_t* plane(int index) const { return planes_.data() + (index & 3) * kPlaneSize; }
-    const uint8_t* glyph(int block, int code) const;
+    // Inline: the text scanout asks for one a cell.
+    const uint8_t* glyph(int block, int code) const {
+        return character_generator_.data() + GlyphOffset(block, code);
+    }
     // For writing now, not for keeping: taking a plane or a glyph to write marks all planes or
     // all glyphs as possibly changed.
     uint8_t* plane(int index) {
@@ -182,6 +185,9 @@ class VideoAdapter {
     uint32_t PlaneBytes(uint16_t offset) const;
     // What a CPU write of `value` gives all four planes, before the map mask picks among them.
     uint32_t Combined(uint8_t value) const;
+    static size_t GlyphOffset(int block, int code) {
+        return (static_cast<size_t>(block & (kBlocks - 1)) * 256 + (code & 0xFF)) * kGlyphBytes;
+    }
 
     GraphicsController graphics_;
     WritePipeline pipeline_;

@@ -1,0 +1,53 @@
+// The scanout's inner loops: a portable form, and one with 32-byte vectors for the CPUs that have
+// them (chosen at run time, so one build runs everywhere). Both draw the same pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/host/screen.h"
+
+namespace pc {
+
+enum class ScanKernel { kPortable, kWide };
+// The fastest kernel this CPU runs.
+ScanKernel BestScanKernel();
+
+// A row of text cells as the inner loops draw them: one array for each part, so that the colours
+// of neighbouring cells load as one vector.
+struct TextCells {
+    static constexpr int kMax = ScreenGeometry::kMaxColumns;
+    std::array<const uint8_t*, kMax> glyph;  // 32 rows each: a glyph's room in the generator
+    std::array<uint32_t, kMax> bg;
+    std::array<uint32_t, kMax> diff;  // fg ^ bg of the dots as shown now (0 while blinked off)
+    std::array<uint8_t, kMax> ninth;  // FFh where the 9th dot copies the 8th (codes C0h-DFh)
+};
+
+// Cells [0, count) side by side from `out`, each `cell_width` (8 or 9) pixels by `cell_height`
+// (at most 32) lines; `pitch` is the frame's width in pixels.
+void DrawTextCells(ScanKernel kernel, int cell_width, const TextCells& cells, int count,
+                   int cell_height, uint32_t* out, size_t pitch);
+
+// Two neighbouring pixels from a byte of two colour indices (low nibble on the left).
+struct PixelPair {
+    uint32_t left;
+    uint32_t right;
+};
+static_assert(sizeof(PixelPair) == 8);
+
+// The sixteen colours of a display in the forms the kernels look them up in.
+struct Colours {
+    std::array<uint32_t, 16> palette;
+    std::array<PixelPair, 256> pairs;
+    // Byte c (memory order: R, G, B, A) of each colour, for byte shuffles.
+    std::array<std::array<uint8_t, 16>, 4> channels;
+};
+// The pairs and channels from the palette.
+void CompleteColours(Colours& colours);
+
+// `count` bytes from each of the four planes (8 pixels a byte, bit 7 on the left) to `out`.
+void DrawPlanarBytes(ScanKernel kernel, const uint8_t* const planes[4], int count,
+                     const Colours& colours, uint32_t* out);
+
+}  // namespace pc
