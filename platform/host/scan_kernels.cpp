@@ -269,7 +269,8 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
             const __m256i bytes =
                 _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), plane_byte);
             const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
-            indices = _mm256_or_si256(indices, _mm256_and_si256(set, _mm256_set1_epi8(1 << plane)));
+            indices = _mm256_or_si256(
+                indices, _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << plane))));
         }
         const __m256i red = _mm256_shuffle_epi8(channel[0], indices);
         const __m256i green = _mm256_shuffle_epi8(channel[1], indices);

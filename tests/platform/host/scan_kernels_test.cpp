@@ -1,0 +1,116 @@
+// The wide kernels against the portable ones, pixel for pixel, over every glyph byte in every
+// place of a group of cells and every plane byte in every place of a vector: the scanout tests
+// check the pixels themselves, with whichever kernel this CPU runs.
+#include "platform/host/scan_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pc::ScanKernel;
+
+constexpr uint32_t kUntouched = 0xDEADBEEF;
+
+// A buffer of `width` by `height` pixels with a margin of untouched pixels right and below.
+struct Canvas {
+    static constexpr int kMargin = 5;
+    Canvas(int width, int height)
+        : pitch(width + kMargin), pixels(static_cast<size_t>(pitch) * (height + 1), kUntouched) {}
+    int pitch;
+    std::vector<uint32_t> pixels;
+};
+
+struct TextCase {
+    int cell_width;
+    int cell_height;
+    int count;  // two groups of eight and a rest, a group alone, fewer than a group
+};
+
+class TextKernelTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextKernelTest, WideDrawsWhatPortableDraws) {
+    if (pc::BestScanKernel() != ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
+    const TextCase& param = GetParam();
+    // Cell c shows byte (32 * c + line + shift) on its line: over the eight shifts, every byte
+    // in every place of a group and on every line.
+    std::vector<uint8_t> glyphs(static_cast<size_t>(param.count) * 32);
+    for (int shift = 0; shift < 256; shift += 32) {
+        pc::TextCells cells{};
+        for (int c = 0; c < param.count; ++c) {
+            for (int line = 0; line < 32; ++line) {
+                glyphs[c * 32 + line] = static_cast<uint8_t>(32 * c + line + shift);
+            }
+            // Colours no two cells share, so a pixel taken from the wrong cell shows; some
+            // cells blinked off, some with the ninth dot copying the eighth.
+            const auto seed = static_cast<uint32_t>(shift * 131 + c);
+            cells.glyph[c] = &glyphs[c * 32];
+            cells.bg[c] = seed * 0x9E3779B9u;
+            cells.diff[c] = c % 5 == 4 ? 0 : seed * 0x85EBCA6Bu + 1;
+            cells.ninth[c] = (c + shift / 32) % 3 == 0 ? 0xFF : 0;
+        }
+        const int width = param.count * param.cell_width;
+        Canvas portable(width, param.cell_height), wide(width, param.cell_height);
+        pc::DrawTextCells(ScanKernel::kPortable, param.cell_width, cells, param.count,
+                          param.cell_height, portable.pixels.data(), portable.pitch);
+        pc::DrawTextCells(ScanKernel::kWide, param.cell_width, cells, param.count,
+                          param.cell_height, wide.pixels.data(), wide.pitch);
+        for (size_t i = 0; i < wide.pixels.size(); ++i) {
+            const int x = static_cast<int>(i % wide.pitch), y = static_cast<int>(i / wide.pitch);
+            ASSERT_EQ(wide.pixels[i], portable.pixels[i])
+                << "x " << x << " y " << y << " shift " << shift;
+            if (x >= width || y >= param.cell_height) {
+                ASSERT_EQ(wide.pixels[i], kUntouched) << "x " << x << " y " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TextKernelTest,
+                         ::testing::Values(TextCase{9, 16, 19}, TextCase{9, 14, 8},
+                                           TextCase{9, 32, 17}, TextCase{9, 19, 3},
+                                           TextCase{9, 1, 9}, TextCase{8, 16, 19},
+                                           TextCase{8, 8, 5}),
+                         [](const ::testing::TestParamInfo<TextCase>& test) {
+                             const TextCase& c = test.param;
+                             return std::to_string(c.count) + "_cells_of_" +
+                                    std::to_string(c.cell_width) + "x" +
+                                    std::to_string(c.cell_height);
+                         });
+
+TEST(PlanarKernel, WideDrawsWhatPortableDraws) {
+    if (pc::BestScanKernel() != ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
+    // Sixteen colours whose four bytes all differ, alpha too.
+    pc::Colours colours{};
+    for (int i = 0; i < 16; ++i) colours.palette[i] = 0x01030507u * (i + 1) ^ 0x80C0E0F0u;
+    pc::CompleteColours(colours);
+    // Four runs of 256 bytes a plane: byte x of plane p is (x + run + p * 64) & FFh, so every
+    // value sits in each of the four places of a 32-pixel vector in every plane.
+    constexpr int kBytes = 256 + 3;  // and three bytes past the last whole vector
+    std::vector<uint8_t> planes(4 * kBytes);
+    for (int run = 0; run < 4; ++run) {
+        for (int plane = 0; plane < 4; ++plane) {
+            for (int x = 0; x < kBytes; ++x) {
+                planes[plane * kBytes + x] = static_cast<uint8_t>(x + run + plane * 64);
+            }
+        }
+        const uint8_t* rows[4] = {&planes[0], &planes[kBytes], &planes[2 * kBytes],
+                                  &planes[3 * kBytes]};
+        for (int count : {kBytes, 4, 1}) {
+            Canvas portable(count * 8, 1), wide(count * 8, 1);
+            pc::DrawPlanarBytes(ScanKernel::kPortable, rows, count, colours,
+                                portable.pixels.data());
+            pc::DrawPlanarBytes(ScanKernel::kWide, rows, count, colours, wide.pixels.data());
+            for (size_t x = 0; x < wide.pixels.size(); ++x) {
+                ASSERT_EQ(wide.pixels[x], portable.pixels[x])
+                    << "pixel " << x << " run " << run << " count " << count;
+            }
+            EXPECT_EQ(wide.pixels[count * 8], kUntouched) << "count " << count;
+        }
+    }
+}
+
+}  // namespace
