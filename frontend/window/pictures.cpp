@@ -17,13 +17,38 @@ view::Rect Union(const view::Rect& a, const view::Rect& b) {
     return {left, top, right - left, bottom - top};
 }
 
+int Area(const view::Rect& r) {
+    return r.width * r.height;
+}
+
+bool Touch(const view::Rect& a, const view::Rect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
+           b.y <= a.y + a.height;
+}
+
+// `rect` joins the parts it overlaps or touches where that draws nothing more than the two apart
+// (a cell changed twice before it was shown, a cell and its neighbour): nothing is drawn twice.
+void AddPart(std::vector<view::Rect>& parts, view::Rect rect) {
+    for (auto part = parts.begin(); part != parts.end();) {
+        const view::Rect both = Union(*part, rect);
+        if (Touch(*part, rect) && Area(both) <= Area(*part) + Area(rect)) {
+            rect = both;
+            parts.erase(part);
+            part = parts.begin();  // the larger rect may join others now
+        } else {
+            ++part;
+        }
+    }
+    parts.push_back(rect);
+}
+
 void Add(view::Damage& damage, const view::Rect& rect) {
     if (rect.width <= 0 || rect.height <= 0) return;
     const bool first = !damage.any;
     damage.rect = first ? rect : Union(damage.rect, rect);
     damage.any = true;
     if (!first && damage.parts.empty()) return;  // already drawn whole
-    damage.parts.push_back(rect);
+    AddPart(damage.parts, rect);
     if (damage.parts.size() > kMaxParts) damage.parts.clear();
 }
 

@@ -1,0 +1,121 @@
+// The damage the blink pictures give: everything that differs from the picture shown before lies
+// in a part, and a cell changed more than once before it is shown is drawn once.
+#include <gtest/gtest.h>
+
+#if GLYPHDEMO_HAVE_WINDOW
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "frontend/window/pictures.h"
+#include "platform/host/screen.h"
+#include "platform/seam/seam.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using front::view::Damage;
+using front::view::Rect;
+
+struct Cell {
+    int row;
+    int column;
+};
+
+class PhasePicturesTest : public test::MachineTest {
+  protected:
+    // The first picture, shown whole.
+    void ShowFirst() {
+        watch_.emplace(m());
+        pictures_ = front::PhasePictures{};
+        pictures_.ScreenChanged({true, true, {}}, pc::ScreenGeometryOf(m()));
+        Damage damage;
+        shown_ = pictures_.Next(m(), pc::BlinkPhase{}, &damage);
+    }
+    // The program writes `cells`, each one a poll of its own, as moves taken in one burst are.
+    void Write(const std::vector<Cell>& cells, uint8_t code) {
+        for (const Cell& cell : cells) {
+            pc::PokeByte(0xB800, static_cast<uint16_t>((cell.row * 80 + cell.column) * 2), code);
+            pictures_.ScreenChanged(watch_->Changed(), pc::ScreenGeometryOf(m()));
+        }
+    }
+    // The next picture's damage, checked against what really differs from the picture shown.
+    Damage ShowNext(pc::BlinkPhase phase = {}) {
+        Damage damage;
+        const pc::Frame next = pictures_.Next(m(), phase, &damage);
+        EXPECT_EQ(next.width, shown_.width);
+        const std::vector<Rect> parts = damage.Rects();
+        for (int y = 0; y < next.height; ++y) {
+            for (int x = 0; x < next.width; ++x) {
+                const size_t at = static_cast<size_t>(y) * next.width + x;
+                if (next.pixels[at] == shown_.pixels[at]) continue;
+                bool covered = false;
+                for (const Rect& r : parts) {
+                    covered |= x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                }
+                EXPECT_TRUE(covered) << "pixel " << x << "," << y << " changed outside the damage";
+                if (!covered) return damage;
+            }
+        }
+        shown_ = next;
+        return damage;
+    }
+
+    std::optional<pc::ScreenWatch> watch_;
+    front::PhasePictures pictures_;
+    pc::Frame shown_;
+};
+
+int Overlap(const Rect& a, const Rect& b) {
+    const int w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const int h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+TEST_F(PhasePicturesTest, ChangesShownTogetherAreDrawnOnce) {
+    struct Case {
+        const char* what;
+        std::vector<Cell> cells;
+        std::vector<Rect> parts;
+    };
+    const Case cases[] = {
+        {"one cell", {{3, 5}}, {{45, 48, 9, 16}}},
+        {"the same cell twice", {{3, 5}, {3, 5}}, {{45, 48, 9, 16}}},
+        {"a cell and the next", {{3, 5}, {3, 6}}, {{45, 48, 18, 16}}},
+        {"a cell and the one below", {{3, 5}, {4, 5}}, {{45, 48, 9, 32}}},
+        {"far apart", {{3, 5}, {20, 70}}, {{45, 48, 9, 16}, {630, 320, 9, 16}}},
+        {"a diagonal step", {{3, 5}, {4, 6}}, {{45, 48, 9, 16}, {54, 64, 9, 16}}},
+    };
+    uint8_t code = 'A';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(pc::Machine::Options{});
+        ShowFirst();
+        Write(c.cells, code);
+        Write(c.cells, static_cast<uint8_t>(code + 1));  // changed again before it is shown
+        code = static_cast<uint8_t>(code + 2);
+        const Damage damage = ShowNext();
+        EXPECT_EQ(damage.Rects(), c.parts);
+    }
+}
+
+// Cells changed in a burst, then the blink turning: still all covered, and no pixel drawn twice.
+TEST_F(PhasePicturesTest, ABurstOfChangesAndTheBlinkAreCoveredWithoutOverlap) {
+    ShowFirst();
+    std::vector<Cell> path;
+    for (int step = 0; step < 6; ++step) path.push_back({10, 20 + step});
+    Write(path, 'x');
+    Write({{24, 79}}, '7');
+    const Damage damage = ShowNext(pc::BlinkPhase{false, true});  // the cursor turned dark
+    const std::vector<Rect> parts = damage.Rects();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            EXPECT_EQ(Overlap(parts[i], parts[j]), 0) << i << " and " << j;
+        }
+    }
+    Write(path, ' ');
+    ShowNext(pc::BlinkPhase{true, true});
+}
+
+}  // namespace
+#endif
