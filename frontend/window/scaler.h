@@ -103,18 +103,16 @@ inline Damage FindDamage(const pc::Frame& before, const pc::Frame& after) {
     return damage;
 }
 
-// The window pixels (along one axis) whose colour depends on picture pixels [first, last].
+// The window pixels (along one axis) whose colour depends on picture pixels [first, last]. Along
+// an axis a tap's pixel and the last pixel it reaches only grow, so those window pixels are one
+// run, found by halving.
 inline std::pair<int, int> TapSpan(const std::vector<Tap>& taps, int first, int last) {
-    int begin = static_cast<int>(taps.size()), end = 0;
-    for (int o = 0; o < static_cast<int>(taps.size()); ++o) {
-        const Tap& tap = taps[static_cast<size_t>(o)];
-        const int reach = tap.index + (tap.weight < 256 ? 1 : 0);
-        if (reach >= first && tap.index <= last) {
-            begin = std::min(begin, o);
-            end = o + 1;
-        }
-    }
-    return {begin, std::max(begin, end)};
+    const auto begin = std::partition_point(taps.begin(), taps.end(), [first](const Tap& tap) {
+        return tap.index + (tap.weight < 256 ? 1 : 0) < first;
+    });
+    const auto end = std::partition_point(begin, taps.end(),
+                                          [last](const Tap& tap) { return tap.index <= last; });
+    return {static_cast<int>(begin - taps.begin()), static_cast<int>(end - taps.begin())};
 }
 
 class Scaler {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/host/frame.h"
@@ -145,6 +146,41 @@ TEST(Scaler, PacksIntoTheWindowsPixelLayout) {
     uint32_t out[4] = {};
     scaler.Draw(frame, {0, 0, 2, 2}, layout, out, 2);
     for (uint32_t pixel : out) EXPECT_EQ(pixel, 0xFF5555FFu);
+}
+
+// The run of window pixels that a span of picture pixels colours is exactly those whose taps
+// reach into the span, at whole and other factors, enlarging and shrinking, at both edges.
+TEST(TapSpan, IsEveryWindowPixelThatReachesTheSpan) {
+    struct Case {
+        int source, dest;
+    };
+    for (const Case& c : {Case{720, 1440}, Case{400, 1080}, Case{720, 1000}, Case{350, 480},
+                          Case{640, 1600}, Case{720, 500}, Case{7, 3}}) {
+        const std::vector<Tap> taps = AxisTaps(c.source, c.dest);
+        for (const auto& [first, last] :
+             std::vector<std::pair<int, int>>{{0, 0},
+                                              {0, c.source - 1},
+                                              {c.source - 1, c.source - 1},
+                                              {c.source / 3, c.source / 3},
+                                              {c.source / 2, c.source / 2 + 8},
+                                              {c.source / 5, c.source / 5 + 1}}) {
+            int begin = -1, end = -1;
+            for (int o = 0; o < c.dest; ++o) {
+                const Tap& tap = taps[static_cast<size_t>(o)];
+                if (tap.index + (tap.weight < 256 ? 1 : 0) < first || tap.index > last) continue;
+                if (begin < 0) begin = o;
+                EXPECT_TRUE(end < 0 || end == o) << "not one run";
+                end = o + 1;
+            }
+            const std::pair<int, int> span = front::view::TapSpan(taps, first, last);
+            if (begin < 0) {
+                EXPECT_EQ(span.first, span.second) << c.source << "->" << c.dest;
+            } else {
+                EXPECT_EQ(span, std::make_pair(begin, end))
+                    << c.source << "->" << c.dest << " pixels " << first << ".." << last;
+            }
+        }
+    }
 }
 
 // Drawing only the window pixels that a change touches gives the same window as drawing it all.
