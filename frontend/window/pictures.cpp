@@ -7,7 +7,7 @@ namespace {
 
 // Past this many parts, drawing their bounding rectangle at once costs less.
 constexpr size_t kMaxParts = 8;
-// Past this many stale cell runs, one whole scanout costs less.
+// Past this many rectangles to scan out or compare again, one whole pass costs less.
 constexpr size_t kMaxStale = 64;
 
 view::Rect Union(const view::Rect& a, const view::Rect& b) {
@@ -56,19 +56,28 @@ void Add(view::Damage& damage, const view::Rect& rect) {
 
 void PhasePictures::ScreenChanged(const pc::ScreenChange& change,
                                   const pc::ScreenGeometry& geometry) {
-    phase_damage_ = {};
     if (change.whole) {
+        phase_damage_ = {};
         for (Picture& picture : pictures_) picture.valid = false;
         Add(changed_, {0, 0, geometry.width, geometry.height});
         changed_.parts.clear();
         return;
     }
     for (const pc::CellRect& cells : change.cells) {
-        Add(changed_, {cells.column * geometry.cell_width, cells.row * geometry.cell_height,
-                       cells.columns * geometry.cell_width, cells.rows * geometry.cell_height});
+        const view::Rect rect{cells.column * geometry.cell_width, cells.row * geometry.cell_height,
+                              cells.columns * geometry.cell_width,
+                              cells.rows * geometry.cell_height};
+        Add(changed_, rect);
+        for (auto& row : phase_damage_) {
+            for (std::optional<PhaseDamage>& known : row) {
+                if (!known) continue;
+                AddPart(known->recheck, rect);
+                if (known->recheck.size() > kMaxStale) known.reset();
+            }
+        }
         for (Picture& picture : pictures_) {
             if (!picture.valid) continue;
-            picture.stale.push_back(cells);
+            AddPart(picture.stale, {cells.column, cells.row, cells.columns, cells.rows});
             if (picture.stale.size() > kMaxStale) picture.valid = false;
         }
     }
@@ -81,12 +90,31 @@ PhasePictures::Picture& PhasePictures::UpToDate(const pc::Machine& machine, int 
         pc::Scanout(machine, picture.frame, phase);
         picture.valid = true;
     } else {
-        for (const pc::CellRect& cells : picture.stale) {
-            pc::Scanout(machine, picture.frame, phase, cells);
+        for (const view::Rect& cells : picture.stale) {
+            pc::Scanout(machine, picture.frame, phase,
+                        pc::CellRect{cells.x, cells.y, cells.width, cells.height});
         }
     }
     picture.stale.clear();
     return picture;
+}
+
+const view::Damage& PhasePictures::BetweenPhases(int from, int to, const pc::Frame& a,
+                                                 const pc::Frame& b) {
+    std::optional<PhaseDamage>& known = phase_damage_[from][to];
+    if (!known) {
+        known = PhaseDamage{view::FindDamage(a, b), {}};
+        return known->found;
+    }
+    if (known->recheck.empty()) return known->found;
+    if (known->found.any) AddPart(known->recheck, known->found.rect);
+    view::Damage found;
+    for (const view::Rect& rect : known->recheck) {
+        const view::Damage part = view::FindDamageIn(a, b, rect);
+        if (part.any) Add(found, part.rect);
+    }
+    known = PhaseDamage{found, {}};
+    return known->found;
 }
 
 const pc::Frame& PhasePictures::Next(const pc::Machine& machine, pc::BlinkPhase phase,
@@ -100,9 +128,9 @@ const pc::Frame& PhasePictures::Next(const pc::Machine& machine, pc::BlinkPhase 
         // The cells the program changed, and where the blink turned since.
         *damage = changed_;
         if (shown_ != index) {
-            std::optional<view::Damage>& known = phase_damage_[shown_][index];
-            if (!known) known = view::FindDamage(UpToDate(machine, shown_).frame, next.frame);
-            if (known->any) Add(*damage, known->rect);
+            const view::Damage& phases =
+                BetweenPhases(shown_, index, UpToDate(machine, shown_).frame, next.frame);
+            if (phases.any) Add(*damage, phases.rect);
         }
     }
     changed_ = {};

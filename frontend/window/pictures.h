@@ -38,14 +38,22 @@ class PhasePictures {
     struct Picture {
         pc::Frame frame;
         bool valid = false;
-        std::vector<pc::CellRect> stale;  // cells changed since it was scanned out
+        std::vector<view::Rect> stale;  // cells changed since it was scanned out, in cells
     };
     // Picture `index` as the screen shows now.
     Picture& UpToDate(const pc::Machine& machine, int index);
 
     std::array<Picture, 4> pictures_;
-    // The damage between two phases' pictures, while the screen does not change.
-    std::array<std::array<std::optional<view::Damage>, 4>, 4> phase_damage_;
+    // Where two phases' pictures differ, as last found, and the cells changed since: only those
+    // and what differed before can differ now.
+    struct PhaseDamage {
+        view::Damage found;
+        std::vector<view::Rect> recheck;
+    };
+    // The damage between two phases' pictures, found again where the screen changed.
+    const view::Damage& BetweenPhases(int from, int to, const pc::Frame& a, const pc::Frame& b);
+
+    std::array<std::array<std::optional<PhaseDamage>, 4>, 4> phase_damage_;
     int shown_ = -1;        // the picture on screen
     view::Damage changed_;  // what the program changed since it was shown, in picture pixels
 };

@@ -73,27 +73,31 @@ struct Damage {
     std::vector<Rect> Rects() const { return parts.empty() ? std::vector<Rect>{rect} : parts; }
 };
 
-inline Damage FindDamage(const pc::Frame& before, const pc::Frame& after) {
+inline bool SameSize(const pc::Frame& a, const pc::Frame& b) {
+    return a.width == b.width && a.height == b.height && a.pixels.size() == b.pixels.size() &&
+           b.pixels.size() == static_cast<size_t>(b.width) * b.height;
+}
+
+// The part of `within` that differs between two frames of the same size.
+inline Damage FindDamageIn(const pc::Frame& before, const pc::Frame& after, Rect within) {
     Damage damage;
-    if (before.width != after.width || before.height != after.height ||
-        before.pixels.size() != after.pixels.size() ||
-        after.pixels.size() != static_cast<size_t>(after.width) * after.height) {
-        damage.any = true;
-        damage.rect = {0, 0, after.width, after.height};
-        return damage;
-    }
-    const int width = after.width;
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < after.height; ++y) {
-        const uint32_t* a = before.pixels.data() + static_cast<size_t>(y) * width;
-        const uint32_t* b = after.pixels.data() + static_cast<size_t>(y) * width;
-        if (std::memcmp(a, b, sizeof(uint32_t) * static_cast<size_t>(width)) == 0) continue;
+    const int x0 = std::max(within.x, 0), y0 = std::max(within.y, 0);
+    const int x1 = std::min(within.x + within.width, after.width);
+    const int y1 = std::min(within.y + within.height, after.height);
+    if (!SameSize(before, after) || x0 >= x1 || y0 >= y1) return damage;
+    int top = -1, bottom = -1, left = x1, right = -1;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* a = before.pixels.data() + static_cast<size_t>(y) * after.width;
+        const uint32_t* b = after.pixels.data() + static_cast<size_t>(y) * after.width;
+        if (std::memcmp(a + x0, b + x0, sizeof(uint32_t) * static_cast<size_t>(x1 - x0)) == 0) {
+            continue;
+        }
         if (top < 0) top = y;
         bottom = y;
-        int x = 0;
+        int x = x0;
         while (a[x] == b[x]) ++x;
         left = std::min(left, x);
-        x = width - 1;
+        x = x1 - 1;
         while (a[x] == b[x]) --x;
         right = std::max(right, x);
     }
@@ -101,6 +105,12 @@ inline Damage FindDamage(const pc::Frame& before, const pc::Frame& after) {
     damage.any = true;
     damage.rect = {left, top, right - left + 1, bottom - top + 1};
     return damage;
+}
+
+// What differs between two frames; all of `after` when their sizes differ.
+inline Damage FindDamage(const pc::Frame& before, const pc::Frame& after) {
+    if (!SameSize(before, after)) return {true, {0, 0, after.width, after.height}, {}};
+    return FindDamageIn(before, after, {0, 0, after.width, after.height});
 }
 
 // The window pixels (along one axis) whose colour depends on picture pixels [first, last]. Along

@@ -10,6 +10,7 @@
 #include "frontend/window/pictures.h"
 #include "platform/host/screen.h"
 #include "platform/seam/seam.h"
+#include "tests/support/interrupt_helpers.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -36,9 +37,10 @@ class PhasePicturesTest : public test::MachineTest {
     void Write(const std::vector<Cell>& cells, uint8_t code) {
         for (const Cell& cell : cells) {
             pc::PokeByte(0xB800, static_cast<uint16_t>((cell.row * 80 + cell.column) * 2), code);
-            pictures_.ScreenChanged(watch_->Changed(), pc::ScreenGeometryOf(m()));
+            TakeChange();
         }
     }
+    void TakeChange() { pictures_.ScreenChanged(watch_->Changed(), pc::ScreenGeometryOf(m())); }
     // The next picture's damage, checked against what really differs from the picture shown.
     Damage ShowNext(pc::BlinkPhase phase = {}) {
         Damage damage;
@@ -115,6 +117,27 @@ TEST_F(PhasePicturesTest, ABurstOfChangesAndTheBlinkAreCoveredWithoutOverlap) {
     }
     Write(path, ' ');
     ShowNext(pc::BlinkPhase{true, true});
+}
+
+// Where two blink phases differ is found once and then looked at again only where the screen
+// changed: the text cursor moved between the turns of its blink still shows and hides where it
+// went, and blinking text written meanwhile blinks.
+TEST_F(PhasePicturesTest, TheBlinkFollowsWhatChangedBetweenItsTurns) {
+    constexpr pc::BlinkPhase kLit{true, true}, kDark{false, true}, kHidden{true, false};
+    ShowFirst();
+    ShowNext(kDark);
+    ShowNext(kLit);
+    test::Raise(0x10, 0x0200, 0, 0, 0x0507);  // the cursor to row 5, column 7
+    TakeChange();
+    ShowNext(kDark);
+    EXPECT_TRUE(ShowNext(kLit).any) << "the cursor lights where it went";
+    pc::PokeByte(0xB800, (12 * 80 + 40) * 2, 'B');
+    pc::PokeByte(0xB800, (12 * 80 + 40) * 2 + 1, 0x87);  // blinking grey on black
+    TakeChange();
+    ShowNext(kLit);
+    const Damage hidden = ShowNext(kHidden);
+    EXPECT_TRUE(hidden.any) << "the blinking character went";
+    ShowNext(kLit);
 }
 
 }  // namespace
