@@ -210,7 +210,9 @@ void VideoAdapter::ResetPlanarRegisters() {
 // The planes were all 0 at the last clear, and every write since stamped its line.
 void VideoAdapter::ClearPlanes() {
     if (planes_stamp_ > cleared_stamp_) {
-        std::fill(planes_.begin(), planes_.end(), 0);
+        // Taken whole, the planes may have changed anywhere: fresh zero pages, as at a reset,
+        // so that the clear writes none of the 256 KiB.
+        planes_ = ZeroedBytes(planes_.size());
     } else {
         for (int row = 0; row < kPlaneRows; ++row) {
             if (row_stamps_[static_cast<size_t>(row)] > cleared_stamp_) ClearPlaneRow(row);

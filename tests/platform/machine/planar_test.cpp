@@ -1,11 +1,14 @@
 // The planes of mode 10h behind the sequencer and the graphics controller, as the program's
 // drawing routines reach them: word writes to 3C4h/3CEh and byte accesses at A000h.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
@@ -299,6 +302,33 @@ TEST_F(PlanarTest, AModeSetClearsEverythingWrittenSinceTheLastOne) {
     EXPECT_EQ(PlanesAt(200), (Planes{0xFF, 0xFF, 0xFF, 0xFF})) << "kept on request";
     test::Raise(0x10, 0x0010);
     EXPECT_TRUE(all_clear()) << "written before a mode set that kept the memory";
+}
+
+// The planes are fresh zero pages that take memory only where a program writes: neither a reset
+// nor a mode set's clear may write them whole (mincore tells which pages the process holds).
+TEST_F(PlanarTest, ClearsLeaveThePlanesWithoutPages) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the browser's memory has no pages to leave untouched";
+#endif
+    const auto resident_pages = [this] {
+        const uint8_t* planes = std::as_const(m().adapter()).plane(0);
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        std::vector<unsigned char> resident(4 * pc::VideoAdapter::kPlaneSize / page);
+        if (::mincore(const_cast<uint8_t*>(planes), 4 * pc::VideoAdapter::kPlaneSize,
+                      resident.data()) != 0) {
+            ADD_FAILURE() << "the planes are not pages of their own";
+        }
+        return std::count_if(resident.begin(), resident.end(),
+                             [](unsigned char r) { return r & 1; });
+    };
+    m().Reset();
+    EXPECT_EQ(resident_pages(), 0) << "after a reset";
+    test::Raise(0x10, 0x0010);
+    EXPECT_EQ(resident_pages(), 0) << "after a mode set's clear";
+    m().adapter().plane(3)[40000] = 0x3C;  // the planes taken whole
+    EXPECT_EQ(resident_pages(), 1);
+    test::Raise(0x10, 0x0010);
+    EXPECT_EQ(resident_pages(), 0) << "after the clear of planes taken whole";
 }
 
 TEST(PlanarPortsTest, AdaptersWithoutTheRegistersIgnoreThem) {
