@@ -10,14 +10,15 @@ VideoAdapter::VideoAdapter() {
 }
 
 void VideoAdapter::Reset() {
-    // Fresh zero pages: a program touches only the planes and glyphs it writes.
+    // Fresh zero pages: a program touches only the planes and glyphs it writes. The planes count
+    // as cleared, so that a mode set touches only the lines written since.
     planes_ = ZeroedBytes(4 * static_cast<std::size_t>(kPlaneSize));
     latches_ = 0;
     character_generator_ = ZeroedBytes(static_cast<std::size_t>(kBlocks) * 256 * kGlyphBytes);
     ResetPlanarRegisters();
     crtc = {};
     mode = {};
-    planes_stamp_ = glyphs_stamp_ = ++generation_;
+    planes_stamp_ = glyphs_stamp_ = cleared_stamp_ = ++generation_;
 }
 
 uint8_t VideoAdapter::ReadPort(uint16_t port) {
