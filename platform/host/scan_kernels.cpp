@@ -247,18 +247,41 @@ constexpr IndexLayout MakeIndexLayout() {
 }
 constexpr IndexLayout kIndexLayout = MakeIndexLayout();
 
-// 32 pixels at a time: four bytes of each plane spread to one index byte per pixel, then each
-// colour byte looked up by a byte shuffle of the sixteen.
-[[gnu::target("avx2")]] void DrawPlanarWide(const uint8_t* const planes[4], int count,
-                                            const Colours& colours, uint32_t* out) {
-    const __m256i plane_byte =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kIndexLayout.plane_byte));
-    const __m256i bit = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kIndexLayout.bit));
-    __m256i channel[4];
+// The sixteen colours' bytes, in both halves for the in-half byte shuffles.
+[[gnu::target("avx2")]] inline void LoadChannels(const Colours& colours, __m256i channel[4]) {
     for (int c = 0; c < 4; ++c) {
         channel[c] = _mm256_broadcastsi128_si256(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours.channels[c].data())));
     }
+}
+
+// 32 pixels from their colour indices in the index layout: each colour byte looked up by a byte
+// shuffle of the sixteen, then the bytes interleaved into pixels.
+[[gnu::target("avx2")]] inline void StoreColours(__m256i indices, const __m256i channel[4],
+                                                 uint32_t* out) {
+    const __m256i red = _mm256_shuffle_epi8(channel[0], indices);
+    const __m256i green = _mm256_shuffle_epi8(channel[1], indices);
+    const __m256i blue = _mm256_shuffle_epi8(channel[2], indices);
+    const __m256i alpha = _mm256_shuffle_epi8(channel[3], indices);
+    const __m256i rg_low = _mm256_unpacklo_epi8(red, green);
+    const __m256i rg_high = _mm256_unpackhi_epi8(red, green);
+    const __m256i ba_low = _mm256_unpacklo_epi8(blue, alpha);
+    const __m256i ba_high = _mm256_unpackhi_epi8(blue, alpha);
+    __m256i* pixels = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(pixels, _mm256_unpacklo_epi16(rg_low, ba_low));
+    _mm256_storeu_si256(pixels + 1, _mm256_unpackhi_epi16(rg_low, ba_low));
+    _mm256_storeu_si256(pixels + 2, _mm256_unpacklo_epi16(rg_high, ba_high));
+    _mm256_storeu_si256(pixels + 3, _mm256_unpackhi_epi16(rg_high, ba_high));
+}
+
+// 32 pixels at a time: four bytes of each plane spread to one index byte per pixel by testing
+// each pixel's bit.
+[[gnu::target("avx2")]] void DrawPlanarWide(const uint8_t* const planes[4], int count,
+                                            const Colours& colours, uint32_t* out) {
+    const __m256i plane_byte = Load(kIndexLayout.plane_byte);
+    const __m256i bit = Load(kIndexLayout.bit);
+    __m256i channel[4];
+    LoadChannels(colours, channel);
     int x = 0;
     for (; x + 4 <= count; x += 4, out += 32) {
         __m256i indices = _mm256_setzero_si256();
@@ -272,19 +295,54 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
             indices = _mm256_or_si256(
                 indices, _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << plane))));
         }
-        const __m256i red = _mm256_shuffle_epi8(channel[0], indices);
-        const __m256i green = _mm256_shuffle_epi8(channel[1], indices);
-        const __m256i blue = _mm256_shuffle_epi8(channel[2], indices);
-        const __m256i alpha = _mm256_shuffle_epi8(channel[3], indices);
-        const __m256i rg_low = _mm256_unpacklo_epi8(red, green);
-        const __m256i rg_high = _mm256_unpackhi_epi8(red, green);
-        const __m256i ba_low = _mm256_unpacklo_epi8(blue, alpha);
-        const __m256i ba_high = _mm256_unpackhi_epi8(blue, alpha);
-        __m256i* pixels = reinterpret_cast<__m256i*>(out);
-        _mm256_storeu_si256(pixels, _mm256_unpacklo_epi16(rg_low, ba_low));
-        _mm256_storeu_si256(pixels + 1, _mm256_unpackhi_epi16(rg_low, ba_low));
-        _mm256_storeu_si256(pixels + 2, _mm256_unpacklo_epi16(rg_high, ba_high));
-        _mm256_storeu_si256(pixels + 3, _mm256_unpackhi_epi16(rg_high, ba_high));
+        StoreColours(indices, channel, out);
+    }
+    const uint8_t* rest[4] = {planes[0] + x, planes[1] + x, planes[2] + x, planes[3] + x};
+    DrawPlanarPortable(rest, count - x, colours, out);
+}
+
+inline int LoadFour(const uint8_t* bytes) {
+    int four;
+    std::memcpy(&four, bytes, sizeof four);
+    return four;
+}
+
+// For the bit-matrix transform: plane byte x of planes 3, 2, 1, 0 in bytes 4-7 of qword x (bytes
+// 0-3 zero), from the sixteen bytes of four plane bytes a plane.
+constexpr std::array<uint8_t, 32> MakePlaneMatrices() {
+    std::array<uint8_t, 32> shuffle{};
+    for (int place = 0; place < 32; ++place) {
+        const int x = place / 8, byte = place % 8;
+        // The shuffle works within each half: its own copy of the sixteen bytes.
+        shuffle[place] = static_cast<uint8_t>(byte < 4 ? 0x80 : 4 * (7 - byte) + x);
+    }
+    return shuffle;
+}
+constexpr std::array<uint8_t, 32> kPlaneMatrices = MakePlaneMatrices();
+
+// 32 pixels at a time by the bit-matrix transform: byte j of the result has as bit k the parity
+// of matrix byte 7 - k (plane k's byte) ANDed with byte j of the selector; with selector byte
+// j = 80h >> j, that is pixel j's bit in plane k, so the byte is pixel j's colour index. The
+// dwords are then put in the index layout.
+[[gnu::target("avx2,gfni")]] void DrawPlanarBitMatrix(const uint8_t* const planes[4], int count,
+                                                      const Colours& colours, uint32_t* out) {
+    const __m256i matrices = Load(kPlaneMatrices.data());
+    const __m256i selector = _mm256_set1_epi64x(0x0102040810204080);
+    const __m256i layout = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    __m256i channel[4];
+    LoadChannels(colours, channel);
+    int x = 0;
+    for (; x + 4 <= count; x += 4, out += 32) {
+        // Inserted lane by lane: four stores reloaded as one vector would wait for the stores.
+        __m128i bytes = _mm_setzero_si128();
+        bytes = _mm_insert_epi32(bytes, LoadFour(planes[0] + x), 0);
+        bytes = _mm_insert_epi32(bytes, LoadFour(planes[1] + x), 1);
+        bytes = _mm_insert_epi32(bytes, LoadFour(planes[2] + x), 2);
+        bytes = _mm_insert_epi32(bytes, LoadFour(planes[3] + x), 3);
+        const __m256i matrix = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), matrices);
+        const __m256i indices =
+            _mm256_permutevar8x32_epi32(_mm256_gf2p8affine_epi64_epi8(selector, matrix, 0), layout);
+        StoreColours(indices, channel, out);
     }
     const uint8_t* rest[4] = {planes[0] + x, planes[1] + x, planes[2] + x, planes[3] + x};
     DrawPlanarPortable(rest, count - x, colours, out);
@@ -296,8 +354,9 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
 
 ScanKernel BestScanKernel() {
 #if defined(__x86_64__)
-    static const ScanKernel best =
-        __builtin_cpu_supports("avx2") ? ScanKernel::kWide : ScanKernel::kPortable;
+    static const ScanKernel best = !__builtin_cpu_supports("avx2")  ? ScanKernel::kPortable
+                                   : __builtin_cpu_supports("gfni") ? ScanKernel::kWideBitMatrix
+                                                                    : ScanKernel::kWide;
     return best;
 #else
     return ScanKernel::kPortable;
@@ -307,7 +366,7 @@ ScanKernel BestScanKernel() {
 void DrawTextCells([[maybe_unused]] ScanKernel kernel, int cell_width, const TextCells& cells,
                    int count, int cell_height, uint32_t* out, size_t pitch) {
 #if defined(__x86_64__)
-    if (kernel == ScanKernel::kWide) {
+    if (kernel != ScanKernel::kPortable) {
         if (cell_width == 9) {
             int done = 0;
             for (; done + 8 <= count; done += 8) {
@@ -341,6 +400,10 @@ void CompleteColours(Colours& colours) {
 void DrawPlanarBytes([[maybe_unused]] ScanKernel kernel, const uint8_t* const planes[4], int count,
                      const Colours& colours, uint32_t* out) {
 #if defined(__x86_64__)
+    if (kernel == ScanKernel::kWideBitMatrix) {
+        DrawPlanarBitMatrix(planes, count, colours, out);
+        return;
+    }
     if (kernel == ScanKernel::kWide) {
         DrawPlanarWide(planes, count, colours, out);
         return;

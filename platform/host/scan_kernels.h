@@ -10,7 +10,9 @@
 
 namespace pc {
 
-enum class ScanKernel { kPortable, kWide };
+// Each runs where the one before it does: kWide needs 32-byte vectors (AVX2), kWideBitMatrix
+// also the bit-matrix transform (GFNI), which only the planar kernel uses.
+enum class ScanKernel { kPortable, kWide, kWideBitMatrix };
 // The fastest kernel this CPU runs.
 ScanKernel BestScanKernel();
 

@@ -33,7 +33,7 @@ struct TextCase {
 class TextKernelTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextKernelTest, WideDrawsWhatPortableDraws) {
-    if (pc::BestScanKernel() != ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
+    if (pc::BestScanKernel() < ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
     const TextCase& param = GetParam();
     // Cell c shows byte (32 * c + line + shift) on its line: over the eight shifts, every byte
     // in every place of a group and on every line.
@@ -81,8 +81,11 @@ INSTANTIATE_TEST_SUITE_P(Cells, TextKernelTest,
                                     std::to_string(c.cell_height);
                          });
 
-TEST(PlanarKernel, WideDrawsWhatPortableDraws) {
-    if (pc::BestScanKernel() != ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
+class PlanarKernelTest : public ::testing::TestWithParam<ScanKernel> {};
+
+TEST_P(PlanarKernelTest, DrawsWhatPortableDraws) {
+    const ScanKernel kernel = GetParam();
+    if (kernel > pc::BestScanKernel()) GTEST_SKIP() << "this CPU does not run the kernel";
     // Sixteen colours whose four bytes all differ, alpha too.
     pc::Colours colours{};
     for (int i = 0; i < 16; ++i) colours.palette[i] = 0x01030507u * (i + 1) ^ 0x80C0E0F0u;
@@ -103,7 +106,7 @@ TEST(PlanarKernel, WideDrawsWhatPortableDraws) {
             Canvas portable(count * 8, 1), wide(count * 8, 1);
             pc::DrawPlanarBytes(ScanKernel::kPortable, rows, count, colours,
                                 portable.pixels.data());
-            pc::DrawPlanarBytes(ScanKernel::kWide, rows, count, colours, wide.pixels.data());
+            pc::DrawPlanarBytes(kernel, rows, count, colours, wide.pixels.data());
             for (size_t x = 0; x < wide.pixels.size(); ++x) {
                 ASSERT_EQ(wide.pixels[x], portable.pixels[x])
                     << "pixel " << x << " run " << run << " count " << count;
@@ -112,5 +115,11 @@ TEST(PlanarKernel, WideDrawsWhatPortableDraws) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, PlanarKernelTest,
+                         ::testing::Values(ScanKernel::kWide, ScanKernel::kWideBitMatrix),
+                         [](const ::testing::TestParamInfo<ScanKernel>& test) {
+                             return test.param == ScanKernel::kWide ? "Wide" : "WideBitMatrix";
+                         });
 
 }  // namespace
