@@ -142,10 +142,13 @@ class TextScan {
     // The code and attribute words of `count` cells from `first` as shown now, with the mouse's
     // text cursor applied.
     void ReadWords(int row, int first, int count, uint16_t* words) const {
-        const uint16_t segment = machine_.adapter().mode.text_segment;
+        // A row's cells never wrap inside the segment: the largest screen is 132x60.
+        const auto offset = static_cast<uint16_t>((row * geo_.columns + first) * 2);
+        std::array<uint8_t, 2 * TextCells::kMax> bytes;
+        machine_.memory().Read(Memory::Linear(machine_.adapter().mode.text_segment, offset),
+                               bytes.data(), static_cast<uint32_t>(2 * count));
         for (int index = 0; index < count; ++index) {
-            const auto offset = static_cast<uint16_t>((row * geo_.columns + first + index) * 2);
-            words[index] = machine_.memory().ReadWord(segment, offset);
+            words[index] = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
         }
         const int mouse_index =
             mouse_cursor_ && mouse_cursor_->row == row ? mouse_cursor_->col - first : -1;
