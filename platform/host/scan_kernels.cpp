@@ -400,6 +400,8 @@ void CompleteColours(Colours& colours) {
 void DrawPlanarBytes([[maybe_unused]] ScanKernel kernel, const uint8_t* const planes[4], int count,
                      const Colours& colours, uint32_t* out) {
 #if defined(__x86_64__)
+    // Less than a vector (a changed cell or two) costs less than setting up the wide kernels.
+    if (count < 4) kernel = ScanKernel::kPortable;
     if (kernel == ScanKernel::kWideBitMatrix) {
         DrawPlanarBitMatrix(planes, count, colours, out);
         return;
