@@ -112,19 +112,16 @@ class TextScan {
         std::array<uint16_t, TextCells::kMax> words;
         ReadWords(row, first, count, words.data());
         TextCells cells;
-        bool any_underline = false;
-        for (int index = 0; index < count; ++index) {
-            const bool underline = Decode(words[index], cells, index);
-            underlined_[index] = underline;
-            any_underline |= underline;
-        }
+        for (int index = 0; index < count; ++index) Decode(words[index], cells, index);
         const size_t pitch = static_cast<size_t>(frame_.width);
         uint32_t* band = frame_.pixels.data() +
                          static_cast<size_t>(row * geo_.cell_height - origin_line_) * pitch +
                          static_cast<size_t>(first) * geo_.cell_width;
         DrawTextCells(kernel_, geo_.cell_width, cells, count, geo_.cell_height, band, pitch);
-        for (int index = 0; any_underline && index < count; ++index) {
-            if (!underlined_[index]) continue;
+        // Only the monochrome attributes underline.
+        for (int index = 0; monochrome_ && index < count; ++index) {
+            const auto attribute = static_cast<uint8_t>(words[index] >> 8);
+            if (!DecodeAttribute(attribute, true).underline) continue;
             // In the colour of the dots: background while the cell is blinked off.
             FillLines(band + index * geo_.cell_width, pitch, geo_.cell_height - 1,
                       geo_.cell_height - 1, geo_.cell_width, cells.bg[index] ^ cells.diff[index]);
@@ -157,8 +154,8 @@ class TextScan {
         }
     }
 
-    // The cell of code and attribute `word` into `cells` at `index`; true when underlined.
-    bool Decode(uint16_t word, TextCells& cells, int index) const {
+    // The cell of code and attribute `word` into `cells` at `index`.
+    void Decode(uint16_t word, TextCells& cells, int index) const {
         const auto code = static_cast<uint8_t>(word);
         const auto attribute = static_cast<uint8_t>(word >> 8);
         const AttributeColours colours = DecodeAttribute(attribute, monochrome_);
@@ -170,7 +167,6 @@ class TextScan {
         cells.bg[index] = bg;
         cells.diff[index] = shown ? fg ^ bg : 0u;
         cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
-        return colours.underline;
     }
 
     const Machine& machine_;
@@ -184,7 +180,6 @@ class TextScan {
     bool monochrome_ = false;
     int block_clear_ = 0, block_set_ = 0;
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
-    std::array<bool, TextCells::kMax> underlined_{};
 };
 
 // Pixel lines [first_line, end_line) and plane bytes [first_byte, end_byte) of the planar mode,
