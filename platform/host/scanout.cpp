@@ -73,6 +73,29 @@ void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int wid
     }
 }
 
+// How a text cell's code and attribute are shown.
+struct CellStyle {
+    const std::array<uint32_t, 16>* palette;
+    const uint8_t* blocks[2];  // glyph 0 of the block for attribute bit 3 clear, set
+    bool monochrome;
+    bool blink_visible;
+
+    // The cell of code and attribute `word` into `cells` at `index`.
+    void Decode(uint16_t word, TextCells& cells, int index) const {
+        const auto code = static_cast<uint8_t>(word);
+        const auto attribute = static_cast<uint8_t>(word >> 8);
+        const AttributeColours colours = DecodeAttribute(attribute, monochrome);
+        const uint32_t fg = (*palette)[colours.fg];
+        const uint32_t bg = (*palette)[colours.bg];
+        const bool shown = blink_visible || !(attribute & 0x80);
+        // A block's glyphs lie one after the other.
+        cells.glyph[index] = blocks[attribute >> 3 & 1] + code * VideoAdapter::kGlyphBytes;
+        cells.bg[index] = bg;
+        cells.diff[index] = shown ? fg ^ bg : 0u;
+        cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
+    }
+};
+
 // What every cell of a text scanout needs to know.
 class TextScan {
   public:
@@ -81,7 +104,6 @@ class TextScan {
         : machine_(machine),
           frame_(frame),
           origin_line_(origin_line),
-          phase_(phase),
           geo_(ScreenGeometryOf(machine)),
           palette_(ColoursOf(machine).palette),
           mouse_cursor_(machine.mouse().text_cursor(machine)) {
@@ -89,8 +111,12 @@ class TextScan {
         monochrome_ = adapter.mode.bios_mode == kMonoMode;
         // Character map select: attribute bit 3 clear uses bits 0, 1 and 4, set uses 2, 3, 5.
         const uint8_t map = adapter.sequencer.character_map;
-        block_clear_ = (map & 0x03) | ((map >> 2) & 0x04);
-        block_set_ = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
+        const int block_clear = (map & 0x03) | ((map >> 2) & 0x04);
+        const int block_set = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
+        style_ = {&palette_,
+                  {adapter.glyph(block_clear, 0), adapter.glyph(block_set, 0)},
+                  monochrome_,
+                  phase.blink_visible};
         // The hardware cursor: lines past the cell are cut off, and an end line above the
         // start line shows nothing.
         using Crtc = VideoAdapter::Crtc;
@@ -112,7 +138,8 @@ class TextScan {
         std::array<uint16_t, TextCells::kMax> words;
         ReadWords(row, first, count, words.data());
         TextCells cells;
-        for (int index = 0; index < count; ++index) Decode(words[index], cells, index);
+        const CellStyle style = style_;  // a copy the stores into `cells` cannot alias
+        for (int index = 0; index < count; ++index) style.Decode(words[index], cells, index);
         const size_t pitch = static_cast<size_t>(frame_.width);
         uint32_t* band = frame_.pixels.data() +
                          static_cast<size_t>(row * geo_.cell_height - origin_line_) * pitch +
@@ -154,31 +181,15 @@ class TextScan {
         }
     }
 
-    // The cell of code and attribute `word` into `cells` at `index`.
-    void Decode(uint16_t word, TextCells& cells, int index) const {
-        const auto code = static_cast<uint8_t>(word);
-        const auto attribute = static_cast<uint8_t>(word >> 8);
-        const AttributeColours colours = DecodeAttribute(attribute, monochrome_);
-        const uint32_t fg = palette_[colours.fg];
-        const uint32_t bg = palette_[colours.bg];
-        const bool shown = phase_.blink_visible || !(attribute & 0x80);
-        cells.glyph[index] =
-            machine_.adapter().glyph(attribute & 0x08 ? block_set_ : block_clear_, code);
-        cells.bg[index] = bg;
-        cells.diff[index] = shown ? fg ^ bg : 0u;
-        cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
-    }
-
     const Machine& machine_;
     Frame& frame_;
     int origin_line_;
     const ScanKernel kernel_ = BestScanKernel();
-    BlinkPhase phase_;
     ScreenGeometry geo_;
     const std::array<uint32_t, 16>& palette_;
     std::optional<MouseDriver::TextCursor> mouse_cursor_;
     bool monochrome_ = false;
-    int block_clear_ = 0, block_set_ = 0;
+    CellStyle style_{};
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
 };
 
