@@ -301,12 +301,6 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
     DrawPlanarPortable(rest, count - x, colours, out);
 }
 
-inline int LoadFour(const uint8_t* bytes) {
-    int four;
-    std::memcpy(&four, bytes, sizeof four);
-    return four;
-}
-
 // For the bit-matrix transform: plane byte x of planes 3, 2, 1, 0 in bytes 4-7 of qword x (bytes
 // 0-3 zero), from the sixteen bytes of four plane bytes a plane.
 constexpr std::array<uint8_t, 32> MakePlaneMatrices() {
@@ -331,18 +325,24 @@ constexpr std::array<uint8_t, 32> kPlaneMatrices = MakePlaneMatrices();
     const __m256i layout = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     __m256i channel[4];
     LoadChannels(colours, channel);
+    // 64 pixels at a time: eight bytes of each plane, unpacked into two runs of four bytes a
+    // plane (planes 0-3) for 32 pixels each.
+    auto eight = [](const uint8_t* bytes) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    };
     int x = 0;
-    for (; x + 4 <= count; x += 4, out += 32) {
-        // Inserted lane by lane: four stores reloaded as one vector would wait for the stores.
-        __m128i bytes = _mm_setzero_si128();
-        bytes = _mm_insert_epi32(bytes, LoadFour(planes[0] + x), 0);
-        bytes = _mm_insert_epi32(bytes, LoadFour(planes[1] + x), 1);
-        bytes = _mm_insert_epi32(bytes, LoadFour(planes[2] + x), 2);
-        bytes = _mm_insert_epi32(bytes, LoadFour(planes[3] + x), 3);
-        const __m256i matrix = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), matrices);
-        const __m256i indices =
-            _mm256_permutevar8x32_epi32(_mm256_gf2p8affine_epi64_epi8(selector, matrix, 0), layout);
-        StoreColours(indices, channel, out);
+    for (; x + 8 <= count; x += 8, out += 64) {
+        const __m128i planes01 = _mm_unpacklo_epi32(eight(planes[0] + x), eight(planes[1] + x));
+        const __m128i planes23 = _mm_unpacklo_epi32(eight(planes[2] + x), eight(planes[3] + x));
+        const __m128i runs[2] = {_mm_unpacklo_epi64(planes01, planes23),
+                                 _mm_unpackhi_epi64(planes01, planes23)};
+        for (int half = 0; half < 2; ++half) {
+            const __m256i matrix =
+                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(runs[half]), matrices);
+            const __m256i indices = _mm256_permutevar8x32_epi32(
+                _mm256_gf2p8affine_epi64_epi8(selector, matrix, 0), layout);
+            StoreColours(indices, channel, out + 32 * half);
+        }
     }
     const uint8_t* rest[4] = {planes[0] + x, planes[1] + x, planes[2] + x, planes[3] + x};
     DrawPlanarPortable(rest, count - x, colours, out);

@@ -102,7 +102,7 @@ TEST_P(PlanarKernelTest, DrawsWhatPortableDraws) {
         }
         const uint8_t* rows[4] = {&planes[0], &planes[kBytes], &planes[2 * kBytes],
                                   &planes[3 * kBytes]};
-        for (int count : {kBytes, 4, 7}) {
+        for (int count : {kBytes, 8, 15}) {
             Canvas portable(count * 8, 1), wide(count * 8, 1);
             pc::DrawPlanarBytes(ScanKernel::kPortable, rows, count, colours,
                                 portable.pixels.data());
