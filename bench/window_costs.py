@@ -10,9 +10,10 @@ For each build, run in turn (A B A B ...) on a fresh Xvfb of 1600x1200 without a
     millisecond a look);
   - peak resident memory (VmHWM) and the most threads seen, over the first 3 s;
   - idle: CPU time while the introduction waits for 10 s, as a percentage of one core (the text
-    cursor blinks meanwhile);
-  - the mouse over the grid: CPU time while the pointer moves 120 times a second for 10 s, in
-    steps of one text cell across the grid (WarpPointer, as a hand on the mouse would).
+    cursor blinks meanwhile), from the scheduler's nanoseconds where the kernel keeps them;
+  - the mouse over the grid: CPU time (the same way) while the pointer moves 120 times a second
+    for 10 s, in steps of one text cell across the grid (WarpPointer, as a hand on the mouse
+    would).
 Medians over the runs. Needs Xvfb and xdotool.
 """
 import argparse
@@ -58,6 +59,16 @@ def status(pid, field):
     return 0
 
 
+def cpu_seconds(demo):
+    """CPU time the process has used so far: to the nanosecond from the scheduler where it keeps
+    that (the clock ticks of /proc/PID/stat would put a 0.1 % step on 10 s), else in ticks."""
+    try:
+        with open("/proc/%d/schedstat" % demo.process.pid) as f:
+            return int(f.read().split()[0]) / 1e9
+    except (OSError, ValueError, IndexError):
+        return demo.cpu_seconds()
+
+
 def measure(binary, seconds):
     xvfb = xharness.Xvfb(*DESKTOP)
     connection = xharness.X11Connection(xvfb.number)
@@ -79,9 +90,9 @@ def measure(binary, seconds):
             time.sleep(0.05)
         result["threads"] = threads
         result["peak RSS MiB"] = status(demo.process.pid, "VmHWM") / 1024
-        cpu0, t0 = demo.cpu_seconds(), time.monotonic()
+        cpu0, t0 = cpu_seconds(demo), time.monotonic()
         time.sleep(seconds)
-        result["idle %"] = 100 * (demo.cpu_seconds() - cpu0) / (time.monotonic() - t0)
+        result["idle %"] = 100 * (cpu_seconds(demo) - cpu0) / (time.monotonic() - t0)
 
         demo.find_window()
         demo.focus()
@@ -91,7 +102,7 @@ def measure(binary, seconds):
         shot = demo.capture()
         x0, y0 = connection.origin(demo.window)
         cell_w, cell_h = shot.width / 80, shot.height / 25
-        cpu0, t0 = demo.cpu_seconds(), time.monotonic()
+        cpu0, t0 = cpu_seconds(demo), time.monotonic()
         moves, step = 0, 1 / 120
         while time.monotonic() - t0 < seconds:
             column = 10 + moves % 60
@@ -102,7 +113,7 @@ def measure(binary, seconds):
             next_at = t0 + moves * step
             time.sleep(max(0, next_at - time.monotonic()))
         elapsed = time.monotonic() - t0
-        result["grid mouse %"] = 100 * (demo.cpu_seconds() - cpu0) / elapsed
+        result["grid mouse %"] = 100 * (cpu_seconds(demo) - cpu0) / elapsed
         result["moves/s"] = moves / elapsed
         demo.key("ctrl+F9")
     finally:
