@@ -139,14 +139,21 @@ ScreenChange ScreenWatch::Changed() {
     memory_seen_ = memory.generation();
     adapter_seen_ = adapter.generation();
 
-    // Runs of marked cells, clearing the marks for the next question.
-    for (auto at = std::find(dirty.begin(), dirty.end(), 1); at != dirty.end();
-         at = std::find(at, dirty.end(), 1)) {
-        const auto cell = static_cast<int>(at - dirty.begin());
+    // Runs of marked cells, clearing the marks for the next question. The marks are found by
+    // memchr: a screen has thousands of cells and a change touches few, and std::find looks at
+    // one byte at a time.
+    uint8_t* const end = dirty.data() + dirty.size();
+    auto next_mark = [end](uint8_t* from) {
+        auto* found = static_cast<uint8_t*>(std::memchr(from, 1, static_cast<size_t>(end - from)));
+        return found ? found : end;
+    };
+    for (uint8_t* at = dirty.empty() ? end : next_mark(dirty.data()); at != end;
+         at = next_mark(at)) {
+        const auto cell = static_cast<int>(at - dirty.data());
         const int row = cell / geometry_.columns;
-        const auto row_end =
-            dirty.begin() + static_cast<std::ptrdiff_t>(row + 1) * geometry_.columns;
-        const auto run_end = std::find(at, row_end, 0);
+        uint8_t* const row_end =
+            dirty.data() + static_cast<std::ptrdiff_t>(row + 1) * geometry_.columns;
+        uint8_t* const run_end = std::find(at, row_end, 0);
         std::fill(at, run_end, 0);
         change.changed = true;
         if (!change.whole) {
