@@ -14,6 +14,7 @@ void VideoAdapter::Reset() {
     // as cleared, so that a mode set touches only the lines written since.
     planes_ = ZeroedBytes(4 * static_cast<std::size_t>(kPlaneSize));
     latches_ = 0;
+    latched_offset_ = kNotLatched;
     character_generator_ = ZeroedBytes(static_cast<std::size_t>(kBlocks) * 256 * kGlyphBytes);
     ResetPlanarRegisters();
     crtc = {};
@@ -220,6 +221,7 @@ void VideoAdapter::ClearPlanes() {
         }
     }
     planes_stamp_ = cleared_stamp_ = ++generation_;
+    latched_offset_ = kNotLatched;
 }
 
 void VideoAdapter::ClearPlaneRow(int row) {

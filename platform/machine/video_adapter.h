@@ -146,6 +146,7 @@ class VideoAdapter {
     // all glyphs as possibly changed.
     uint8_t* plane(int index) {
         planes_stamp_ = ++generation_;
+        latched_offset_ = kNotLatched;
         return planes_.data() + (index & 3) * kPlaneSize;
     }
     uint8_t* glyph(int block, int code);
@@ -184,15 +185,20 @@ class VideoAdapter {
     // The four plane bytes at `offset`, plane p in byte p.
     uint32_t PlaneBytes(uint16_t offset) const;
     // What a CPU write of `value` gives all four planes, before the map mask picks among them.
-    uint32_t Combined(uint8_t value) const;
+    uint32_t Combined(uint8_t value, uint32_t latches) const;
     static size_t GlyphOffset(int block, int code) {
         return (static_cast<size_t>(block & (kBlocks - 1)) * 256 + (code & 0xFF)) * kGlyphBytes;
     }
 
     GraphicsController graphics_;
     WritePipeline pipeline_;
-    ZeroedBytes planes_;               // the four planes one after the other
-    uint32_t latches_ = 0;             // plane p in byte p
+    ZeroedBytes planes_;    // the four planes one after the other
+    uint32_t latches_ = 0;  // plane p in byte p
+    // The offset the latches came from while the planes there still hold them (kNotLatched
+    // when none), so that the write after a read takes them from the plane bytes it loads
+    // anyway instead of waiting for the stored latches.
+    static constexpr uint32_t kNotLatched = kPlaneSize;
+    uint32_t latched_offset_ = kNotLatched;
     ZeroedBytes character_generator_;  // kBlocks * 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
     uint64_t planes_stamp_ = 0;
@@ -251,6 +257,7 @@ inline uint32_t VideoAdapter::PlaneBytes(uint16_t offset) const {
 
 inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
     latches_ = PlaneBytes(offset);
+    latched_offset_ = offset;
     if (!(graphics_.mode & GraphicsController::kReadModeCompare)) {
         return static_cast<uint8_t>(latches_ >> (8 * graphics_.read_map_select));
     }
@@ -261,7 +268,7 @@ inline uint8_t VideoAdapter::ReadPlanar(uint16_t offset) {
     return static_cast<uint8_t>(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 
-inline uint32_t VideoAdapter::Combined(uint8_t value) const {
+inline uint32_t VideoAdapter::Combined(uint8_t value, uint32_t latches) const {
     const WritePipeline& w = pipeline_;
     uint32_t data = 0;
     uint32_t mask = w.bit_mask;
@@ -272,7 +279,7 @@ inline uint32_t VideoAdapter::Combined(uint8_t value) const {
             break;
         }
         case 1:  // the latches as they are
-            return latches_;
+            return latches;
         case 2:
             data = planar::ExpandColour(value);
             break;
@@ -283,26 +290,27 @@ inline uint32_t VideoAdapter::Combined(uint8_t value) const {
     }
     switch (w.function) {
         case GraphicsController::kAnd:
-            data &= latches_;
+            data &= latches;
             break;
         case GraphicsController::kOr:
-            data |= latches_;
+            data |= latches;
             break;
         case GraphicsController::kXor:
-            data ^= latches_;
+            data ^= latches;
             break;
         default:
             break;
     }
-    return latches_ ^ ((data ^ latches_) & mask);
+    return latches ^ ((data ^ latches) & mask);
 }
 
 inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
     // All four planes read and written back, the map mask choosing which take the result.
-    const uint32_t result = Combined(value);
     const uint32_t old = PlaneBytes(offset);
+    const uint32_t result = Combined(value, offset == latched_offset_ ? old : latches_);
     const uint32_t now = old ^ ((result ^ old) & planar::ExpandColour(sequencer.map_mask));
     if (now == old) return;
+    latched_offset_ = kNotLatched;
     uint8_t* const at = planes_.data() + offset;
     for (int p = 0; p < 4; ++p) at[p * kPlaneSize] = static_cast<uint8_t>(now >> (8 * p));
     row_stamps_[offset / kPlaneBytesPerRow] = ++generation_;

@@ -86,6 +86,37 @@ TEST_F(PlanarTest, UnmaskedPixelsComeFromTheLastByteRead) {
     EXPECT_EQ(PlanesAt(1), (Planes{0xAF, 0x5F, 0xFF, 0x0F}));
 }
 
+TEST_F(PlanarTest, TheLatchesKeepWhatWasReadWhenThePlanesChangeUnderThem) {
+    // Between the read and the write the byte read changes; the unmasked pixels of the write
+    // still come from the latches, not from what the planes hold now.
+    struct Case {
+        const char* what;
+        uint8_t read;  // in every plane when the latches load
+        void (*change)(pc::Machine&);
+    };
+    const Case kCases[] = {
+        {"a write to the byte read", 0x00, [](pc::Machine&) { pc::PokeByte(0xA000, 300, 0xFF); }},
+        {"a byte put through a plane pointer", 0x00,
+         [](pc::Machine& m) {
+             for (int p = 0; p < 4; ++p) m.adapter().plane(p)[300] = 0xFF;
+         }},
+        {"a mode set that clears the planes", 0xA0,
+         [](pc::Machine&) { test::Raise(0x10, 0x0010); }},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(300, {c.read, c.read, c.read, c.read});
+        (void)pc::PeekByte(0xA000, 300);
+        c.change(m());
+        Gc(5, 0x02);
+        Gc(8, 0x0F);
+        pc::PokeByte(0xA000, 300, 0x0F);  // colour 15 in the low four pixels
+        const auto expected = static_cast<uint8_t>((c.read & 0xF0) | 0x0F);
+        EXPECT_EQ(PlanesAt(300), (Planes{expected, expected, expected, expected})) << c.what;
+        Gc(8, 0xFF);
+        Gc(5, 0x00);
+    }
+}
+
 TEST_F(PlanarTest, WriteModeTwoSpreadsTheColourUnderTheBitMask) {
     struct Case {
         uint8_t colour, mask;
