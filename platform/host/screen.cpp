@@ -201,22 +201,43 @@ bool ScreenWatch::CompareGlyphs() {
 // Only the lines stamped since the last question; a changed byte marks the cell it lies in.
 void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
     const VideoAdapter& adapter = machine_.adapter();
-    if (adapter.generation() == adapter_seen_) return;
+    // Held in a local: the compiler cannot tell that the copies written below leave it alone,
+    // and the row search is most of a question when one cell changed.
+    const uint64_t seen = adapter_seen_;
+    if (adapter.generation() == seen) return;
+    const bool all = adapter.planes_stamp() > seen;
+    const int height = geometry_.height;
+    // Eight lines' stamps at a time, with one branch: a changed cell leaves most groups unwritten.
+    constexpr int kGroup = 8;
+    for (int group = 0; group < height; group += kGroup) {
+        const int end = std::min(group + kGroup, height);
+        bool written = all;
+        for (int y = group; y < end; ++y) written |= adapter.plane_row_stamp(y) > seen;
+        if (!written) continue;
+        for (int y = group; y < end; ++y) {
+            if (all || adapter.plane_row_stamp(y) > seen) ComparePlaneLine(y, dirty);
+        }
+    }
+}
+
+// One line of the four planes against the copy, eight bytes at a time: a change is a byte or two.
+void ScreenWatch::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_.adapter();
     const int bytes = geometry_.width / 8;
-    const bool all = adapter.planes_stamp() > adapter_seen_;
-    for (int y = 0; y < geometry_.height; ++y) {
-        if (!all && adapter.plane_row_stamp(y) <= adapter_seen_) continue;
-        const int row = std::min(y / geometry_.cell_height, geometry_.rows - 1);
-        for (int p = 0; p < 4; ++p) {
-            const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
-            uint8_t* seen =
-                planes_.data() + (static_cast<size_t>(p) * geometry_.height + y) * bytes;
-            if (std::memcmp(now, seen, static_cast<size_t>(bytes)) == 0) continue;
-            for (int x = 0; x < bytes; ++x) {
-                if (seen[x] == now[x]) continue;
-                seen[x] = now[x];
-                const int column = std::min(x * 8 / geometry_.cell_width, geometry_.columns - 1);
-                dirty[static_cast<size_t>(row) * geometry_.columns + column] = 1;
+    uint8_t* const marks = dirty.data() + static_cast<size_t>(std::min(y / geometry_.cell_height,
+                                                                       geometry_.rows - 1)) *
+                                              geometry_.columns;
+    for (int p = 0; p < 4; ++p) {
+        const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
+        uint8_t* seen = planes_.data() + (static_cast<size_t>(p) * geometry_.height + y) * bytes;
+        if (std::memcmp(now, seen, static_cast<size_t>(bytes)) == 0) continue;
+        for (int x = 0; x < bytes; x += 8) {
+            const int count = std::min(8, bytes - x);
+            if (count == 8 && std::memcmp(now + x, seen + x, 8) == 0) continue;
+            for (int k = x; k < x + count; ++k) {
+                if (seen[k] == now[k]) continue;
+                seen[k] = now[k];
+                marks[std::min(k * 8 / geometry_.cell_width, geometry_.columns - 1)] = 1;
             }
         }
     }

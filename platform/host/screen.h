@@ -91,6 +91,7 @@ class ScreenWatch {
     void CompareText(std::vector<uint8_t>& dirty);
     bool CompareGlyphs();
     void ComparePlanes(std::vector<uint8_t>& dirty);
+    void ComparePlaneLine(int y, std::vector<uint8_t>& dirty);
     void MarkCursorCells(const Registers& before, const Registers& now,
                          std::vector<uint8_t>& dirty) const;
     void MarkMouseCells(const Mouse& before, const Mouse& now, std::vector<uint8_t>& dirty) const;
