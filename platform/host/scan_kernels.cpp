@@ -100,11 +100,11 @@ void DrawPlanarPortable(const uint8_t* const planes[4], int count, const Colours
 template <int kCellWidth>
 [[gnu::target("avx2")]] void DrawTextWide(const TextCells& cells, int first, int end,
                                           int cell_height, uint32_t* out, size_t pitch) {
-    struct Colours {
+    struct CellColours {
         uint32_t bg, fg;
         uint32_t ninth[2];  // by the row's last bit
     };
-    std::array<Colours, TextCells::kMax> colours;
+    std::array<CellColours, TextCells::kMax> colours;
     for (int column = first; column < end; ++column) {
         const uint32_t bg = cells.bg[column], fg = bg ^ cells.diff[column];
         colours[column] = {bg, fg, {bg, cells.ninth[column] ? fg : bg}};
@@ -114,7 +114,7 @@ template <int kCellWidth>
         uint32_t* dst = out + static_cast<size_t>(first) * kCellWidth;
         for (int column = first; column < end; ++column, dst += kCellWidth) {
             const uint8_t bits = cells.glyph[column][line];
-            const Colours& c = colours[column];
+            const CellColours& c = colours[column];
             // The row byte in every byte, so each 32-bit lane holds it in its low byte.
             const __m256i row = _mm256_set1_epi8(static_cast<char>(bits));
             const __m256i dots = _mm256_cmpeq_epi32(_mm256_and_si256(row, dot_bits), dot_bits);
