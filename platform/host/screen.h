@@ -6,32 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/machine/mouse_driver.h"
 #include "platform/machine/video_adapter.h"
 
 namespace pc {
 
 class Machine;
-
-// The screen of a mode, with every value held inside what the scanout can draw.
-struct ScreenGeometry {
-    static constexpr int kMaxColumns = 132;
-    static constexpr int kMaxRows = 60;
-
-    bool graphics = false;
-    int columns = 80;  // character cells (the planar mode's too: 8x14 pixels each)
-    int rows = 25;
-    int cell_width = 9;  // picture pixels per cell
-    int cell_height = 16;
-    int width = 720;  // picture pixels
-    int height = 400;
-    // The mouse driver's coordinates: pixels per cell (8x8 in text modes, the picture's own
-    // cells in graphics modes) and the whole range.
-    int mouse_cell_width = 8;
-    int mouse_cell_height = 8;
-    int mouse_width = 640;
-    int mouse_height = 200;
-};
 
 ScreenGeometry ScreenGeometryOf(const DisplayMode& mode);
 ScreenGeometry ScreenGeometryOf(const Machine& machine);

@@ -1,19 +1,13 @@
-// The display adapter that the machine reports to the program, chosen with --adapter.
+// The adapter profiles: every fact about the PC that a profile changes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
+#include "platform/host/machine_settings.h"
+
 namespace pc {
-
-enum class AdapterProfile { Vga, VgaMono, Ega, EgaMono, Mcga, Cga, Hercules, Mda };
-
-std::optional<AdapterProfile> ParseAdapterProfile(std::string_view name);
-std::string_view AdapterProfileName(AdapterProfile profile);
-// The names accepted by ParseAdapterProfile, for messages: "vga, vga-mono, ...".
-std::string_view AdapterProfileNames();
 
 // What the PC of each profile has, one row a profile in the order of AdapterProfile.
 struct AdapterTraits {

@@ -15,8 +15,8 @@ void KeyboardBios::Interrupt(Machine& machine, Registers& regs) {
     // Functions 10h-12h are the enhanced keyboard's forms of 00h-02h.
     // clang-format off
     switch (regs.ah()) {
-        case 0x00: case 0x10: ReadKey(machine, regs); break;
-        case 0x01: case 0x11: KeyWaiting(machine, regs); break;
+        case 0x00: case 0x10: ++reads_; ReadKey(machine, regs); break;
+        case 0x01: case 0x11: ++reads_; KeyWaiting(machine, regs); break;
         case 0x02: case 0x12: regs.set_al(0); break;  // shift flags: none held
         default: machine.unserved().Note(kKeyboardInterrupt, UnservedCalls::Selector::kAh, regs); break;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/host/machine_settings.h"
 #include "platform/machine/adapter_profile.h"
 #include "platform/machine/dos.h"
 #include "platform/machine/keyboard_bios.h"
@@ -23,14 +24,8 @@ class Host;
 
 class Machine {
   public:
-    // The glow of a monochrome text display (EGA monochrome, MDA, Hercules).
-    enum class Phosphor : uint8_t { kWhite, kGreen, kAmber };
-
-    struct Options {
-        AdapterProfile adapter = AdapterProfile::Vga;
-        bool mouse = true;  // false: no driver, INT 33h vector 0000:0000
-        Phosphor phosphor = Phosphor::kWhite;
-    };
+    using Phosphor = pc::Phosphor;
+    using Options = MachineSettings;
 
     Machine() : Machine(Options{}) {}
     explicit Machine(Options options);

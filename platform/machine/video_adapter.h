@@ -7,23 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host/display_mode.h"
 #include "platform/machine/zeroed_allocator.h"
 
 namespace pc {
-
-// What the display shows, as the last BIOS mode set left it.
-struct DisplayMode {
-    uint8_t bios_mode = 3;
-    bool graphics = false;
-    int columns = 80;
-    int rows = 25;
-    int cell_width = 9;    // 8 or 9 dots
-    int cell_height = 16;  // scan lines per character row
-    int width = 720;       // picture size in pixels
-    int height = 400;
-    uint16_t text_segment = 0xB800;
-    int frames_per_second = 70;
-};
 
 class VideoAdapter {
   public:

@@ -1,0 +1,126 @@
+#include "platform/host/machine_handle.h"
+
+#include "platform/host/scanout.h"
+#include "platform/host/screen.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/rom_fonts.h"
+#include "platform/seam/bios_data.h"
+
+namespace pc {
+
+MachineHandle::MachineHandle(const MachineSettings& settings)
+    : owned_(std::make_unique<Machine>(settings)), machine_(owned_.get()) {}
+
+MachineHandle::MachineHandle(Machine& machine) : machine_(&machine) {}
+
+MachineHandle::~MachineHandle() = default;
+
+const MachineSettings& MachineHandle::settings() const {
+    return machine_->options();
+}
+
+const DisplayMode& MachineHandle::mode() const {
+    return machine_->adapter().mode;
+}
+
+ScreenGeometry MachineHandle::geometry() const {
+    return ScreenGeometryOf(machine_->adapter().mode);
+}
+
+bool MachineHandle::PushKey(uint16_t word) {
+    return machine_->keyboard().Push(word);
+}
+
+int MachineHandle::keys_waiting() const {
+    return machine_->keyboard().waiting();
+}
+
+uint64_t MachineHandle::keyboard_reads() const {
+    return machine_->keyboard().reads();
+}
+
+void MachineHandle::MoveMouse(int x, int y) {
+    machine_->mouse().MoveTo(*machine_, x, y);
+}
+
+void MachineHandle::SetButton(MouseButton button, bool down) {
+    machine_->mouse().SetButton(static_cast<MouseDriver::Button>(button), down);
+}
+
+MouseState MachineHandle::mouse() const {
+    const MouseDriver& mouse = machine_->mouse();
+    return {machine_->options().mouse, mouse.visible(),     mouse.x(),          mouse.y(),
+            mouse.buttons(),           mouse.screen_mask(), mouse.cursor_mask()};
+}
+
+void MachineHandle::Stop() {
+    machine_->Stop();
+}
+
+uint16_t MachineHandle::Cell(int row, int column) const {
+    const DisplayMode& mode = machine_->adapter().mode;
+    if (mode.graphics) return 0;
+    const uint16_t start = machine_->memory().ReadWord(kBiosDataSegment, kBdaPageStart);
+    const auto offset = static_cast<uint16_t>(start + (row * mode.columns + column) * 2);
+    return machine_->memory().ReadWord(mode.text_segment, offset);
+}
+
+std::optional<MouseCell> MachineHandle::mouse_cell() const {
+    const auto cursor = machine_->mouse().text_cursor(*machine_);
+    if (!cursor) return std::nullopt;
+    return MouseCell{cursor->row, cursor->col, cursor->screen_mask, cursor->cursor_mask};
+}
+
+HardwareCursor MachineHandle::hardware_cursor() const {
+    const VideoAdapter::Crtc& crtc = machine_->adapter().crtc;
+    return {crtc.cursor_start, crtc.cursor_end, crtc.cursor_location};
+}
+
+uint8_t MachineHandle::bios_mode() const {
+    return machine_->memory().Read(kBiosDataSegment, kBdaVideoMode);
+}
+
+namespace {
+
+uint16_t BiosCursor(const Machine& machine) {
+    const Memory& memory = machine.memory();
+    const uint8_t page = memory.Read(kBiosDataSegment, kBdaActivePage) & 7;
+    return memory.ReadWord(kBiosDataSegment, static_cast<uint16_t>(kBdaCursorPos + page * 2));
+}
+
+}  // namespace
+
+int MachineHandle::bios_cursor_row() const {
+    return BiosCursor(*machine_) >> 8;
+}
+
+int MachineHandle::bios_cursor_column() const {
+    return BiosCursor(*machine_) & 0xFF;
+}
+
+const uint8_t* MachineHandle::Glyph(uint8_t code, uint8_t attribute) const {
+    const VideoAdapter& adapter = machine_->adapter();
+    const uint8_t map = adapter.sequencer.character_map;
+    const int block = attribute & 0x08 ? ((map >> 2) & 0x03) | ((map >> 3) & 0x04)
+                                       : (map & 0x03) | ((map >> 2) & 0x04);
+    return adapter.glyph(block, code);
+}
+
+const uint8_t* MachineHandle::RomGlyph(uint8_t code) const {
+    switch (machine_->adapter().mode.cell_height) {
+        case 8:
+            return kRomFont8x8 + code * 8;
+        case 14:
+            return kRomFont8x14 + code * 14;
+        case 16:
+            return kRomFont8x16 + code * 16;
+        default:
+            return nullptr;
+    }
+}
+
+const std::array<uint32_t, 16>& MachineHandle::colours() const {
+    return DisplayColours(*machine_);
+}
+
+}  // namespace pc
