@@ -15,6 +15,9 @@ namespace pc {
 
 class Machine;
 
+// The keys the BIOS keyboard buffer holds; a key pushed when it is full is dropped.
+constexpr int kKeyBufferKeys = 15;
+
 enum class MouseButton : uint8_t { kLeft = 0, kRight = 1, kMiddle = 2 };
 
 // The mouse driver as the program last left it.

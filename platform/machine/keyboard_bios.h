@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/host/machine_handle.h"
 #include "platform/seam/registers.h"
 
 namespace pc {
@@ -12,7 +13,7 @@ class Machine;
 
 class KeyboardBios {
   public:
-    static constexpr int kBufferKeys = 15;
+    static constexpr int kBufferKeys = kKeyBufferKeys;
 
     void Reset() {
         buffer_.clear();
