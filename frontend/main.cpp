@@ -96,6 +96,7 @@ int OpenTerminal([[maybe_unused]] const front::Options& options, [[maybe_unused]
 }  // namespace
 
 int main(int argc, char** argv) {
+    front::OpenClosedStandardStreams();
     front::KeepWriteErrorsAsErrors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     auto parsed = front::ParseOptions(args);

@@ -46,10 +46,28 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
     return folder + "." + name.substr(0, 200) + suffix;
 }
 
+// Standard streams that were closed when the process started, and are /dev/null since.
+bool g_closed_at_start[3] = {};
+
 // The process's own streams, written where they are and never closed.
 int StandardStream(const std::string& path) {
     if (path == "-" || path == "/dev/stdout") return STDOUT_FILENO;
     if (path == "/dev/stderr") return STDERR_FILENO;
+    return -1;
+}
+
+// The standard stream open for writing that is the file `info` describes (/dev/fd/1,
+// /proc/self/fd/2, or the file standard output was sent to), or -1.
+int StandardStreamAt(const struct stat& info) {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        struct stat stream {};
+        const int flags = fcntl(fd, F_GETFL);
+        if (g_closed_at_start[fd] || flags < 0 || (flags & O_ACCMODE) == O_RDONLY ||
+            fstat(fd, &stream) != 0) {
+            continue;
+        }
+        if (stream.st_dev == info.st_dev && stream.st_ino == info.st_ino) return fd;
+    }
     return -1;
 }
 
@@ -63,7 +81,10 @@ OutputFile::~OutputFile() {
 bool OutputFile::Open(const std::string& path, const OutputOptions& options) {
     path_ = path;
     options_ = options;
-    if (const int stream = StandardStream(path); stream >= 0) return OpenInPlace(stream);
+    if (const int stream = StandardStream(path); stream >= 0) {
+        if (g_closed_at_start[stream]) return Fail(EBADF);
+        return OpenInPlace(stream);
+    }
     if (options.exclusive) {
         fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ < 0) return Fail(errno);
@@ -74,11 +95,21 @@ bool OutputFile::Open(const std::string& path, const OutputOptions& options) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) return Fail(EISDIR);
+        if (const int stream = StandardStreamAt(info); stream >= 0) return OpenInPlace(stream);
         if (!S_ISREG(info.st_mode)) return OpenInPlace(-1);
-        return OpenReplacement(ResolveLinks(path), true, info.st_mode);
+        // What the shell's `>` would refuse is refused too, though the folder lets us rename.
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+            return Fail(EACCES, "the file is read-only");
+        }
+        // A replacement would split the file from its other names, which keep the old bytes.
+        if (info.st_nlink > 1) {
+            return Fail(EMLINK, "the file has " + std::to_string(info.st_nlink) +
+                                    " names (hard links); write to a new name instead");
+        }
+        return OpenReplacement(ResolveLinks(path), &info);
     }
     if (errno != ENOENT) return Fail(errno);
-    return OpenReplacement(ResolveLinks(path), false, 0);
+    return OpenReplacement(ResolveLinks(path), nullptr);
 }
 
 bool OutputFile::OpenInPlace(int descriptor) {
@@ -109,7 +140,7 @@ bool OutputFile::OpenInPlace(int descriptor) {
     return true;
 }
 
-bool OutputFile::OpenReplacement(const std::string& target, bool exists, unsigned mode) {
+bool OutputFile::OpenReplacement(const std::string& target, const struct stat* replaced) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name = TemporaryName(target, attempt);
         fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -120,8 +151,13 @@ bool OutputFile::OpenReplacement(const std::string& target, bool exists, unsigne
         if (errno != EEXIST && errno != EINTR) return Fail(errno);
     }
     if (fd_ < 0) return Fail(EEXIST);
-    // The replacement keeps the permissions of the file it replaces.
-    if (exists) (void)fchmod(fd_, static_cast<mode_t>(mode & 07777));
+    // The replacement keeps the owner and permissions of the file it replaces, where the
+    // process may give them (the owner only as root); the mode after the owner, which clears
+    // set-user-ID bits.
+    if (replaced != nullptr) {
+        (void)fchown(fd_, replaced->st_uid, replaced->st_gid);
+        (void)fchmod(fd_, replaced->st_mode & 07777);
+    }
     target_ = target;
     own_fd_ = regular_ = opened_ = true;
     return true;
@@ -207,6 +243,16 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, const Outp
     if (file.Open(path, options) && file.Write(bytes) && file.Commit()) return true;
     if (error) *error = file.error();
     return false;
+}
+
+void OpenClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // open() takes the lowest free descriptor: this one.
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null == fd) g_closed_at_start[fd] = true;
+        if (null >= 0 && null != fd) close(null);
+    }
 }
 
 void KeepWriteErrorsAsErrors() {

@@ -4,7 +4,10 @@
 //   same folder, which replaces the target only once it is complete and flushed; a failure leaves
 //   the old file as it was and no temporary behind;
 // - an existing path that is not a regular file (a FIFO, a terminal, /dev/null) is written in
-//   place and never removed; "-", /dev/stdout and /dev/stderr are the process's own streams;
+//   place and never removed; "-", /dev/stdout and /dev/stderr are the process's own streams,
+//   as is any path to the file a standard stream writes (/dev/fd/1, or the log that standard
+//   output is appended to), written through the stream;
+// - a file this user may not write, or one with other names (hard links), is refused and kept;
 // - a FIFO without a reader, or an end that stops taking bytes, is given up after a timeout.
 #pragma once
 
@@ -13,6 +16,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+struct stat;
 
 namespace front {
 
@@ -49,7 +54,8 @@ class OutputFile {
 
   private:
     bool OpenInPlace(int descriptor_or_minus_one);
-    bool OpenReplacement(const std::string& target, bool exists, unsigned mode);
+    // `replaced`: the file there now, or nullptr.
+    bool OpenReplacement(const std::string& target, const struct stat* replaced);
     bool WaitWritable();
     bool Fail(int number);
     bool Fail(int number, std::string reason);
@@ -71,6 +77,11 @@ class OutputFile {
 // `*error` (if given).
 bool WriteOutputFile(const std::string& path, std::string_view bytes, const OutputOptions& options,
                      std::string* error);
+
+// Opens /dev/null on each of standard input, output and error that is closed, so that no file
+// the program opens takes its place (and receives its messages). A stream closed so still
+// refuses "-" (EBADF), as the closed one did. Call first at start-up.
+void OpenClosedStandardStreams();
 
 // Makes a reader that has gone (a pipe, a FIFO) and a file-size limit ordinary write errors
 // instead of signals that end the process. Call once at start-up.

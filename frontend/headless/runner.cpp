@@ -50,7 +50,10 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     // The program runs only in waits: what comes before the first one acts on the machine as it
     // stands at power-on (keys typed ahead, dumps of the start-up screen).
     RunCommands(machine);
-    if (failure_ != 0) return failure_;
+    if (failure_ != 0) {
+        FinishRecording(machine);  // what was recorded up to the failure is kept
+        return failure_;
+    }
 
     // Watches the keyboard calls, as a resident program would, and leaves them to the BIOS.
     machine.HookInterrupt(pc::kKeyboardInterrupt, [this](pc::Registers& regs) {

@@ -61,18 +61,20 @@ std::string ScriptName(const std::string& name) {
     return name == "-" ? "standard input" : Printable(name, kMaxQuotedPath);
 }
 
-ScriptText ReadScriptText(const std::string& name, std::chrono::milliseconds timeout) {
-    ScriptText out;
+namespace {
+
+// Reads the script from a file, a FIFO, a device or standard input.
+void ReadScriptFrom(const std::string& name, std::chrono::milliseconds timeout, ScriptText& out) {
     if (name == "-") {
         ReadAll(STDIN_FILENO, ScriptName(name), timeout, isatty(STDIN_FILENO) != 0, out);
-        return out;
+        return;
     }
     const std::string shown = ScriptName(name);
     // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
     const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         out.error = "cannot read script " + shown + ": " + std::strerror(errno);
-        return out;
+        return;
     }
     struct stat info {};
     if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -81,6 +83,18 @@ ScriptText ReadScriptText(const std::string& name, std::chrono::milliseconds tim
         ReadAll(fd, shown, timeout, false, out);
     }
     close(fd);
+}
+
+}  // namespace
+
+ScriptText ReadScriptText(const std::string& name, std::chrono::milliseconds timeout) {
+    ScriptText out;
+    ReadScriptFrom(name, timeout, out);
+    // Editors on some systems begin a UTF-8 file with a byte-order mark: it is no command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (out.text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        out.text.erase(0, kByteOrderMark.size());
+    }
     return out;
 }
 

@@ -112,4 +112,25 @@ TEST(Options, MessagesQuoteAtMostSixtyCharactersOfAWord) {
     EXPECT_EQ(front::Printable("abcdef", 3), "abc\u2026");
 }
 
+// Bytes that are not UTF-8 are shown as bytes, as are C1 controls (a terminal may obey U+009B as
+// CSI); well-formed characters of every length pass as they are.
+TEST(Options, MessagesShowBytesThatAreNotUtf8) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"h\xC3llo", "h\\xC3llo"},                     // a lead byte without its continuation
+        {"\xC3", "\\xC3"},                             // cut at the end
+        {"\xC0\xAF", "\\xC0\\xAF"},                    // an overlong '/'
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},           // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+        {"\xFF", "\\xFF"},
+        {"\xC2\x9B"
+         "2J",
+         "\\xC2\\x9B"
+         "2J"},  // C1 CSI
+        {"\u00E9\u20AC\U0001F600", "\u00E9\u20AC\U0001F600"},
+    };
+    for (const auto& [text, shown] : kCases) EXPECT_EQ(front::Printable(text), shown) << shown;
+    // An invalid byte counts as one character, and the cut never splits a character.
+    EXPECT_EQ(front::Printable("\xFF\xFF\u00E9\u00E9", 3), "\\xFF\\xFF\u00E9\u2026");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Where a dump can go, through the real binary: every kind of target with its exit code, its
 // message and what is left of it afterwards. No run may delete or truncate what it did not mean
 // to replace, nor leave a temporary file behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +109,32 @@ std::vector<TargetCase> TargetCases() {
              ExpectFile(s, "ro/old.txt", kOld);
              chmod((s / "ro").c_str(), 0755);
          }},
+        {"a read-only file in a folder that lets it be renamed over",
+         "ro.txt",
+         [](const ScratchDir& s) {
+             WriteFile(s / "ro.txt", kOld);
+             chmod((s / "ro.txt").c_str(), 0444);
+             chmod(s.path().c_str(), 0777);
+         },
+         Launch{-1, -1, -1, 0, true},
+         2,
+         "cannot write ro.txt: the file is read-only",
+         {"ro.txt"},
+         [](const ScratchDir& s, const auto&) { ExpectFile(s, "ro.txt", kOld); }},
+        {"a file with a second name stays one file",
+         "a.txt",
+         [](const ScratchDir& s) {
+             WriteFile(s / "a.txt", kOld);
+             link((s / "a.txt").c_str(), (s / "b.txt").c_str());
+         },
+         {},
+         2,
+         "cannot write a.txt: the file has 2 names (hard links); write to a new name instead",
+         {"a.txt", "b.txt"},
+         [](const ScratchDir& s, const auto&) {
+             ExpectFile(s, "a.txt", kOld);
+             ExpectFile(s, "b.txt", kOld);
+         }},
         {"a directory",
          "dir",
          [](const ScratchDir& s) { std::filesystem::create_directory(s / "dir"); },
@@ -187,6 +214,62 @@ TEST(OutputTargets, EachKindEndsWithItsCodeItsMessageAndTheTargetAsItShouldBe) {
 }
 
 // Every dump command goes through the same writer: none leaves a cut file behind.
+// A path to the file that a standard stream writes (a log it is appended to) goes through the
+// stream, as - does: the log keeps its lines and gets the dump after them.
+TEST(OutputTargets, APathToAStandardStreamIsWrittenThroughIt) {
+    const std::string kEarlier = "earlier lines\n";
+    const std::string kRanOut = "glyphdemo: the script ended while the program was still running\n";
+    const struct {
+        const char* target;
+        bool on_stderr;
+    } kCases[] = {{"/dev/fd/1", false}, {"/proc/self/fd/1", false}, {"/proc/self/fd/2", true}};
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.target);
+        ScratchDir scratch;
+        WriteFile(scratch / "app.log", kEarlier);
+        const int log = open((scratch / "app.log").c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(log, 0);
+        Launch launch;
+        (test.on_stderr ? launch.stderr_fd : launch.stdout_fd) = log;
+        const auto result = RunWith(scratch, std::string("text ") + test.target + "\n", launch);
+        close(log);
+        EXPECT_EQ(result.exit_code, 3);
+        ExpectFile(scratch, "app.log", kEarlier + kBlankText + (test.on_stderr ? kRanOut : ""));
+        EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"app.log"});
+    }
+}
+
+// A stream closed at the start is no free descriptor for the recording's file to take: its
+// messages or dumps never land in the GIF, and - on a closed standard output still fails.
+TEST(OutputTargets, AClosedStandardStreamNeverWritesIntoARecording) {
+    std::string keys;
+    for (int n = 0; n < 16; ++n) keys += "key a\n";  // the 16th is dropped, with a message
+    const struct {
+        const char* close;
+        std::string script;
+        int exit_code;
+    } kCases[] = {
+        {"2>&-", "record r.gif\n" + keys + "stop\n", 3},
+        {">&-", "record r.gif\n" + keys + "text -\nstop\n", 2},
+        {"<&- >&- 2>&-", "record r.gif\n" + keys + "stop\n", 3},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.close);
+        ScratchDir scratch;
+        WriteFile(scratch / "test.script", test.script);
+        const auto result = test::RunShell(std::string("exec ") + GLYPHDEMO_BINARY +
+                                               " --headless --script test.script " + test.close,
+                                           scratch);
+        EXPECT_EQ(result.exit_code, test.exit_code);
+        const std::string gif = ReadFile(scratch / "r.gif");
+        EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+        EXPECT_EQ(gif.find("glyphdemo"), std::string::npos);
+        EXPECT_EQ(gif.find("When you press"), std::string::npos);
+        EXPECT_EQ(gif.back(), ';');  // the trailer: the file is whole
+        EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"r.gif"});
+    }
+}
+
 TEST(OutputTargets, EveryDumpKeepsTheOldFileWhenItsWriteFails) {
     for (const char* command : {"screenshot", "text", "attrs", "state"}) {
         SCOPED_TRACE(command);

@@ -67,6 +67,21 @@ TEST(ScriptInput, AWriterThatStopsHalfWayIsGivenUp) {
     EXPECT_EQ(script.error, "cannot read script " + fifo + ": nothing more within 100 ms");
 }
 
+// Some editors begin a UTF-8 file with a byte-order mark: the first command is still a command,
+// and the lines keep their numbers.
+TEST(ScriptInput, AByteOrderMarkAtTheStartIsSkipped) {
+    ScratchDir scratch;
+    WriteFile(scratch / "bom.script", "\xEF\xBB\xBFwait\nbogus\n");
+    EXPECT_EQ(front::ReadScriptText(scratch / "bom.script", kShort).text, "wait\nbogus\n");
+    const auto result = test::RunGlyphdemo({"--headless", "--script", "bom.script"}, scratch);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "glyphdemo: bom.script line 2: unknown command 'bogus'\n");
+    // Only at the start: elsewhere the bytes are the command's, quoted as bytes.
+    WriteFile(scratch / "inner.script", "wait\n\xEF\xBB\xBFwait\n");
+    EXPECT_EQ(front::ReadScriptText(scratch / "inner.script", kShort).text,
+              "wait\n\xEF\xBB\xBFwait\n");
+}
+
 // Through the binary: "-" reads the script from standard input, a file or a pipe.
 TEST(ScriptInput, StandardInputHoldsTheScript) {
     ScratchDir scratch;
