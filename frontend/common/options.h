@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/common/printable.h"
 #include "platform/machine/adapter_profile.h"
 #include "platform/machine/machine.h"
 
@@ -46,15 +47,6 @@ inline pc::Machine::Options MachineOptions(const Options& options) {
 struct OptionError {
     std::string message;
 };
-
-// How much of a bad word, and of a file name, a message quotes.
-constexpr size_t kMaxQuotedWord = 60;
-constexpr size_t kMaxQuotedPath = 255;
-
-// `text` for a message: control characters (00h-1Fh, 7Fh) written as \xNN, so that what a user
-// typed can neither break the message's one line nor drive the terminal; at most `max_chars`
-// characters of it, then an ellipsis.
-std::string Printable(std::string_view text, size_t max_chars = kMaxQuotedWord);
 
 // "10 s", or "250 ms" for a time that is not whole seconds.
 std::string DurationText(std::chrono::milliseconds time);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/common/printable.h"
 #include "frontend/terminal/keys.h"
 
 namespace front::term {
@@ -76,13 +77,13 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     // Asked of terminfo alone first: newterm already writes to the terminal.
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-        *error = std::string("the terminal '") + std::getenv("TERM") + "' is not known to terminfo";
+        *error = "the terminal '" + Printable(std::getenv("TERM")) + "' is not known to terminfo";
         return nullptr;
     }
     const bool addressable = !Capability("cup").empty();
     del_curterm(cur_term);
     if (!addressable) {
-        *error = std::string("the terminal '") + std::getenv("TERM") + "' cannot place the cursor";
+        *error = "the terminal '" + Printable(std::getenv("TERM")) + "' cannot place the cursor";
         return nullptr;
     }
     std::unique_ptr<Tty> tty(new Tty());
@@ -90,7 +91,7 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     tty->curses_ = std::make_unique<Curses>();
     tty->curses_->screen = newterm(nullptr, stdout, stdin);
     if (tty->curses_->screen == nullptr) {
-        *error = std::string("the terminal '") + std::getenv("TERM") + "' is not known to terminfo";
+        *error = "the terminal '" + Printable(std::getenv("TERM")) + "' is not known to terminfo";
         return nullptr;
     }
     tty->traits_ = TraitsFromTerminfo();

@@ -285,6 +285,12 @@ def error_paths(binary):
         ("an unknown terminal", {"TERM": "no-such-terminal-type"}, True, "no-such-terminal-type"),
         ("no TERM", {"TERM": None}, True, "TERM"),
         ("a terminal without cursor addressing", {"TERM": "dumb"}, True, "dumb"),
+        # What TERM holds is quoted as any outside word: no escape reaches the terminal, no
+        # second line, at most 60 characters.
+        ("an escape sequence in TERM", {"TERM": "\x1b]0;INJECTED\x07\x1b[2J"}, True,
+         "\\x1B]0;INJECTED\\x07\\x1B[2J"),
+        ("a line end in TERM", {"TERM": "xterm\n"}, True, "xterm\\x0A"),
+        ("a long TERM", {"TERM": "x" * 5000}, True, "x" * 60 + "\u2026"),
     ]
     for name, env, stdin_tty, word in cases:
         term = Terminal(binary, env=env, stdin_tty=stdin_tty)
@@ -292,7 +298,8 @@ def error_paths(binary):
             code = term.wait()
             err = term.process.stderr.read().decode()
             check(code == 2, "%s: exit code %s, expected 2" % (name, code))
-            check(err.count("\n") == 1 and word in err, "%s: message %r" % (name, err))
+            check(err.count("\n") == 1 and word in err and "\x1b" not in err,
+                  "%s: message %r" % (name, err))
             time.sleep(0.1)
             check(term.bytes() == b"", "%s: wrote to the terminal: %r" % (name, term.bytes()[:60]))
             check(term.stty() == term.before, "%s: stty -a changed" % name)
