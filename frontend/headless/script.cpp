@@ -76,9 +76,16 @@ std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& 
     std::string_view text = line.rest;
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     if (text.empty() || text.size() > kMaxTypedKeys) return usage;
-    for (const char c : text) {
-        const std::optional<uint16_t> key = KeyForChar(c);
-        if (!key) return usage + ", not '" + Printable(std::string_view(&c, 1)) + "'";
+    for (size_t at = 0; at < text.size(); ++at) {
+        const std::optional<uint16_t> key = KeyForChar(text[at]);
+        if (!key) {
+            // The whole character, not its first byte: its continuation bytes come with it.
+            size_t end = at + 1;
+            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+                ++end;
+            }
+            return usage + ", not '" + Printable(text.substr(at, end - at)) + "'";
+        }
         Command command = Make(kind);
         command.key = *key;
         out.push_back(command);

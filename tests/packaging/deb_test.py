@@ -47,8 +47,12 @@ def check_control(debs):
     check(section == "education", f"glyphdemo's section: {section}")
 
 
-def check_lintian(debs):
-    result = run(["lintian", "--display-info", *debs.values()])
+def check_lintian(debs, scratch):
+    # lintian leaves folders of its own in its temporary folder: one inside ours, removed with it.
+    temporary = os.path.join(scratch, "lintian-tmp")
+    os.mkdir(temporary)
+    result = run(["lintian", "--display-info", *debs.values()],
+                 env=dict(os.environ, TMPDIR=temporary))
     tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:", "I:")]
     for line in tags:
         print("lintian:", line)
@@ -96,7 +100,7 @@ def main():
         if sorted(debs) == ["glyphdemo", "glyphdemo-dev"]:
             check_control(debs)
             check_unpacked(debs, source, scratch)
-            check_lintian(debs)
+            check_lintian(debs, scratch)
             check_installed(debs, source, scratch)
     return report("debian_package")
 

@@ -131,7 +131,10 @@ const BadScript kBadScripts[] = {
     {"type 0123456789abcdef\n"sv, 1, "at most 15 (the keyboard buffer's size)"},
     {"type caf\xC3\xA9\n"sv, 1,
      "type takes printable ASCII characters, at most 15 (the keyboard "
-     "buffer's size), not '\xC3'"},
+     "buffer's size), not '\xC3\xA9'"},
+    {"type a\xE9"
+     "b\n"sv,
+     1, "not '\\xE9'"},  // Latin-1, not UTF-8: shown as its byte
     {"type a\tb\n"sv, 1, "not '\\x09'"},
     {"click\n"sv, 1, "click takes one button: left, right or middle"},
     {"click both\n"sv, 1, "click takes one button"},

@@ -12,6 +12,7 @@ Exit code 0 when every check holds, 1 when one fails, 77 when tmux is missing.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -25,7 +26,10 @@ check = th.check
 
 class Tmux:
     def __init__(self, binary, width, height, colorterm):
-        self.socket = tempfile.mktemp(prefix="glyphdemo-tmux-")
+        # The server's socket in a folder of our own, made at once (no name to race for) and
+        # removed with it when the server is gone.
+        self.folder = tempfile.mkdtemp(prefix="glyphdemo-tmux-")
+        self.socket = os.path.join(self.folder, "socket")
         self.width, self.height = width, height
         env = "TERM=tmux-256color COLORTERM=%s" % colorterm
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
@@ -64,6 +68,7 @@ class Tmux:
 
     def close(self):
         self.tmux("kill-server")
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def region(pane_text, tmux):
