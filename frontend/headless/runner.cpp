@@ -7,6 +7,7 @@
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "frontend/headless/script_input.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
@@ -34,6 +35,33 @@ PngBands ScreenBands(const pc::Machine& machine) {
             lines = band.height;
             return band.pixels.data();
         }};
+}
+
+// Keys, mouse moves and buttons, through the host contract's handle.
+void GiveInput(pc::Machine& machine, const Command& command, std::ostream& errors) {
+    pc::MachineHandle handle(machine);
+    switch (command.kind) {
+        case CommandKind::Key:
+            if (!handle.PushKey(command.key)) {
+                errors << LinePrefix(command) << "keyboard buffer full, key dropped\n";
+            }
+            break;
+        case CommandKind::Mouse:
+            handle.MoveMouse(command.x, command.y);
+            break;
+        case CommandKind::Cell: {
+            const pc::ScreenGeometry screen = handle.geometry();
+            handle.MoveMouse((command.col - 1) * screen.mouse_cell_width,
+                             (command.row - 1) * screen.mouse_cell_height);
+            break;
+        }
+        case CommandKind::Press:
+        case CommandKind::Release:
+            handle.SetButton(command.button, command.kind == CommandKind::Press);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -163,35 +191,15 @@ bool Runner::WaitHolds(pc::Machine& machine) {
 }
 
 bool Runner::Execute(pc::Machine& machine, const Command& command) {
-    pc::MouseDriver& mouse = machine.mouse();
-    switch (command.kind) {
-        case CommandKind::Key:
-            if (!machine.keyboard().Push(command.key)) {
-                errors_ << LinePrefix(command) << "keyboard buffer full, key dropped\n";
-            }
+    switch (ClassOf(command.kind)) {
+        case CommandClass::Input:
+            GiveInput(machine, command, errors_);
             return true;
-        case CommandKind::Mouse:
-            mouse.MoveTo(machine, command.x, command.y);
+        case CommandClass::Wait:
             return true;
-        case CommandKind::Cell: {
-            const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
-            mouse.MoveTo(machine, (command.col - 1) * screen.mouse_cell_width,
-                         (command.row - 1) * screen.mouse_cell_height);
-            return true;
-        }
-        case CommandKind::Press:
-        case CommandKind::Release:
-            mouse.SetButton(command.button, command.kind == CommandKind::Press);
-            return true;
-        case CommandKind::Wait:
-            return true;
-        case CommandKind::Screenshot:
-        case CommandKind::Text:
-        case CommandKind::Attrs:
-        case CommandKind::State:
+        case CommandClass::Dump:
             return Dump(machine, command);
-        case CommandKind::Record:
-        case CommandKind::Stop:
+        case CommandClass::Recording:
             return Recording(machine, command);
     }
     return true;

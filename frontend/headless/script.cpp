@@ -1,6 +1,7 @@
 #include "frontend/headless/script.h"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "frontend/common/keys.h"
@@ -20,8 +21,9 @@ struct Line {
 using Parser = std::string (*)(const Line& line, CommandKind kind, std::vector<Command>& out);
 
 struct CommandInfo {
-    std::string_view name;
-    CommandKind kind;  // what the line becomes (click and type become several)
+    std::string_view name;       // as written in scripts
+    CommandKind kind;            // what the line becomes (type and click become several)
+    CommandClass command_class;  // of `kind`
     Parser parse;
 };
 
@@ -41,10 +43,10 @@ std::optional<int> Number(std::string_view text, int low, int high) {
     return value;
 }
 
-std::optional<pc::MouseDriver::Button> ButtonNamed(std::string_view name) {
-    if (name == "left") return pc::MouseDriver::kLeft;
-    if (name == "right") return pc::MouseDriver::kRight;
-    if (name == "middle") return pc::MouseDriver::kMiddle;
+std::optional<pc::MouseButton> ButtonNamed(std::string_view name) {
+    if (name == "left") return pc::MouseButton::kLeft;
+    if (name == "right") return pc::MouseButton::kRight;
+    if (name == "middle") return pc::MouseButton::kMiddle;
     return std::nullopt;
 }
 
@@ -116,7 +118,7 @@ std::string ParseButton(const Line& line, CommandKind kind, std::vector<Command>
     const std::string usage =
         std::string(line.words[0]) + " takes one button: left, right or middle";
     if (line.args() != 1) return usage;
-    const std::optional<pc::MouseDriver::Button> button = ButtonNamed(line.words[1]);
+    const std::optional<pc::MouseButton> button = ButtonNamed(line.words[1]);
     if (!button) return usage;
     Command command = Make(kind);
     command.button = *button;
@@ -151,22 +153,47 @@ std::string ParseDump(const Line& line, CommandKind kind, std::vector<Command>& 
     return "";
 }
 
+// One row a command. First a row for each kind, in the order of CommandKind: the command that
+// makes that kind alone, and whose name stands for it in messages; then the commands whose line
+// makes several.
+// clang-format off
 constexpr CommandInfo kCommands[] = {
-    {"key", CommandKind::Key, ParseKey},
-    {"type", CommandKind::Key, ParseType},
-    {"mouse", CommandKind::Mouse, ParsePosition},
-    {"cell", CommandKind::Cell, ParsePosition},
-    {"press", CommandKind::Press, ParseButton},
-    {"release", CommandKind::Release, ParseButton},
-    {"click", CommandKind::Press, ParseClick},
-    {"wait", CommandKind::Wait, ParseWait},
-    {"screenshot", CommandKind::Screenshot, ParseDump},
-    {"text", CommandKind::Text, ParseDump},
-    {"attrs", CommandKind::Attrs, ParseDump},
-    {"state", CommandKind::State, ParseDump},
-    {"record", CommandKind::Record, ParseDump},
-    {"stop", CommandKind::Stop, ParseWait},
+    // name        kind                     class                    parser
+    {"key",        CommandKind::Key,        CommandClass::Input,     ParseKey},
+    {"mouse",      CommandKind::Mouse,      CommandClass::Input,     ParsePosition},
+    {"cell",       CommandKind::Cell,       CommandClass::Input,     ParsePosition},
+    {"press",      CommandKind::Press,      CommandClass::Input,     ParseButton},
+    {"release",    CommandKind::Release,    CommandClass::Input,     ParseButton},
+    {"wait",       CommandKind::Wait,       CommandClass::Wait,      ParseWait},
+    {"screenshot", CommandKind::Screenshot, CommandClass::Dump,      ParseDump},
+    {"text",       CommandKind::Text,       CommandClass::Dump,      ParseDump},
+    {"attrs",      CommandKind::Attrs,      CommandClass::Dump,      ParseDump},
+    {"state",      CommandKind::State,      CommandClass::Dump,      ParseDump},
+    {"record",     CommandKind::Record,     CommandClass::Recording, ParseDump},
+    {"stop",       CommandKind::Stop,       CommandClass::Recording, ParseWait},
+    // A key for each character; press, wait, release, wait.
+    {"type",       CommandKind::Key,        CommandClass::Input,     ParseType},
+    {"click",      CommandKind::Press,      CommandClass::Input,     ParseClick},
 };
+// clang-format on
+
+constexpr size_t kKinds = static_cast<size_t>(CommandKind::Stop) + 1;
+
+constexpr const CommandInfo& RowOf(CommandKind kind) {
+    return kCommands[static_cast<size_t>(kind)];
+}
+
+constexpr bool OneRowForEachKindInOrder() {
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        const CommandInfo& row = kCommands[i];
+        if (i < kKinds ? static_cast<size_t>(row.kind) != i
+                       : RowOf(row.kind).command_class != row.command_class) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(OneRowForEachKindInOrder(), "a row for each kind, in order; the others of its class");
 
 Line Split(std::string_view text) {
     Line line;
@@ -239,25 +266,24 @@ std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view tex
     return commands;
 }
 
+CommandClass ClassOf(CommandKind kind) {
+    return RowOf(kind).command_class;
+}
+
 bool IsInput(CommandKind kind) {
-    return kind == CommandKind::Key || kind == CommandKind::Mouse || kind == CommandKind::Cell ||
-           kind == CommandKind::Press || kind == CommandKind::Release;
+    return ClassOf(kind) == CommandClass::Input;
 }
 
 bool IsDump(CommandKind kind) {
-    return kind == CommandKind::Screenshot || kind == CommandKind::Text ||
-           kind == CommandKind::Attrs || kind == CommandKind::State;
+    return ClassOf(kind) == CommandClass::Dump;
 }
 
 bool IsRecording(CommandKind kind) {
-    return kind == CommandKind::Record || kind == CommandKind::Stop;
+    return ClassOf(kind) == CommandClass::Recording;
 }
 
 std::string_view CommandName(CommandKind kind) {
-    for (const CommandInfo& info : kCommands) {
-        if (info.kind == kind) return info.name;
-    }
-    return "?";
+    return RowOf(kind).name;
 }
 
 }  // namespace front

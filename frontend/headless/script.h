@@ -7,22 +7,27 @@
 #include <variant>
 #include <vector>
 
-#include "platform/machine/keyboard_bios.h"
-#include "platform/machine/mouse_driver.h"
+#include "platform/host/machine_handle.h"
 
 namespace front {
 
+// When the runner executes a command.
+enum class CommandClass {
+    Input,      // takes effect at once; once the program has ended, ignored with a warning
+    Wait,       // lets the program run until it waits for input
+    Dump,       // writes what the screen shows to a file; acts on the final screen too
+    Recording,  // record and stop; act on the final screen too
+};
+
+// What a command does; its name in scripts and its class stand in its row of the parser's table.
 enum class CommandKind {
-    // Input: takes effect at once.
     Key,      // key: the BIOS key word
     Mouse,    // x, y: driver pixels
     Cell,     // row, col: 1-based text cell
     Press,    // button
     Release,  // button
-    // Lets the program run until it waits for input.
     Wait,
-    // Dumps of the screen: path.
-    Screenshot,
+    Screenshot,  // path, as for the other dumps
     Text,
     Attrs,
     State,
@@ -30,7 +35,7 @@ enum class CommandKind {
     // wait leaves on screen shows for kWaitFrames display frames, and nothing else takes time,
     // so the same script makes the same file.
     Record,
-    Stop,
+    Stop,  // the last kind: the table holds a row for each, in this order
 };
 
 constexpr int kWaitFrames = 10;
@@ -41,7 +46,7 @@ struct Command {
     uint16_t key = 0;
     int x = 0, y = 0;
     int row = 0, col = 0;
-    pc::MouseDriver::Button button = pc::MouseDriver::kLeft;
+    pc::MouseButton button = pc::MouseButton::kLeft;
     std::string path;
 };
 
@@ -52,13 +57,13 @@ struct ScriptError {
 
 constexpr int kMaxMouseCoordinate = 32767;
 // What one `type` may put into the keyboard buffer: all it holds.
-constexpr size_t kMaxTypedKeys = pc::KeyboardBios::kBufferKeys;
+constexpr size_t kMaxTypedKeys = pc::kKeyBufferKeys;
 
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text);
 
+CommandClass ClassOf(CommandKind kind);
 bool IsInput(CommandKind kind);
 bool IsDump(CommandKind kind);
-// Record and stop: like dumps, they also act once the program has ended.
 bool IsRecording(CommandKind kind);
 // The name of the command that makes `kind`, as written in scripts.
 std::string_view CommandName(CommandKind kind);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cctype>
+#include <ios>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -40,38 +43,61 @@ TEST(Keys, ShiftedCharactersShareTheKeyOfTheirUnshiftedForm) {
     EXPECT_EQ(scans.size(), 47u);
 }
 
-TEST(Keys, KnownKeys) {
-    const std::map<std::string_view, uint16_t> known = {
-        {"a", 0x1E61},     {"A", 0x1E41},    {"z", 0x2C7A},         {"1", 0x0231},
-        {"0", 0x0B30},     {"?", 0x353F},    {"Enter", 0x1C0D},     {"Esc", 0x011B},
-        {"Space", 0x3920}, {"Tab", 0x0F09},  {"Backspace", 0x0E08}, {"F1", 0x3B00},
-        {"F10", 0x4400},   {"Up", 0x4800},   {"Down", 0x5000},      {"Left", 0x4B00},
-        {"Right", 0x4D00}, {"Home", 0x4700}, {"End", 0x4F00},       {"PgUp", 0x4900},
-        {"PgDn", 0x5100},  {"Ins", 0x5200},  {"Del", 0x5300},
+TEST(Keys, KnownCharacters) {
+    const std::pair<std::string_view, uint16_t> known[] = {
+        {"a", 0x1E61}, {"A", 0x1E41}, {"z", 0x2C7A}, {"1", 0x0231},
+        {"0", 0x0B30}, {"?", 0x353F}, {" ", 0x3920}, {"~", 0x297E},
     };
-    for (const auto& [name, word] : known) {
-        EXPECT_EQ(front::ScriptKey(name), word) << name;
+    for (const auto& [text, word] : known) {
+        EXPECT_EQ(front::KeyForChar(text[0]), word)
+            << "'" << text << "' must give " << std::hex << word << "h";
     }
-    EXPECT_EQ(front::KeyForChar(' '), front::KeyForName("Space"));
-}
-
-TEST(Keys, FunctionKeysRunInOrderWithCharacterCodeZero) {
-    for (int n = 1; n <= 10; ++n) {
-        const auto word = front::KeyForName("F" + std::to_string(n));
-        ASSERT_TRUE(word.has_value()) << n;
-        EXPECT_EQ(*word, (0x3A + n) << 8);
-    }
-}
-
-TEST(Keys, NamesInAnyCase) {
-    const std::pair<std::string_view, uint16_t> names[] = {
-        {"esc", 0x011B},  {"ESC", 0x011B},       {"eNtEr", 0x1C0D}, {"f10", 0x4400},
-        {"pgdn", 0x5100}, {"BACKSPACE", 0x0E08}, {"space", 0x3920}, {"del", 0x5300},
-    };
-    for (const auto& [name, word] : names) EXPECT_EQ(front::ScriptKey(name), word) << name;
     // A single character is that character: its case is not folded.
     EXPECT_EQ(front::ScriptKey("a"), 0x1E61);
     EXPECT_EQ(front::ScriptKey("A"), 0x1E41);
+}
+
+// Every name a script may give a key, with the word the keyboard BIOS gives for it with nothing
+// held: scan code in the high byte, character code in the low one, 00h for the function and
+// cursor keys.
+// clang-format off
+constexpr std::pair<std::string_view, uint16_t> kNamedKeys[] = {
+    {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Space", 0x3920}, {"Tab", 0x0F09}, {"Backspace", 0x0E08},
+    {"F1", 0x3B00},    {"F2", 0x3C00},   {"F3", 0x3D00},    {"F4", 0x3E00},  {"F5", 0x3F00},
+    {"F6", 0x4000},    {"F7", 0x4100},   {"F8", 0x4200},    {"F9", 0x4300},  {"F10", 0x4400},
+    {"Up", 0x4800},    {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00},
+    {"Home", 0x4700},  {"End", 0x4F00},  {"PgUp", 0x4900},  {"PgDn", 0x5100},
+    {"Ins", 0x5200},   {"Del", 0x5300},
+};
+// clang-format on
+
+TEST(Keys, EveryKeyNameInAnyCaseGivesItsBiosWord) {
+    for (const auto& [name, word] : kNamedKeys) {
+        std::string lower(name), upper(name), mixed(name);
+        for (size_t i = 0; i < name.size(); ++i) {
+            const auto c = static_cast<unsigned char>(name[i]);
+            lower[i] = static_cast<char>(std::tolower(c));
+            upper[i] = static_cast<char>(std::toupper(c));
+            mixed[i] = i % 2 == 0 ? lower[i] : upper[i];
+        }
+        for (const std::string& written : {std::string(name), lower, upper, mixed}) {
+            EXPECT_EQ(front::KeyForName(written), word)
+                << written << " must give " << std::hex << word << "h";
+            EXPECT_EQ(front::ScriptKey(written), word)
+                << written << " must give " << std::hex << word << "h";
+        }
+    }
+}
+
+// The names that messages offer are those above, in their order, F2 to F9 in "F1 ... F10".
+TEST(Keys, TheNamesOfferedAreTheNamesKnown) {
+    std::string offered;
+    for (const auto& [name, word] : kNamedKeys) {
+        if (name.size() > 1 && name[0] == 'F' && name != "F1") continue;
+        if (!offered.empty()) offered += ", ";
+        offered += name == "F1" ? "F1 ... F10" : std::string(name);
+    }
+    EXPECT_EQ(front::KeyNames(), offered);
 }
 
 // What a US keyboard gives for these, through the BIOS table the window uses too.
