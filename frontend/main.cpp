@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 #else
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
+#include "frontend/common/terminal_locale.h"
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
@@ -82,6 +83,11 @@ int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] 
 }
 
 int OpenTerminal([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
+    // Checked before the terminal program is started: an error loads none of its libraries.
+    if (const std::string problem = front::TerminalLocaleProblem(); !problem.empty()) {
+        std::fprintf(stderr, "glyphdemo: %s\n", problem.c_str());
+        return front::kExitUsage;
+    }
 #if GLYPHDEMO_HAVE_TERMINAL
     return front::RunTerminal(options, demo::ProgramStart);
 #elif defined(GLYPHDEMO_FRONTEND_DIR)
