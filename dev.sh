@@ -7,15 +7,15 @@
 #   ./dev.sh fuzz    build the libFuzzer targets with clang in build/fuzz and run each for
 #                    GLYPHDEMO_FUZZ_SECONDS (60) on a copy of its seed corpus
 #   ./dev.sh format  lay out every C++ source with clang-format (the tests check the layout)
-#   ./dev.sh package build the Debian packages glyphdemo and glyphdemo-dev in build/package
-#                    and check them with lintian
+#   ./dev.sh package build the Debian packages glyphdemo, glyphdemo-window and glyphdemo-dev in
+#                    build/package and check them with lintian
 #   ./dev.sh web     build the page into build/web and serve it at http://127.0.0.1:8080/
 #   ./dev.sh web-build  build the page only (build/web: index.html, glyphdemo.js, .wasm)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev googletest libncurses-dev libchafa-dev)
+          libgtest-dev libbenchmark-dev libncurses-dev libchafa-dev libglib2.0-dev)
 
 # The window's end-to-end test runs the real window on a virtual X server; the terminal's runs
 # under tmux and checks its escape sequences with pyte.
@@ -77,9 +77,9 @@ run_tests() {
 build_types() {
     local type extra
     for type in Debug RelWithDebInfo Release MinSizeRel; do
-        extra=()
+        extra=(-DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON -DCMAKE_REQUIRE_FIND_PACKAGE_benchmark=ON)
         if [[ $type == Debug || $type == RelWithDebInfo ]]; then
-            extra=(-DGLYPHDEMO_TESTS=OFF -DGLYPHDEMO_BENCH=OFF)
+            extra=(-DBUILD_TESTING=OFF -DGLYPHDEMO_BENCH=OFF)
         fi
         say "building build type $type (build/types/$type)"
         cmake -S . -B "build/types/$type" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
@@ -96,7 +96,7 @@ package() {
     CXXFLAGS="$flags $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
     LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
         cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX=/usr -DGLYPHDEMO_WERROR=ON -DGLYPHDEMO_TESTS=OFF \
+        -DCMAKE_INSTALL_PREFIX=/usr -DGLYPHDEMO_WERROR=ON -DBUILD_TESTING=OFF \
         -DGLYPHDEMO_BENCH=OFF >/dev/null
     cmake --build build/package
     rm -f build/package/*.deb
@@ -113,7 +113,7 @@ fuzz() {
     # Optimised, but without NDEBUG: the assertions stay in.
     cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g" \
-        -DGLYPHDEMO_FUZZ=ON -DGLYPHDEMO_TESTS=OFF -DGLYPHDEMO_BENCH=OFF -DGLYPHDEMO_WINDOW=OFF \
+        -DGLYPHDEMO_FUZZ=ON -DBUILD_TESTING=OFF -DGLYPHDEMO_BENCH=OFF -DGLYPHDEMO_WINDOW=OFF \
         >/dev/null
     cmake --build build/fuzz --target fuzzers
     for seeds in fuzz/corpus/*/; do

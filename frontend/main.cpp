@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 #else
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
+#include "frontend/common/terminal_locale.h"
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
 #include "frontend/window/window.h"
@@ -47,8 +48,8 @@ namespace {
 // Starts the front-end program `name` in place of this process, found relative to this
 // executable: where `cmake --install` puts it (GLYPHDEMO_FRONTEND_DIR, relative to the folder of
 // the program), else beside this executable, as in the build tree. Returns only when neither can
-// be started.
-int ExecFrontEnd(const char* name, char** argv) {
+// be started; then `remedy` ends the message.
+int ExecFrontEnd(const char* name, const char* remedy, char** argv) {
     std::error_code error;
     const std::filesystem::path folder =
         std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
@@ -61,10 +62,8 @@ int ExecFrontEnd(const char* name, char** argv) {
     execv(installed.c_str(), argv);
     const int installed_error = errno;
     execv((folder / name).c_str(), argv);
-    std::fprintf(stderr,
-                 "glyphdemo: cannot start the program %s: %s; run it with --headless "
-                 "--script FILE\n",
-                 installed.lexically_normal().c_str(), std::strerror(installed_error));
+    std::fprintf(stderr, "glyphdemo: cannot start the program %s: %s; %s\n",
+                 installed.lexically_normal().c_str(), std::strerror(installed_error), remedy);
     return 1;
 }
 #endif
@@ -73,7 +72,11 @@ int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] 
 #if GLYPHDEMO_HAVE_WINDOW
     return front::RunWindow(options, demo::ProgramStart);
 #elif defined(GLYPHDEMO_FRONTEND_DIR) && GLYPHDEMO_WINDOW
-    return ExecFrontEnd("glyphdemo-window", argv);
+    // The Debian packages ship the window on its own, with its libraries.
+    return ExecFrontEnd("glyphdemo-window",
+                        "install the package " GLYPHDEMO_WINDOW_PACKAGE
+                        " for the window, or run it with --headless --script FILE",
+                        argv);
 #else
     std::fputs("glyphdemo: built without the window; run it with --headless --script FILE\n",
                stderr);
@@ -82,10 +85,15 @@ int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] 
 }
 
 int OpenTerminal([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
+    // Checked before the terminal program is started: an error loads none of its libraries.
+    if (const std::string problem = front::TerminalLocaleProblem(); !problem.empty()) {
+        std::fprintf(stderr, "glyphdemo: %s\n", problem.c_str());
+        return front::kExitUsage;
+    }
 #if GLYPHDEMO_HAVE_TERMINAL
     return front::RunTerminal(options, demo::ProgramStart);
 #elif defined(GLYPHDEMO_FRONTEND_DIR)
-    return ExecFrontEnd("glyphdemo-terminal", argv);
+    return ExecFrontEnd("glyphdemo-terminal", "run it with --headless --script FILE", argv);
 #else
     std::fputs("glyphdemo: built without the terminal; run it with --headless --script FILE\n",
                stderr);

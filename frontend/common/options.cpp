@@ -19,6 +19,7 @@ struct OptionInfo {
     bool window_only;
     std::string_view help;  // its line in --help
     Apply apply;
+    std::string_view spelling = "";  // another spelling of the name, taken as the same option
 };
 
 std::optional<int> ParseScale(std::string_view text) {
@@ -73,7 +74,8 @@ constexpr OptionInfo kOptions[] = {
     {"--adapter", "", "NAME", "an adapter name", false,
      "the display adapter the PC has (default vga):", ApplyAdapter},
     {"--mono-colour", "", "HUE", "a colour", false,
-     "a monochrome text display's glow: white (default), green or amber", ApplyMonoColour},
+     "a monochrome text display's glow: white (default), green or amber", ApplyMonoColour,
+     "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
     {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
@@ -120,7 +122,8 @@ constexpr std::string_view kExitCodes[][2] = {
 
 const OptionInfo* FindOption(std::string_view name) {
     for (const OptionInfo& option : kOptions) {
-        if (option.name == name || (!option.short_name.empty() && option.short_name == name)) {
+        if (option.name == name || (!option.short_name.empty() && option.short_name == name) ||
+            (!option.spelling.empty() && option.spelling == name)) {
             return &option;
         }
     }
@@ -149,10 +152,16 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     Options options;
     std::set<std::string_view> seen;
     std::string_view first_window_option;
+    bool options_ended = false;
 
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') {
+        // "--" ends the options, and glyphdemo takes no other arguments.
+        if (arg == "--" && !options_ended) {
+            options_ended = true;
+            continue;
+        }
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
             return Error("unexpected argument '" + Printable(arg) + "'");
         }
         std::string_view name = arg;
@@ -202,10 +211,11 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 
 std::string HelpText() {
     std::string text =
-        "usage: glyphdemo [--adapter NAME] [--no-mouse] [--scale N] [--fullscreen] "
-        "[--square-pixels]\n"
-        "       glyphdemo --terminal [--adapter NAME] [--no-mouse]\n"
-        "       glyphdemo --headless --script FILE [--adapter NAME] [--no-mouse]\n"
+        "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
+        "[--fullscreen] [--square-pixels]\n"
+        "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
+        "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
+        "[--no-mouse]\n"
         "\n"
         "Runs the glyphdemo demonstration on an emulated PC, in a window, in this terminal or\n"
         "from a script.\n"

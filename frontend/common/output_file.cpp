@@ -155,7 +155,8 @@ bool OutputFile::OpenReplacement(const std::string& target, const struct stat* r
     // process may give them (the owner only as root); the mode after the owner, which clears
     // set-user-ID bits.
     if (replaced != nullptr) {
-        (void)fchown(fd_, replaced->st_uid, replaced->st_gid);
+        // Refused but for root: a cast to void does not quiet the C library's fortified build.
+        [[maybe_unused]] const int owner_kept = fchown(fd_, replaced->st_uid, replaced->st_gid);
         (void)fchmod(fd_, replaced->st_mode & 07777);
     }
     target_ = target;

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """glyphdemo as `cmake --install` leaves it, moved away from where it was installed: the program
-walks the sample script and finds its window and terminal programs by its own place; the manual page renders
-cleanly and lists what --help lists; the desktop entry validates and its icons are there at the
-sizes their folders name; the example builds against the installed CMake package alone and runs.
+walks the installed example scripts and finds its window and terminal programs by its own
+place; the manual pages render cleanly, the program's list what --help lists, and their
+examples run to a clean end; the bash completion offers the options and their values; every
+picture the installed README shows is installed with it, and the copyright file states the
+terms of LICENSE; the desktop entry validates and its icons are there at the sizes their folders
+name; the example builds against the installed CMake package alone and runs.
 
 usage: installed_test.py BUILD_DIR SOURCE_DIR [EXAMPLE_FLAGS]
 """
 import gzip
 import os
 import re
-import shutil
+import shlex
 import struct
 import sys
 import tempfile
 
-from checks import check, report, run, without_display
+from checks import (check, check_manual_examples, check_manual_page, report, run,
+                    walk_examples, without_display)
+
+DOC = "share/doc/glyphdemo"
+
 
 def help_tables(help_text):
     """The usage lines (without 'usage:'), then the tags of each two-column table of --help:
@@ -52,27 +59,105 @@ def manual_tables(source):
     return tables
 
 
-def check_manual(prefix, help_text):
-    page = os.path.join(prefix, "share/man/man6/glyphdemo.6.gz")
-    env = dict(os.environ, MANWIDTH="200", LANG="C.UTF-8")
-    result = run(["man", "--warnings", "-E", "ascii", "-l", page], env=env)
-    check(result.returncode == 0 and result.stderr == "",
-          f"man -l renders the page without warnings: {result.stderr.strip()}")
-    rendered = result.stdout.splitlines()
-    synopsis = []
-    if "SYNOPSIS" in rendered:
-        for line in rendered[rendered.index("SYNOPSIS") + 1:]:
+def synopsis(rendered):
+    """The SYNOPSIS of a rendered page, a line for each of its lines, blanks folded."""
+    lines = rendered.splitlines()
+    found = []
+    if "SYNOPSIS" in lines:
+        for line in lines[lines.index("SYNOPSIS") + 1:]:
             if not line.strip():
                 break
-            synopsis.append(" ".join(line.split()))
+            found.append(" ".join(line.split()))
+    return found
+
+
+def check_manual(prefix, help_text, scratch):
     usage, tables = help_tables(help_text)
-    check(synopsis == usage, f"the manual's synopsis {synopsis} is --help's usage {usage}")
+    bin_dir, doc_dir = os.path.join(prefix, "bin"), os.path.join(prefix, DOC)
+    page = os.path.join(prefix, "share/man/man6/glyphdemo.6.gz")
+    rendered = check_manual_page(page)
+    check(synopsis(rendered) == usage,
+          f"the manual's synopsis {synopsis(rendered)} is --help's usage {usage}")
     with gzip.open(page, "rt", encoding="utf-8") as file:
         manual = manual_tables(file.read())
     check(len(tables) == 3, f"--help has its three tables: {tables}")
     for section, table in zip(("OPTIONS", "KEYS", "EXIT STATUS"), tables):
         check(manual.get(section) == table,
               f"the manual's {section} {manual.get(section)} are --help's {table}")
+    check_manual_examples(rendered, "glyphdemo(6)", bin_dir, doc_dir, scratch)
+
+    page = os.path.join(prefix, "share/man/man5/glyphdemo-script.5.gz")
+    rendered = check_manual_page(page)
+    headless = [line for line in usage if "--headless" in line]
+    check(synopsis(rendered) == headless,
+          f"the script page's synopsis {synopsis(rendered)} is --help's {headless}")
+    check_manual_examples(rendered, "glyphdemo-script(5)", bin_dir, doc_dir, scratch)
+
+
+def check_completion(prefix, help_text, scratch):
+    """Sourced into bash, the completion's function answers as bash would ask it: every option
+    --help lists (each once), the adapters it names, colours, numbers and file names."""
+    script = os.path.join(prefix, "share/bash-completion/completions/glyphdemo")
+    check(os.path.isfile(script), "the bash completion is installed where bash-completion looks")
+    if not os.path.isfile(script):
+        return
+    _, tables = help_tables(help_text)
+    options = sorted({name for tag in tables[0] for name in re.findall(r"--[\w-]+", tag)})
+    adapters = next(line for line in help_text.splitlines() if "vga-mono" in line).split(", ")
+    adapters = [name.strip() for name in adapters]
+    work = tempfile.mkdtemp(dir=scratch)
+    open(os.path.join(work, "sample.script"), "w").close()
+    os.mkdir(os.path.join(work, "scripts"))
+    cases = [
+        (["glyphdemo", ""], options),
+        (["glyphdemo", "--headless", "--s"], ["--scale", "--script", "--square-pixels"]),
+        (["glyphdemo", "--headless", "--script", "s", "--"],
+         [name for name in options if name not in ("--headless", "--script")]),
+        (["glyphdemo", "--adapter", ""], adapters),
+        (["glyphdemo", "--adapter", "=", "ega"], ["ega", "ega-mono"]),
+        (["glyphdemo", "--mono-colour", ""], ["amber", "green", "white"]),
+        (["glyphdemo", "--terminal", "--mono-color", "a"], ["amber"]),
+        (["glyphdemo", "--scale", "1"], ["1", "10", "11", "12", "13", "14", "15", "16"]),
+        (["glyphdemo", "--headless", "--script", "s"], ["sample.script", "scripts"]),
+        (["glyphdemo", "--", ""], []),
+    ]
+    lines = [f"source {shlex.quote(script)}",
+             "function=$(complete -p glyphdemo | sed -n 's/.* -F \\([^ ]*\\) .*/\\1/p')"]
+    for words, _ in cases:
+        lines.append(f"COMP_WORDS=({' '.join(shlex.quote(word) for word in words)})")
+        lines.append(f"COMP_CWORD={len(words) - 1}; COMPREPLY=(); $function")
+        lines.append("printf '%s\\n' \"${COMPREPLY[@]}\"; echo '--end--'")
+    result = run(["bash", "--norc", "--noprofile", "-c", "\n".join(lines)], cwd=work)
+    check(result.returncode == 0 and result.stderr == "",
+          f"the completion runs in bash: {result.returncode} {result.stderr}")
+    answers = result.stdout.split("--end--\n")
+    for number, (words, expected) in enumerate(cases):
+        got = sorted(line for line in answers[number].splitlines() if line) \
+            if number < len(answers) else None
+        check(got == sorted(expected), f"completing {words}: {got}, not {sorted(expected)}")
+
+
+def check_documents(prefix, source):
+    """Every picture the installed README shows is installed beside it; the copyright file
+    states every licence text of LICENSE's terms."""
+    doc_dir = os.path.join(prefix, DOC)
+    with open(os.path.join(doc_dir, "README.md"), encoding="utf-8") as file:
+        readme = file.read()
+    pictures = re.findall(r"!\[[^\]]*\]\(([^)\s]+)\)", readme)
+    check(len(pictures) > 10, f"the README shows its pictures: {pictures}")
+    for picture in pictures:
+        check(os.path.isfile(os.path.join(doc_dir, picture)),
+              f"the README's picture {picture} is installed with it")
+    words = lambda text: " ".join(text.split())
+    with open(os.path.join(source, "LICENSE"), encoding="utf-8") as file:
+        licence = words(file.read())
+    with open(os.path.join(doc_dir, "copyright"), encoding="utf-8") as file:
+        copyright_file = file.read()
+    # Each License field's text: its lines after the first, set in by one blank.
+    texts = re.findall(r"^License: .*\n((?: .*\n?)+)", copyright_file, re.M)
+    check(len(texts) >= 2, f"the copyright file has its licence texts: {texts}")
+    for text in texts:
+        check(words(text) in licence, f"LICENSE states what the copyright file does: {text}")
 
 
 def png_size(path):
@@ -101,14 +186,9 @@ def check_desktop(prefix):
               f"the {folder} icon is a PNG of that size")
 
 
-def check_program(prefix, source, scratch):
+def check_program(prefix, scratch):
     program = os.path.join(prefix, "bin/glyphdemo")
-    os.makedirs(os.path.join(scratch, "out"))
-    shutil.copy(os.path.join(source, "frontend/sample.script"), scratch)
-    result = run([program, "--headless", "--script", "sample.script"], cwd=scratch)
-    check(result.returncode == 0, f"the sample walk ends with 0: {result.returncode} {result.stderr}")
-    pictures = [name for name in os.listdir(os.path.join(scratch, "out")) if name.endswith(".png")]
-    check(len(pictures) == 11, f"the walk wrote its 11 screenshots: {sorted(pictures)}")
+    walk_examples(program, os.path.join(prefix, DOC, "examples"), scratch)
 
     window = os.path.join(prefix, "libexec/glyphdemo/glyphdemo-window")
     check(os.access(window, os.X_OK), "the window program is installed in libexec/glyphdemo")
@@ -121,9 +201,10 @@ def check_program(prefix, source, scratch):
     os.rename(window + ".away", window)
     check(result.returncode == 1 and result.stderr.count("\n") == 1 and
           "cannot start the program" in result.stderr and
-          "libexec/glyphdemo/glyphdemo-window" in result.stderr,
-          f"a missing window program is one line and code 1: {result.stderr}")
-    result = run([program, "--terminal"], cwd=scratch)
+          "libexec/glyphdemo/glyphdemo-window" in result.stderr and
+          "install the package glyphdemo-window" in result.stderr,
+          f"a missing window program is one line naming its package, and code 1: {result.stderr}")
+    result = run([program, "--terminal"], cwd=scratch, env=dict(os.environ, LC_ALL="C.UTF-8"))
     check(result.returncode == 2 and "needs standard input and output to be a terminal"
           in result.stderr, f"the installed terminal program is found: {result.stderr}")
     return run([program, "--help"]).stdout
@@ -162,8 +243,11 @@ def main():
         prefix = os.path.join(scratch, "moved")
         os.rename(installed, prefix)
         work = os.path.join(scratch, "work")
-        help_text = check_program(prefix, source, work)
-        check_manual(prefix, help_text)
+        os.mkdir(work)
+        help_text = check_program(prefix, work)
+        check_manual(prefix, help_text, work)
+        check_completion(prefix, help_text, work)
+        check_documents(prefix, source)
         check_desktop(prefix)
         check_example(prefix, source, scratch, flags)
     return report("installed")

@@ -70,6 +70,20 @@ TEST(Options, MonoColourForEveryFrontEnd) {
     EXPECT_EQ(front::MachineOptions(headless).phosphor, Phosphor::kGreen);
     EXPECT_EQ(front::MachineOptions(headless).adapter, pc::AdapterProfile::EgaMono);
     EXPECT_EQ(Parse({"--terminal", "--mono-colour", "amber"}).mono_colour, Phosphor::kAmber);
+    // Spelt either way.
+    EXPECT_EQ(Parse({"--mono-color", "green"}).mono_colour, Phosphor::kGreen);
+    EXPECT_EQ(Parse({"--terminal", "--mono-color=amber"}).mono_colour, Phosphor::kAmber);
+}
+
+// "--" ends the options: what comes before it counts, and a line may end with it.
+TEST(Options, DoubleDashEndsTheOptions) {
+    const front::Options options = Parse({"--headless", "--script", "s", "--no-mouse", "--"});
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.script, "s");
+    EXPECT_FALSE(options.mouse);
+    EXPECT_FALSE(Parse({"--"}).headless);
+    // A script named "--" is given with '='.
+    EXPECT_EQ(Parse({"--headless", "--script=--"}).script, "--");
 }
 
 TEST(Options, WindowOptions) {

@@ -76,8 +76,14 @@ const CliErrorCase kCliErrors[] = {
     {{"--mono-colour", "blue"}, "unknown colour 'blue' (choose from white, green, amber)"},
     {{"--headless", "--script", "s", "--mono-colour"}, "--mono-colour needs a colour"},
     {{"--mono-colour", "green", "--mono-colour=amber"}, "--mono-colour given twice"},
+    {{"--mono-colour", "green", "--mono-color=amber"}, "--mono-colour given twice"},
+    {{"--mono-color", "blue"}, "unknown colour 'blue'"},
     {{"-"}, "unexpected argument '-'"},
-    {{"--"}, "unknown option '--'"},
+    // "--" ends the options; nothing may follow, an option least of all.
+    {{"--", "--help"}, "unexpected argument '--help'"},
+    {{"--headless", "--script", "s", "--", "extra"}, "unexpected argument 'extra'"},
+    {{"--", "--"}, "unexpected argument '--'"},
+    {{"--headless", "--script", "--"}, "--script needs a file name"},
     {{"--=vga"}, "unknown option '--'"},
     {{"--Headless"}, "unknown option '--Headless'"},
     // Given twice, or where they have no use.
@@ -221,12 +227,20 @@ TEST(Cli, HelpListsEveryOptionTheWindowsKeysAndTheExitCodes) {
         const test::ProcessResult result = RunGlyphdemo(args, scratch);
         EXPECT_EQ(result.exit_code, 0) << args.back();
         for (const char* option :
-             {"--headless", "--script FILE", "--adapter NAME", "--no-mouse", "--scale N",
-              "--fullscreen", "--square-pixels", "-h, --help", "--version", "vga-mono", "hercules",
-              "Alt+Enter", "Ctrl+F5", "Exit codes:", "\n  2 ", "\n  3 ", "\n  4 ", "130, 143"}) {
+             {"--headless", "--script FILE", "--adapter NAME", "--mono-colour HUE", "--no-mouse",
+              "--scale N", "--fullscreen", "--square-pixels", "-h, --help", "--version", "vga-mono",
+              "hercules", "Alt+Enter", "Ctrl+F5", "Exit codes:", "\n  2 ", "\n  3 ", "\n  4 ",
+              "130, 143"}) {
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(result.err, "");
+        // Every usage line: the window's, the terminal's and the headless one.
+        size_t usages = 0;
+        for (size_t at = 0; (at = result.out.find("[--mono-colour HUE]", at)) != std::string::npos;
+             ++at) {
+            ++usages;
+        }
+        EXPECT_EQ(usages, 3u);
     }
 }
 

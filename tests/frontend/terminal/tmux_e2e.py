@@ -31,7 +31,7 @@ class Tmux:
         self.folder = tempfile.mkdtemp(prefix="glyphdemo-tmux-")
         self.socket = os.path.join(self.folder, "socket")
         self.width, self.height = width, height
-        env = "TERM=tmux-256color COLORTERM=%s" % colorterm
+        env = "TERM=tmux-256color COLORTERM=%s LC_ALL=C.UTF-8" % colorterm
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                   "%s %s --terminal; echo EXIT=$?; sleep 60" % (env, binary))
         self.tmux("set-option", "-g", "status", "off")

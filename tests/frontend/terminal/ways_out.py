@@ -50,7 +50,8 @@ class Terminal:
         self.output = bytearray()
         self.lock = threading.Lock()
         self.stopped = False
-        environment = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
+        environment = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor",
+                           LC_ALL="C.UTF-8")
         environment.update(env or {})
         environment = {k: v for k, v in environment.items() if v is not None}
         stdin = self.slave if stdin_tty else subprocess.DEVNULL
@@ -291,6 +292,16 @@ def error_paths(binary):
          "\\x1B]0;INJECTED\\x07\\x1B[2J"),
         ("a line end in TERM", {"TERM": "xterm\n"}, True, "xterm\\x0A"),
         ("a long TERM", {"TERM": "x" * 5000}, True, "x" * 60 + "\u2026"),
+        # The pictures are UTF-8: a locale of another character set is refused, with the way out.
+        ("a locale that is not UTF-8", {"LC_ALL": "C"}, True, "not LC_ALL=C, whose character "
+         "set is ANSI_X3.4-1968; start it as LC_ALL=C.UTF-8 glyphdemo --terminal"),
+        ("LC_CTYPE before LANG", {"LC_ALL": None, "LC_CTYPE": "POSIX", "LANG": "C.UTF-8"}, True,
+         "not LC_CTYPE=POSIX"),
+        ("no locale", {"LC_ALL": None, "LC_CTYPE": None, "LANG": None}, True, "none is set"),
+        ("a locale not installed", {"LC_ALL": "xx_YY.UTF-8"}, True,
+         "LC_ALL=xx_YY.UTF-8 is not installed here"),
+        ("an escape sequence in LANG", {"LC_ALL": None, "LC_CTYPE": None, "LANG": "\x1b[2J"},
+         True, "LANG=\\x1B[2J"),
     ]
     for name, env, stdin_tty, word in cases:
         term = Terminal(binary, env=env, stdin_tty=stdin_tty)
