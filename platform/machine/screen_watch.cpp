@@ -1,9 +1,9 @@
-#include "platform/host/screen.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 
@@ -17,6 +17,53 @@ constexpr size_t kGlyphTableBytes =
     static_cast<size_t>(VideoAdapter::kBlocks) * 256 * VideoAdapter::kGlyphBytes;
 
 }  // namespace
+
+class ScreenWatch::State {
+  public:
+    explicit State(const Machine& machine) : machine_(&machine) { TakeAll(); }
+    ScreenChange Changed();
+
+  private:
+    // What decides which bytes are shown, and the small state compared whole.
+    struct Layout {
+        DisplayMode mode;
+        uint16_t page_start = 0;
+        bool operator==(const Layout& other) const;
+    };
+    struct Registers {
+        uint8_t character_map = 0;
+        uint8_t cursor_start = 0;
+        uint8_t cursor_end = 0;
+        uint16_t cursor_location = 0;
+        bool operator==(const Registers&) const = default;
+    };
+    // The cell the mouse's text cursor covers, with its masks.
+    using Mouse = std::optional<MouseDriver::TextCursor>;
+
+    Layout LayoutNow() const;
+    Registers RegistersNow() const;
+    Mouse MouseNow() const;
+    void TakeAll();
+    void CompareText(std::vector<uint8_t>& dirty);
+    bool CompareGlyphs();
+    void ComparePlanes(std::vector<uint8_t>& dirty);
+    void ComparePlaneLine(int y, std::vector<uint8_t>& dirty);
+    void MarkCursorCells(const Registers& before, const Registers& now,
+                         std::vector<uint8_t>& dirty) const;
+    void MarkMouseCells(const Mouse& before, const Mouse& now, std::vector<uint8_t>& dirty) const;
+
+    const Machine* machine_;
+    ScreenGeometry geometry_;
+    Layout layout_;
+    Registers registers_;
+    Mouse mouse_;
+    std::vector<uint8_t> text_;    // the displayed page, two bytes a cell
+    std::vector<uint8_t> glyphs_;  // the character generator
+    std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
+    std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
+    uint64_t memory_seen_ = 0;     // generations at the last question
+    uint64_t adapter_seen_ = 0;
+};
 
 ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
     ScreenGeometry g;
@@ -48,7 +95,7 @@ ScreenGeometry ScreenGeometryOf(const Machine& machine) {
     return ScreenGeometryOf(machine.adapter().mode);
 }
 
-bool ScreenWatch::Layout::operator==(const Layout& other) const {
+bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
     const DisplayMode& a = mode;
     const DisplayMode& b = other.mode;
     return a.bios_mode == b.bios_mode && a.graphics == b.graphics && a.columns == b.columns &&
@@ -57,31 +104,42 @@ bool ScreenWatch::Layout::operator==(const Layout& other) const {
            (a.graphics || page_start == other.page_start);
 }
 
-ScreenWatch::ScreenWatch(const Machine& machine) : machine_(machine) {
-    TakeAll();
+ScreenWatch::ScreenWatch(const Machine& machine) : state_(std::make_unique<State>(machine)) {}
+ScreenWatch::~ScreenWatch() = default;
+ScreenWatch::ScreenWatch(const ScreenWatch& other)
+    : state_(std::make_unique<State>(*other.state_)) {}
+ScreenWatch& ScreenWatch::operator=(const ScreenWatch& other) {
+    if (this != &other) state_ = std::make_unique<State>(*other.state_);
+    return *this;
+}
+ScreenWatch::ScreenWatch(ScreenWatch&&) noexcept = default;
+ScreenWatch& ScreenWatch::operator=(ScreenWatch&&) noexcept = default;
+
+ScreenChange ScreenWatch::Changed() {
+    return state_->Changed();
 }
 
-ScreenWatch::Layout ScreenWatch::LayoutNow() const {
-    return {machine_.adapter().mode, machine_.memory().ReadWord(kBiosDataSegment, kBdaPageStart)};
+ScreenWatch::State::Layout ScreenWatch::State::LayoutNow() const {
+    return {machine_->adapter().mode, machine_->memory().ReadWord(kBiosDataSegment, kBdaPageStart)};
 }
 
-ScreenWatch::Registers ScreenWatch::RegistersNow() const {
-    const VideoAdapter& adapter = machine_.adapter();
+ScreenWatch::State::Registers ScreenWatch::State::RegistersNow() const {
+    const VideoAdapter& adapter = machine_->adapter();
     return {adapter.sequencer.character_map, adapter.crtc.cursor_start, adapter.crtc.cursor_end,
             adapter.crtc.cursor_location};
 }
 
-ScreenWatch::Mouse ScreenWatch::MouseNow() const {
-    return machine_.mouse().text_cursor(machine_);
+ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() const {
+    return machine_->mouse().text_cursor(*machine_);
 }
 
-void ScreenWatch::TakeAll() {
+void ScreenWatch::State::TakeAll() {
     layout_ = LayoutNow();
     geometry_ = ScreenGeometryOf(layout_.mode);
     registers_ = RegistersNow();
     mouse_ = MouseNow();
-    const Memory& memory = machine_.memory();
-    const VideoAdapter& adapter = machine_.adapter();
+    const Memory& memory = machine_->memory();
+    const VideoAdapter& adapter = machine_->adapter();
     text_.clear();
     planes_.clear();
     if (geometry_.graphics) {
@@ -107,10 +165,10 @@ void ScreenWatch::TakeAll() {
     adapter_seen_ = adapter.generation();
 }
 
-ScreenChange ScreenWatch::Changed() {
+ScreenChange ScreenWatch::State::Changed() {
     ScreenChange change;
-    const Memory& memory = machine_.memory();
-    const VideoAdapter& adapter = machine_.adapter();
+    const Memory& memory = machine_->memory();
+    const VideoAdapter& adapter = machine_->adapter();
     if (!(LayoutNow() == layout_)) {
         TakeAll();
         change.changed = change.whole = true;
@@ -166,8 +224,8 @@ ScreenChange ScreenWatch::Changed() {
 }
 
 // Only the chunks of the page written since the last question, byte by byte against the copy.
-void ScreenWatch::CompareText(std::vector<uint8_t>& dirty) {
-    const Memory& memory = machine_.memory();
+void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
+    const Memory& memory = machine_->memory();
     if (memory.generation() == memory_seen_) return;
     constexpr uint32_t kChunk = 1u << Memory::kChunkShift;
     const int bytes = static_cast<int>(text_.size());
@@ -189,8 +247,8 @@ void ScreenWatch::CompareText(std::vector<uint8_t>& dirty) {
     }
 }
 
-bool ScreenWatch::CompareGlyphs() {
-    const VideoAdapter& adapter = machine_.adapter();
+bool ScreenWatch::State::CompareGlyphs() {
+    const VideoAdapter& adapter = machine_->adapter();
     if (adapter.glyphs_stamp() <= adapter_seen_) return false;
     const uint8_t* glyphs = adapter.glyph(0, 0);
     if (std::memcmp(glyphs, glyphs_.data(), kGlyphTableBytes) == 0) return false;
@@ -199,8 +257,8 @@ bool ScreenWatch::CompareGlyphs() {
 }
 
 // Only the lines stamped since the last question; a changed byte marks the cell it lies in.
-void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
-    const VideoAdapter& adapter = machine_.adapter();
+void ScreenWatch::State::ComparePlanes(std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_->adapter();
     // Held in a local: the compiler cannot tell that the copies written below leave it alone,
     // and the row search is most of a question when one cell changed.
     const uint64_t seen = adapter_seen_;
@@ -221,8 +279,8 @@ void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
 }
 
 // One line of the four planes against the copy, eight bytes at a time: a change is a byte or two.
-void ScreenWatch::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
-    const VideoAdapter& adapter = machine_.adapter();
+void ScreenWatch::State::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_->adapter();
     const int bytes = geometry_.width / 8;
     uint8_t* const marks = dirty.data() + static_cast<size_t>(std::min(y / geometry_.cell_height,
                                                                        geometry_.rows - 1)) *
@@ -243,15 +301,15 @@ void ScreenWatch::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
     }
 }
 
-void ScreenWatch::MarkCursorCells(const Registers& before, const Registers& now,
-                                  std::vector<uint8_t>& dirty) const {
+void ScreenWatch::State::MarkCursorCells(const Registers& before, const Registers& now,
+                                         std::vector<uint8_t>& dirty) const {
     for (const uint16_t location : {before.cursor_location, now.cursor_location}) {
         if (location < dirty.size()) dirty[location] = 1;
     }
 }
 
-void ScreenWatch::MarkMouseCells(const Mouse& before, const Mouse& now,
-                                 std::vector<uint8_t>& dirty) const {
+void ScreenWatch::State::MarkMouseCells(const Mouse& before, const Mouse& now,
+                                        std::vector<uint8_t>& dirty) const {
     if (before == now) return;
     for (const Mouse& cell : {before, now}) {
         if (!cell || cell->row >= geometry_.rows || cell->col >= geometry_.columns) continue;

@@ -1,11 +1,10 @@
 // The screen's geometry of each mode, and the one question front-ends ask: has what the screen
 // shows changed, and in which cells.
-#include "platform/host/screen.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/host/scan_kernels.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/scan_kernels.h"
 
 namespace pc {
 namespace {
