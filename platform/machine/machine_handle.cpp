@@ -23,8 +23,8 @@ const DisplayMode& MachineHandle::mode() const {
     return machine_->adapter().mode;
 }
 
-ScreenGeometry MachineHandle::geometry() const {
-    return ScreenGeometryOf(machine_->adapter().mode);
+const ScreenGeometry& MachineHandle::geometry() const {
+    return machine_->adapter().mode.geometry;
 }
 
 bool MachineHandle::PushKey(uint16_t word) {

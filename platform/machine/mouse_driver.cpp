@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 
@@ -137,7 +136,7 @@ void MouseDriver::SetDoubleSpeedThreshold(Registers& regs) {
 }
 
 void MouseDriver::OnModeSet(Machine& machine) {
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     state_.min_x = 0;
     state_.max_x = screen.mouse_width - 1;
     state_.min_y = 0;
@@ -149,7 +148,7 @@ void MouseDriver::ResetDriver(Machine& machine) {
     const uint16_t held = state_.buttons;
     state_ = State{};
     state_.buttons = held;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     state_.max_x = screen.mouse_width - 1;
     state_.max_y = screen.mouse_height - 1;
     state_.x = screen.mouse_width / 2;
@@ -182,7 +181,7 @@ void MouseDriver::SetButton(Button button, bool held) {
 
 std::optional<MouseDriver::TextCursor> MouseDriver::text_cursor(const Machine& machine) const {
     if (!visible() || state_.hardware_cursor) return std::nullopt;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     if (screen.graphics || state_.x < 0 || state_.y < 0) return std::nullopt;
     const int row = state_.y / screen.mouse_cell_height;
     const int col = state_.x / screen.mouse_cell_width;
@@ -192,7 +191,7 @@ std::optional<MouseDriver::TextCursor> MouseDriver::text_cursor(const Machine& m
 
 void MouseDriver::PlaceHardwareCursor(Machine& machine) const {
     if (!state_.hardware_cursor || !visible()) return;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     if (screen.graphics) return;
     const int row = std::clamp(state_.y / screen.mouse_cell_height, 0, screen.rows - 1);
     const int col = std::clamp(state_.x / screen.mouse_cell_width, 0, screen.columns - 1);

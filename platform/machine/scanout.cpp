@@ -104,7 +104,7 @@ class TextScan {
         : machine_(machine),
           frame_(frame),
           origin_line_(origin_line),
-          geo_(ScreenGeometryOf(machine)),
+          geo_(machine.adapter().mode.geometry),
           palette_(ColoursOf(machine).palette),
           mouse_cursor_(machine.mouse().text_cursor(machine)) {
         const VideoAdapter& adapter = machine.adapter();
@@ -230,7 +230,7 @@ int GreyLevel(uint32_t pixel) {
 }
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     frame.width = geo.width;
     frame.height = geo.height;
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
@@ -238,7 +238,7 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
 }
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     if (!FitsMode(frame, geo)) {
         Scanout(machine, frame, phase);
         return;
@@ -261,12 +261,12 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellR
 }
 
 int BandCount(const Machine& machine) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     return geo.graphics ? (geo.height + geo.cell_height - 1) / geo.cell_height : geo.rows;
 }
 
 void ScanoutBand(const Machine& machine, Frame& band, BlinkPhase phase, int row) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     row = std::clamp(row, 0, BandCount(machine));
     const int first_line = row * geo.cell_height;
     const int end_line = std::min(first_line + geo.cell_height, geo.height);

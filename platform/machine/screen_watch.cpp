@@ -10,9 +10,6 @@
 namespace pc {
 namespace {
 
-constexpr int kMouseWidth = 640;         // driver pixels across, whatever the mode
-constexpr int kMouseTextCellHeight = 8;  // driver pixels a text row, whatever the font
-constexpr int kMaxPlanarRows = VideoAdapter::kPlaneSize / VideoAdapter::kPlaneBytesPerRow;
 constexpr size_t kGlyphTableBytes =
     static_cast<size_t>(VideoAdapter::kBlocks) * 256 * VideoAdapter::kGlyphBytes;
 
@@ -65,43 +62,15 @@ class ScreenWatch::State {
     uint64_t adapter_seen_ = 0;
 };
 
-ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
-    ScreenGeometry g;
-    g.graphics = mode.graphics;
-    g.columns = std::clamp(mode.columns, 1, ScreenGeometry::kMaxColumns);
-    g.rows = std::clamp(mode.rows, 1, ScreenGeometry::kMaxRows);
-    g.mouse_width = kMouseWidth;
-    if (mode.graphics) {
-        g.width = std::clamp(mode.width / 8, 1, VideoAdapter::kPlaneBytesPerRow) * 8;
-        g.height = std::clamp(mode.height, 1, kMaxPlanarRows);
-        g.cell_width = 8;
-        g.cell_height = std::max(mode.cell_height, 1);
-        g.mouse_cell_width = 8;
-        g.mouse_cell_height = g.cell_height;
-        g.mouse_height = std::max(mode.height, 1);
-    } else {
-        g.cell_width = mode.cell_width >= 9 ? 9 : 8;
-        g.cell_height = std::clamp(mode.cell_height, 1, VideoAdapter::kGlyphBytes);
-        g.width = g.columns * g.cell_width;
-        g.height = g.rows * g.cell_height;
-        g.mouse_cell_width = std::max(kMouseWidth / g.columns, 1);
-        g.mouse_cell_height = kMouseTextCellHeight;
-        g.mouse_height = g.rows * kMouseTextCellHeight;
-    }
-    return g;
-}
-
 ScreenGeometry ScreenGeometryOf(const Machine& machine) {
-    return ScreenGeometryOf(machine.adapter().mode);
+    return machine.adapter().mode.geometry;
 }
 
 bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
     const DisplayMode& a = mode;
     const DisplayMode& b = other.mode;
-    return a.bios_mode == b.bios_mode && a.graphics == b.graphics && a.columns == b.columns &&
-           a.rows == b.rows && a.cell_width == b.cell_width && a.cell_height == b.cell_height &&
-           a.width == b.width && a.height == b.height && a.text_segment == b.text_segment &&
-           (a.graphics || page_start == other.page_start);
+    return a.bios_mode == b.bios_mode && a.text_segment == b.text_segment &&
+           a.geometry == b.geometry && (a.geometry.graphics || page_start == other.page_start);
 }
 
 ScreenWatch::ScreenWatch(const Machine& machine) : state_(std::make_unique<State>(machine)) {}
@@ -135,7 +104,7 @@ ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() const {
 
 void ScreenWatch::State::TakeAll() {
     layout_ = LayoutNow();
-    geometry_ = ScreenGeometryOf(layout_.mode);
+    geometry_ = layout_.mode.geometry;
     registers_ = RegistersNow();
     mouse_ = MouseNow();
     const Memory& memory = machine_->memory();

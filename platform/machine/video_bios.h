@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/host/display_mode.h"
 #include "platform/seam/registers.h"
 
 namespace pc {
@@ -22,6 +23,9 @@ class VideoBios {
 
     // AH=00h: sets `mode` if the adapter has it (bit 7 keeps video memory as it is).
     void SetMode(Machine& machine, uint8_t mode);
+    // `mode` with the screen it gives, every value held inside what the scanout can draw: what a
+    // mode set leaves in the adapter, and where a mode built by hand takes its geometry.
+    static DisplayMode WithGeometry(DisplayMode mode);
     // Bell characters that the teletype has sounded.
     uint64_t bells() const { return bells_; }
 

@@ -41,12 +41,27 @@ TEST(PaletteColour, GivesTheSixteenColoursAsRgbaBytes) {
     }
 }
 
-constexpr DisplayMode kVgaText{};  // mode 3: 80x25 in 9x16 cells, 720x400
-constexpr DisplayMode kEgaText{3, false, 80, 25, 8, 14, 640, 350, 0xB800, 60};
-constexpr DisplayMode kMonoText{7, false, 80, 25, 9, 14, 720, 350, 0xB000, 50};
-constexpr DisplayMode kCgaText{3, false, 80, 25, 8, 8, 640, 200, 0xB800, 60};
-constexpr DisplayMode kMcgaText{3, false, 80, 25, 8, 16, 640, 400, 0xB800, 70};
-constexpr DisplayMode kMode10{0x10, true, 80, 25, 8, 14, 640, 350, 0xA000, 60};
+// Modes as each adapter's mode set makes them, and the screen each gives.
+DisplayMode Mode(uint8_t bios_mode, bool graphics, int cell_width, int cell_height,
+                 uint16_t segment, int frames_per_second) {
+    return pc::VideoBios::WithGeometry({bios_mode,
+                                        graphics,
+                                        80,
+                                        25,
+                                        cell_width,
+                                        cell_height,
+                                        80 * cell_width,
+                                        25 * cell_height,
+                                        segment,
+                                        frames_per_second,
+                                        {}});
+}
+const DisplayMode kVgaText{};  // mode 3: 80x25 in 9x16 cells, 720x400
+const DisplayMode kEgaText = Mode(3, false, 8, 14, 0xB800, 60);
+const DisplayMode kMonoText = Mode(7, false, 9, 14, 0xB000, 50);
+const DisplayMode kCgaText = Mode(3, false, 8, 8, 0xB800, 60);
+const DisplayMode kMcgaText = Mode(3, false, 8, 16, 0xB800, 70);
+const DisplayMode kMode10 = Mode(0x10, true, 8, 14, 0xA000, 60);
 
 // A machine whose text screen holds code 0 (blank in every block) in light grey on black,
 // with the hardware cursor hidden, so that each case sets up only what it looks at.
@@ -365,7 +380,7 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
             mode.cell_width = columns == 1 ? 100 : -9;
             mode.cell_height = cell_height;
             mode.text_segment = 0xFFFF;  // the page runs past 1 MiB
-            modes.push_back(mode);
+            modes.push_back(pc::VideoBios::WithGeometry(mode));
         }
     }
     for (const int width : {-8, 0, 3, 641, 100000}) {
@@ -373,7 +388,7 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
             DisplayMode mode = kMode10;
             mode.width = width;
             mode.height = height;
-            modes.push_back(mode);
+            modes.push_back(pc::VideoBios::WithGeometry(mode));
         }
     }
     adapter().crtc.cursor_start = 0x00;

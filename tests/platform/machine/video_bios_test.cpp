@@ -211,6 +211,59 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
     }
 }
 
+// The screen each mode set gives the display mode.
+TEST(ScreenGeometry, OfEachModeTheDemoUses) {
+    struct Case {
+        pc::AdapterProfile profile;
+        uint8_t mode;
+        pc::ScreenGeometry want;
+    };
+    const Case cases[] = {
+        {pc::AdapterProfile::Vga, 3, {false, 80, 25, 9, 16, 720, 400, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Ega, 3, {false, 80, 25, 8, 14, 640, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Cga, 3, {false, 80, 25, 8, 8, 640, 200, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Mda, 7, {false, 80, 25, 9, 14, 720, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Vga, 0x10, {true, 80, 25, 8, 14, 640, 350, 8, 14, 640, 350}},
+    };
+    for (const Case& c : cases) {
+        pc::Machine machine({c.profile, true});
+        machine.video_bios().SetMode(machine, c.mode);
+        const pc::ScreenGeometry& got = machine.adapter().mode.geometry;
+        const auto name = pc::AdapterProfileName(c.profile);
+        EXPECT_EQ(got.graphics, c.want.graphics) << name;
+        EXPECT_EQ(got.columns, c.want.columns) << name;
+        EXPECT_EQ(got.rows, c.want.rows) << name;
+        EXPECT_EQ(got.cell_width, c.want.cell_width) << name;
+        EXPECT_EQ(got.cell_height, c.want.cell_height) << name;
+        EXPECT_EQ(got.width, c.want.width) << name;
+        EXPECT_EQ(got.height, c.want.height) << name;
+        EXPECT_EQ(got.mouse_cell_width, c.want.mouse_cell_width) << name;
+        EXPECT_EQ(got.mouse_cell_height, c.want.mouse_cell_height) << name;
+        EXPECT_EQ(got.mouse_width, c.want.mouse_width) << name;
+        EXPECT_EQ(got.mouse_height, c.want.mouse_height) << name;
+    }
+    // A display mode as it comes, the adapter's at reset, holds the screen its fields give.
+    EXPECT_TRUE(pc::DisplayMode{}.geometry == pc::VideoBios::WithGeometry({}).geometry);
+}
+
+TEST(ScreenGeometry, HoldsAbsurdModesInsideTheBounds) {
+    pc::DisplayMode mode;
+    mode.columns = 1000;
+    mode.rows = -3;
+    mode.cell_height = 99;
+    const pc::ScreenGeometry text = pc::VideoBios::WithGeometry(mode).geometry;
+    EXPECT_EQ(text.columns, pc::ScreenGeometry::kMaxColumns);
+    EXPECT_EQ(text.rows, 1);
+    EXPECT_EQ(text.cell_height, pc::VideoAdapter::kGlyphBytes);
+    EXPECT_EQ(text.width, text.columns * 9);
+    mode.graphics = true;
+    mode.width = 5000;
+    mode.height = 100000;
+    const pc::ScreenGeometry planar = pc::VideoBios::WithGeometry(mode).geometry;
+    EXPECT_EQ(planar.width, 640);
+    EXPECT_LE(planar.height * pc::VideoAdapter::kPlaneBytesPerRow, pc::VideoAdapter::kPlaneSize);
+}
+
 TEST_F(VideoBiosTest, ScanLineSelectionOnVgaOnly) {
     EXPECT_EQ(Bios(0x1201, 0x0030).al(), 0x12);
     Bios(0x0003);
