@@ -21,9 +21,9 @@ constexpr uint16_t kMouseStub = 0xFF40;
 constexpr uint8_t kStiOpcode = 0xFB;
 
 // Input status bits.
-constexpr uint8_t kStatusRetrace = 0x01;   // horizontal retrace (display disabled)
-constexpr uint8_t kStatusVertical = 0x08;  // vertical retrace
-constexpr uint8_t kHerculesVertical = 0x80;
+constexpr uint8_t kStatusRetrace = 0x01;     // horizontal retrace (display disabled)
+constexpr uint8_t kStatusVertical = 0x08;    // vertical retrace
+constexpr uint8_t kMonoStatusBit7 = 0x80;    // set; low in vertical retrace where it tells it
 constexpr uint8_t kMonoStatusUnused = 0x70;  // read as set on the monochrome status port
 
 }  // namespace
@@ -107,8 +107,8 @@ uint8_t Machine::In(uint16_t port) {
         if (retrace_phase_ & 8) status |= kStatusVertical;
         if (port == Port::kMonoStatus) {
             status |= kMonoStatusUnused;
-            if (profile() != AdapterProfile::Hercules || !(retrace_phase_ & 8)) {
-                status |= kHerculesVertical;
+            if (!TraitsOf(profile()).retrace_in_bit7 || !(retrace_phase_ & 8)) {
+                status |= kMonoStatusBit7;
             }
         }
         return status;

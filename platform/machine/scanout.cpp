@@ -15,11 +15,11 @@ namespace {
 
 constexpr uint8_t kMonoMode = 7;
 
-// What each kind of display makes of the adapter's colours.
-enum Display { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
-constexpr int kDisplays = 5;
+// The colours of each display (Display), the phosphor's in each of its colours (Phosphor).
+enum Shown { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
+constexpr int kShownColours = 5;
 
-Colours MakeColours(Display display) {
+Colours MakeColours(Shown display) {
     // A phosphor's colour at full (intense) brightness.
     static constexpr std::array<std::array<int, 3>, 3> kPhosphor = {{
         {0xFF, 0xFF, 0xFF},  // white
@@ -49,21 +49,20 @@ Colours MakeColours(Display display) {
 }
 
 const Colours& ColoursOf(const Machine& machine) {
-    static const std::array<Colours, kDisplays> table = [] {
-        std::array<Colours, kDisplays> all{};
-        for (int d = 0; d < kDisplays; ++d) all[d] = MakeColours(static_cast<Display>(d));
+    static const std::array<Colours, kShownColours> table = [] {
+        std::array<Colours, kShownColours> all{};
+        for (int d = 0; d < kShownColours; ++d) all[d] = MakeColours(static_cast<Shown>(d));
         return all;
     }();
-    switch (machine.profile()) {
-        case AdapterProfile::VgaMono:
-            return table[kGreyDisplay];
-        case AdapterProfile::EgaMono:
-        case AdapterProfile::Mda:
-        case AdapterProfile::Hercules:
-            return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
-        default:
+    switch (TraitsOf(machine.profile()).display) {
+        case Display::kColour:
             return table[kColourDisplay];
+        case Display::kGrey:
+            return table[kGreyDisplay];
+        case Display::kPhosphor:
+            break;
     }
+    return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
 }
 
 void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int width,
