@@ -28,7 +28,7 @@ void FillMode10(pc::Machine& machine) {
     for (int plane = 0; plane < 4; ++plane) {
         for (int i = 0; i < pc::VideoAdapter::kPlaneSize; ++i) {
             seed = seed * 1103515245u + 12345u;
-            machine.adapter().plane(plane)[i] = static_cast<uint8_t>(seed >> 16);
+            machine.adapter().WritablePlane(plane)[i] = static_cast<uint8_t>(seed >> 16);
         }
     }
 }

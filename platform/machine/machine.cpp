@@ -38,9 +38,9 @@ void Machine::Reset() {
     video_bios_.Reset();
     keyboard_.Reset();
     mouse_.Reset();
-    hooks_.clear();
+    attached_.hooks.clear();
+    attached_.stop_requested = false;
     polls_ = 0;
-    stop_requested_ = false;
     retrace_phase_ = 0;
 
     memory_.Write(kSystemRomSegment, kIretStub, kIretOpcode);
@@ -131,7 +131,8 @@ void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
 }
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {
-    if (const auto hook = hooks_.find(number); hook != hooks_.end() && hook->second(regs)) return;
+    const auto& hooks = attached_.hooks;
+    if (const auto hook = hooks.find(number); hook != hooks.end() && hook->second(regs)) return;
     const Vector vector = ReadVector(memory_, number);
     if (vector.segment != kSystemRomSegment) return;
     // clang-format off
@@ -148,11 +149,11 @@ void Machine::Interrupt(uint8_t number, Registers& regs) {
 
 void Machine::Poll() {
     ++polls_;
-    if (stop_requested_) {
-        stop_requested_ = false;
+    if (attached_.stop_requested) {
+        attached_.stop_requested = false;
         throw ProgramExit(std::nullopt);
     }
-    if (host_ != nullptr) host_->Poll(*this);
+    if (attached_.host != nullptr) attached_.host->Poll(*this);
 }
 
 }  // namespace pc

@@ -22,6 +22,9 @@ namespace pc {
 
 class Host;
 
+// A machine copies as a PC's state does: memory, adapter, BIOS, mouse driver, keyboard buffer. What
+// a front-end attached to it (its host, its interrupt hooks, a stop it asked for) stays with the
+// machine it was attached to: it may point anywhere, that machine included.
 class Machine {
   public:
     using Phosphor = pc::Phosphor;
@@ -77,7 +80,9 @@ class Machine {
     // Chains a handler in front of interrupt `number`, as a resident program would hook its
     // vector: it sees every call first and returns true when it has served it.
     using InterruptHook = std::function<bool(Registers&)>;
-    void HookInterrupt(uint8_t number, InterruptHook hook) { hooks_[number] = std::move(hook); }
+    void HookInterrupt(uint8_t number, InterruptHook hook) {
+        attached_.hooks[number] = std::move(hook);
+    }
 
     uint16_t program_data_segment() const { return kProgramDataSegment; }
 
@@ -94,12 +99,12 @@ class Machine {
     UnservedCalls& unserved() { return unserved_; }
 
     // The front-end's turn: called by the keyboard BIOS and the mouse driver on every poll.
-    void SetHost(Host* host) { host_ = host; }
-    Host* host() const { return host_; }
+    void SetHost(Host* host) { attached_.host = host; }
+    Host* host() const { return attached_.host; }
     void Poll();
     uint64_t polls() const { return polls_; }
     // Asks the program to stop: the next poll unwinds it (RunProgram reports `stopped`).
-    void Stop() { stop_requested_ = true; }
+    void Stop() { attached_.stop_requested = true; }
 
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
@@ -115,6 +120,17 @@ class Machine {
     // CRTC at the address of the mode.
     bool AdapterPortAnswers(uint16_t port) const;
 
+    // Not copied: a copy starts with none, an assignment keeps the target's own.
+    struct Attachments {
+        Host* host = nullptr;
+        std::map<uint8_t, InterruptHook> hooks;
+        bool stop_requested = false;
+
+        Attachments() = default;
+        Attachments(const Attachments&) {}
+        Attachments& operator=(const Attachments&) { return *this; }
+    };
+
     Options options_;
     bool planar_ports_;  // the profile has a sequencer and a graphics controller
     Memory memory_;
@@ -124,10 +140,8 @@ class Machine {
     MouseDriver mouse_;
     Dos dos_;
     UnservedCalls unserved_;
-    std::map<uint8_t, InterruptHook> hooks_;
-    Host* host_ = nullptr;
+    Attachments attached_;
     uint64_t polls_ = 0;
-    bool stop_requested_ = false;
     uint8_t retrace_phase_ = 0;
 };
 

@@ -230,7 +230,7 @@ void VideoAdapter::ClearPlaneRow(int row) {
     for (int p = 0; p < 4; ++p) std::fill_n(planes_.begin() + p * kPlaneSize + start, bytes, 0);
 }
 
-uint8_t* VideoAdapter::glyph(int block, int code) {
+uint8_t* VideoAdapter::WritableGlyph(int block, int code) {
     glyphs_stamp_ = ++generation_;
     return character_generator_.data() + GlyphOffset(block, code);
 }

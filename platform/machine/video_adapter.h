@@ -100,8 +100,6 @@ class VideoAdapter {
     };
 
     VideoAdapter();
-    VideoAdapter(const VideoAdapter&) = delete;
-    VideoAdapter& operator=(const VideoAdapter&) = delete;
     void Reset();
     // The sequencer and the graphics controller as a mode set leaves them.
     void ResetPlanarRegisters();
@@ -129,18 +127,19 @@ class VideoAdapter {
     const uint8_t* glyph(int block, int code) const {
         return character_generator_.data() + GlyphOffset(block, code);
     }
-    // For writing now, not for keeping: taking a plane or a glyph to write marks all planes or
-    // all glyphs as possibly changed.
-    uint8_t* plane(int index) {
+    // For writing now, not for keeping: taking a plane or a glyph to write stamps all planes or
+    // all glyphs as possibly changed, for the screen watch.
+    uint8_t* WritablePlane(int index) {
         planes_stamp_ = ++generation_;
         latched_offset_ = kNotLatched;
         return planes_.data() + (index & 3) * kPlaneSize;
     }
-    uint8_t* glyph(int block, int code);
+    uint8_t* WritableGlyph(int block, int code);
+
+    // Read only: a write goes through the ports, which decode it into the write pipeline.
+    const GraphicsController& graphics() const { return graphics_; }
 
     Sequencer sequencer;
-    // Read-only: a write goes through the ports, which decode it into the write pipeline.
-    const GraphicsController& graphics = graphics_;
     Crtc crtc;
     DisplayMode mode;
 

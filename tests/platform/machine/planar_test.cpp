@@ -36,7 +36,7 @@ class PlanarTest : public test::MachineTest {
     }
 
     void SetPlanes(uint16_t offset, Planes bytes) {
-        for (int p = 0; p < 4; ++p) m().adapter().plane(p)[offset] = bytes[p];
+        for (int p = 0; p < 4; ++p) m().adapter().WritablePlane(p)[offset] = bytes[p];
     }
     Planes PlanesAt(uint16_t offset) const {
         Planes bytes{};
@@ -98,7 +98,7 @@ TEST_F(PlanarTest, TheLatchesKeepWhatWasReadWhenThePlanesChangeUnderThem) {
         {"a write to the byte read", 0x00, [](pc::Machine&) { pc::PokeByte(0xA000, 300, 0xFF); }},
         {"a byte put through a plane pointer", 0x00,
          [](pc::Machine& m) {
-             for (int p = 0; p < 4; ++p) m.adapter().plane(p)[300] = 0xFF;
+             for (int p = 0; p < 4; ++p) m.adapter().WritablePlane(p)[300] = 0xFF;
          }},
         {"a mode set that clears the planes", 0xA0,
          [](pc::Machine&) { test::Raise(0x10, 0x0010); }},
@@ -154,8 +154,8 @@ TEST_F(PlanarTest, PlottingAPixelTwiceLeavesTheSecondColourAndTheNeighbours) {
     plot(27999, 0x01, 0x0E);
     plot(27999, 0x01, 0x03);
     EXPECT_EQ(PlanesAt(27999), (Planes{0xFF, 0x01, 0xFE, 0x00}));
-    EXPECT_EQ(m().adapter().graphics.mode, 0x00);
-    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(m().adapter().graphics().mode, 0x00);
+    EXPECT_EQ(m().adapter().graphics().bit_mask, 0xFF);
 }
 
 TEST_F(PlanarTest, RotateAndFunctionSelect) {
@@ -257,8 +257,8 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
     Gc(8, 0x42);
     MapMask(0x06);
     const auto& adapter = m().adapter();
-    EXPECT_EQ(adapter.graphics.data_rotate, 0x1B);
-    EXPECT_EQ(adapter.graphics.bit_mask, 0x42);
+    EXPECT_EQ(adapter.graphics().data_rotate, 0x1B);
+    EXPECT_EQ(adapter.graphics().bit_mask, 0x42);
     EXPECT_EQ(adapter.sequencer.map_mask, 0x06);
     pc::OutByte(0x3CE, 3);
     EXPECT_EQ(pc::InByte(0x3CF), 0x1B);
@@ -270,10 +270,10 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
     pc::Registers regs;
     regs.ax = 0x0010;
     pc::Interrupt(0x10, regs);
-    EXPECT_EQ(adapter.graphics.data_rotate, 0);
-    EXPECT_EQ(adapter.graphics.bit_mask, 0xFF);
-    EXPECT_EQ(adapter.graphics.mode, 0);
-    EXPECT_EQ(adapter.graphics.enable_set_reset, 0);
+    EXPECT_EQ(adapter.graphics().data_rotate, 0);
+    EXPECT_EQ(adapter.graphics().bit_mask, 0xFF);
+    EXPECT_EQ(adapter.graphics().mode, 0);
+    EXPECT_EQ(adapter.graphics().enable_set_reset, 0);
     EXPECT_EQ(adapter.sequencer.map_mask, 0x0F);
 }
 
@@ -324,7 +324,7 @@ TEST_F(PlanarTest, AModeSetClearsEverythingWrittenSinceTheLastOne) {
     EXPECT_TRUE(all_clear()) << "nothing written between two mode sets";
     EXPECT_FALSE(screen.Changed().changed);
 
-    m().adapter().plane(3)[40000] = 0x3C;
+    m().adapter().WritablePlane(3)[40000] = 0x3C;
     test::Raise(0x10, 0x0010);
     EXPECT_TRUE(all_clear()) << "a byte put through the plane pointer";
 
@@ -356,7 +356,7 @@ TEST_F(PlanarTest, ClearsLeaveThePlanesWithoutPages) {
     EXPECT_EQ(resident_pages(), 0) << "after a reset";
     test::Raise(0x10, 0x0010);
     EXPECT_EQ(resident_pages(), 0) << "after a mode set's clear";
-    m().adapter().plane(3)[40000] = 0x3C;  // the planes taken whole
+    m().adapter().WritablePlane(3)[40000] = 0x3C;  // the planes taken whole
     EXPECT_EQ(resident_pages(), 1);
     test::Raise(0x10, 0x0010);
     EXPECT_EQ(resident_pages(), 0) << "after the clear of planes taken whole";

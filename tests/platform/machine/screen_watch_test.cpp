@@ -62,9 +62,9 @@ TEST_F(ScreenWatchTest, MouseCursorNamesTheCellsItLeftAndEntered) {
 
 TEST_F(ScreenWatchTest, GlyphsAndModeChangeTheWholeScreen) {
     pc::ScreenWatch screen(m());
-    m().adapter().glyph(0, 'A');  // taken to write, left as it was
+    m().adapter().WritableGlyph(0, 'A');  // taken to write, left as it was
     EXPECT_FALSE(screen.Changed().changed);
-    m().adapter().glyph(0, 'A')[3] ^= 0xFF;
+    m().adapter().WritableGlyph(0, 'A')[3] ^= 0xFF;
     EXPECT_TRUE(screen.Changed().whole);
     test::Raise(0x10, 0x0010);
     EXPECT_TRUE(screen.Changed().whole);

@@ -165,7 +165,7 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     Locate(12, 40);
     Bios(0x0100, 0, 0x2000);
     pc::OutWord(0x3CE, 0x0F08);  // bit mask 0Fh
-    std::memset(m().adapter().glyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
 
     Bios(0x0003);
     EXPECT_EQ(Cell(0, 0), 0x0720);
@@ -173,7 +173,7 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     EXPECT_EQ(Cursor(), std::make_pair(0, 0));
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x0D0E);
     EXPECT_EQ(m().adapter().crtc.cursor_location, 0);
-    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(m().adapter().graphics().bit_mask, 0xFF);
     EXPECT_EQ(0, std::memcmp(m().adapter().glyph(0, 'A'), &pc::kRomFont8x16['A' * 16], 16));
     EXPECT_EQ(m().adapter().glyph(0, 'A')[16], 0) << "lines below the cell are cleared";
 }
@@ -191,7 +191,7 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
         const uint16_t segment = m().adapter().mode.text_segment;
         const uint8_t mode_before = Bda(pc::kBdaVideoMode);
         pc::PokeWord(segment, 0, 0x1E41);
-        m().adapter().plane(2)[100] = 0x55;
+        m().adapter().WritablePlane(2)[100] = 0x55;
         Bios(0x0010);
         const std::string name(pc::AdapterProfileName(c.profile));
         if (c.has_mode_10h) {
@@ -426,7 +426,7 @@ TEST_F(VideoBiosTest, Scrolling) {
 
 TEST_F(VideoBiosTest, GraphicsTeletypeDrawsTheRomGlyphOnColourZero) {
     Bios(0x0010);
-    for (int p = 0; p < 4; ++p) m().adapter().plane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
+    for (int p = 0; p < 4; ++p) m().adapter().WritablePlane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
     Locate(0, 0);
     Teletype('A', 0x1C);  // colour 0Ch: planes 2 and 3
     EXPECT_EQ(Cursor(), std::make_pair(0, 1));
@@ -486,7 +486,7 @@ TEST_F(VideoBiosTest, FontInformation) {
 TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     constexpr uint16_t kTable = 0x0010;
     for (uint16_t i = 0; i < 64; ++i) pc::PokeByte(0x2000, kTable + i, static_cast<uint8_t>(i + 1));
-    std::memset(m().adapter().glyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
     pc::ScreenWatch screen(m());
 
     pc::Registers regs;
@@ -505,8 +505,8 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     EXPECT_EQ(m().adapter().glyph(0, 0xE2)[0], 0xEE) << "only the count is loaded";
 
     // 14-byte glyphs leave the slot's other lines; codes stop at 255.
-    std::memset(m().adapter().glyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
-    std::memset(m().adapter().glyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
     regs.ax = 0x1100;
     regs.bx = 0x0E00;
     regs.cx = 5;
