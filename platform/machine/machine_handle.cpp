@@ -44,7 +44,7 @@ void MachineHandle::MoveMouse(int x, int y) {
 }
 
 void MachineHandle::SetButton(MouseButton button, bool down) {
-    machine_->mouse().SetButton(static_cast<MouseDriver::Button>(button), down);
+    machine_->mouse().SetButton(button, down);
 }
 
 MouseState MachineHandle::mouse() const {
@@ -66,9 +66,7 @@ uint16_t MachineHandle::Cell(int row, int column) const {
 }
 
 std::optional<MouseCell> MachineHandle::mouse_cell() const {
-    const auto cursor = machine_->mouse().text_cursor(*machine_);
-    if (!cursor) return std::nullopt;
-    return MouseCell{cursor->row, cursor->col, cursor->screen_mask, cursor->cursor_mask};
+    return machine_->mouse().text_cursor(*machine_);
 }
 
 HardwareCursor MachineHandle::hardware_cursor() const {

@@ -168,25 +168,26 @@ void MouseDriver::MoveTo(Machine& machine, int x, int y) {
 }
 
 void MouseDriver::SetButton(Button button, bool held) {
-    if (button < 0 || button >= kButtons) return;
-    const uint16_t bit = static_cast<uint16_t>(1u << button);
+    const auto index = static_cast<size_t>(button);
+    if (index >= kButtons) return;
+    const uint16_t bit = static_cast<uint16_t>(1u << index);
     const bool was_held = (state_.buttons & bit) != 0;
     if (held == was_held) return;
-    ButtonCounter& counter = held ? state_.presses[button] : state_.releases[button];
+    ButtonCounter& counter = held ? state_.presses[index] : state_.releases[index];
     counter.count = Saturating(counter.count);
     counter.x = state_.x;
     counter.y = state_.y;
     state_.buttons = static_cast<uint16_t>(held ? (state_.buttons | bit) : (state_.buttons & ~bit));
 }
 
-std::optional<MouseDriver::TextCursor> MouseDriver::text_cursor(const Machine& machine) const {
+std::optional<MouseCell> MouseDriver::text_cursor(const Machine& machine) const {
     if (!visible() || state_.hardware_cursor) return std::nullopt;
     const ScreenGeometry& screen = machine.adapter().mode.geometry;
     if (screen.graphics || state_.x < 0 || state_.y < 0) return std::nullopt;
     const int row = state_.y / screen.mouse_cell_height;
     const int col = state_.x / screen.mouse_cell_width;
     if (row >= screen.rows || col >= screen.columns) return std::nullopt;
-    return TextCursor{row, col, state_.screen_mask, state_.cursor_mask};
+    return MouseCell{row, col, state_.screen_mask, state_.cursor_mask};
 }
 
 void MouseDriver::PlaceHardwareCursor(Machine& machine) const {

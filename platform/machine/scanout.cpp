@@ -186,7 +186,7 @@ class TextScan {
     const ScanKernel kernel_ = BestScanKernel();
     ScreenGeometry geo_;
     const std::array<uint32_t, 16>& palette_;
-    std::optional<MouseDriver::TextCursor> mouse_cursor_;
+    std::optional<MouseCell> mouse_cursor_;
     bool monochrome_ = false;
     CellStyle style_{};
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;

@@ -35,7 +35,7 @@ class ScreenWatch::State {
         bool operator==(const Registers&) const = default;
     };
     // The cell the mouse's text cursor covers, with its masks.
-    using Mouse = std::optional<MouseDriver::TextCursor>;
+    using Mouse = std::optional<MouseCell>;
 
     Layout LayoutNow() const;
     Registers RegistersNow() const;
