@@ -1,5 +1,7 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "platform/host/host.h"
@@ -74,6 +76,26 @@ uint16_t Machine::ReadWord(uint16_t segment, uint16_t offset) {
 void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
     WriteByte(segment, offset, static_cast<uint8_t>(value));
     WriteByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+Machine::TextRun Machine::ShownRun(int row, int column, int count) const {
+    const DisplayMode& mode = adapter_.mode;
+    const int cell = adapter_.crtc.start_address + row * mode.geometry.columns + column;
+    const auto offset = static_cast<uint16_t>(2 * cell);
+    return {Memory::Linear(mode.text_segment, offset), std::min(count, (0x10000 - offset) / 2)};
+}
+
+void Machine::ReadShownCells(int row, int column, int count, uint16_t* words) const {
+    constexpr int kPiece = 128;
+    for (int done = 0; done < count;) {
+        const TextRun run = ShownRun(row, column + done, std::min(count - done, kPiece));
+        std::array<uint8_t, 2 * kPiece> bytes;
+        memory_.Read(run.address, bytes.data(), static_cast<uint32_t>(2 * run.cells));
+        for (int i = 0; i < run.cells; ++i) {
+            words[done + i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        }
+        done += run.cells;
+    }
 }
 
 bool Machine::AdapterPortAnswers(uint16_t port) const {

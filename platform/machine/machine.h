@@ -86,6 +86,20 @@ class Machine {
 
     uint16_t program_data_segment() const { return kProgramDataSegment; }
 
+    // The text the screen shows, as the CRT controller fetches it: from its start address on,
+    // in the mode's text segment, rows of the geometry's columns one after the other (offsets
+    // wrap at 64 KiB). What the scanout draws, the screen watch compares and the handle reads.
+    // `count` cells from cell (row, column) on, row after row: code in the low byte, attribute
+    // in the high one.
+    void ReadShownCells(int row, int column, int count, uint16_t* words) const;
+    // Where the cells from (row, column) on lie: the address of the first, and how many of
+    // `count` follow it there one after another before the offsets wrap.
+    struct TextRun {
+        uint32_t address;
+        int cells;
+    };
+    TextRun ShownRun(int row, int column, int count) const;
+
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }
     VideoAdapter& adapter() { return adapter_; }

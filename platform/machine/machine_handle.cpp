@@ -58,11 +58,10 @@ void MachineHandle::Stop() {
 }
 
 uint16_t MachineHandle::Cell(int row, int column) const {
-    const DisplayMode& mode = machine_->adapter().mode;
-    if (mode.graphics) return 0;
-    const uint16_t start = machine_->memory().ReadWord(kBiosDataSegment, kBdaPageStart);
-    const auto offset = static_cast<uint16_t>(start + (row * mode.columns + column) * 2);
-    return machine_->memory().ReadWord(mode.text_segment, offset);
+    if (machine_->adapter().mode.graphics) return 0;
+    uint16_t word = 0;
+    machine_->ReadShownCells(row, column, 1, &word);
+    return word;
 }
 
 std::optional<MouseCell> MachineHandle::mouse_cell() const {
@@ -71,7 +70,7 @@ std::optional<MouseCell> MachineHandle::mouse_cell() const {
 
 HardwareCursor MachineHandle::hardware_cursor() const {
     const VideoAdapter::Crtc& crtc = machine_->adapter().crtc;
-    return {crtc.cursor_start, crtc.cursor_end, crtc.cursor_location};
+    return {crtc.cursor_start, crtc.cursor_end, crtc.CursorCell()};
 }
 
 uint8_t MachineHandle::bios_mode() const {

@@ -196,7 +196,8 @@ void MouseDriver::PlaceHardwareCursor(Machine& machine) const {
     if (screen.graphics) return;
     const int row = std::clamp(state_.y / screen.mouse_cell_height, 0, screen.rows - 1);
     const int col = std::clamp(state_.x / screen.mouse_cell_width, 0, screen.columns - 1);
-    machine.adapter().crtc.cursor_location = Word(row * screen.columns + col);
+    VideoAdapter::Crtc& crtc = machine.adapter().crtc;
+    crtc.cursor_location = Word(crtc.start_address + row * screen.columns + col);
 }
 
 }  // namespace pc

@@ -123,11 +123,11 @@ class TextScan {
         cursor_first_ = cursor_start & Crtc::kCursorLineBits;
         cursor_last_ =
             std::min(adapter.crtc.cursor_end & Crtc::kCursorLineBits, geo_.cell_height - 1);
+        const int cursor_cell = adapter.crtc.CursorCell();
         if (phase.cursor_lit && !(cursor_start & Crtc::kCursorHidden) &&
-            cursor_first_ <= cursor_last_ &&
-            adapter.crtc.cursor_location < geo_.columns * geo_.rows) {
-            cursor_row_ = adapter.crtc.cursor_location / geo_.columns;
-            cursor_column_ = adapter.crtc.cursor_location % geo_.columns;
+            cursor_first_ <= cursor_last_ && cursor_cell < geo_.columns * geo_.rows) {
+            cursor_row_ = cursor_cell / geo_.columns;
+            cursor_column_ = cursor_cell % geo_.columns;
         }
     }
 
@@ -165,14 +165,7 @@ class TextScan {
     // The code and attribute words of `count` cells from `first` as shown now, with the mouse's
     // text cursor applied.
     void ReadWords(int row, int first, int count, uint16_t* words) const {
-        // A row's cells never wrap inside the segment: the largest screen is 132x60.
-        const auto offset = static_cast<uint16_t>((row * geo_.columns + first) * 2);
-        std::array<uint8_t, 2 * TextCells::kMax> bytes;
-        machine_.memory().Read(Memory::Linear(machine_.adapter().mode.text_segment, offset),
-                               bytes.data(), static_cast<uint32_t>(2 * count));
-        for (int index = 0; index < count; ++index) {
-            words[index] = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-        }
+        machine_.ReadShownCells(row, first, count, words);
         const int mouse_index =
             mouse_cursor_ && mouse_cursor_->row == row ? mouse_cursor_->col - first : -1;
         if (mouse_index >= 0 && mouse_index < count) {

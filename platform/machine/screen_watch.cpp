@@ -1,11 +1,11 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
 
 namespace pc {
 namespace {
@@ -24,14 +24,14 @@ class ScreenWatch::State {
     // What decides which bytes are shown, and the small state compared whole.
     struct Layout {
         DisplayMode mode;
-        uint16_t page_start = 0;
+        uint16_t start_address = 0;
         bool operator==(const Layout& other) const;
     };
     struct Registers {
         uint8_t character_map = 0;
         uint8_t cursor_start = 0;
         uint8_t cursor_end = 0;
-        uint16_t cursor_location = 0;
+        uint16_t cursor_cell = 0;  // from the first cell shown
         bool operator==(const Registers&) const = default;
     };
     // The cell the mouse's text cursor covers, with its masks.
@@ -54,7 +54,7 @@ class ScreenWatch::State {
     Layout layout_;
     Registers registers_;
     Mouse mouse_;
-    std::vector<uint8_t> text_;    // the displayed page, two bytes a cell
+    std::vector<uint16_t> text_;   // the cells shown
     std::vector<uint8_t> glyphs_;  // the character generator
     std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
     std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
@@ -70,7 +70,8 @@ bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
     const DisplayMode& a = mode;
     const DisplayMode& b = other.mode;
     return a.bios_mode == b.bios_mode && a.text_segment == b.text_segment &&
-           a.geometry == b.geometry && (a.geometry.graphics || page_start == other.page_start);
+           a.geometry == b.geometry &&
+           (a.geometry.graphics || start_address == other.start_address);
 }
 
 ScreenWatch::ScreenWatch(const Machine& machine) : state_(std::make_unique<State>(machine)) {}
@@ -89,13 +90,14 @@ ScreenChange ScreenWatch::Changed() {
 }
 
 ScreenWatch::State::Layout ScreenWatch::State::LayoutNow() const {
-    return {machine_->adapter().mode, machine_->memory().ReadWord(kBiosDataSegment, kBdaPageStart)};
+    const VideoAdapter& adapter = machine_->adapter();
+    return {adapter.mode, adapter.crtc.start_address};
 }
 
 ScreenWatch::State::Registers ScreenWatch::State::RegistersNow() const {
     const VideoAdapter& adapter = machine_->adapter();
     return {adapter.sequencer.character_map, adapter.crtc.cursor_start, adapter.crtc.cursor_end,
-            adapter.crtc.cursor_location};
+            adapter.crtc.CursorCell()};
 }
 
 ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() const {
@@ -120,12 +122,8 @@ void ScreenWatch::State::TakeAll() {
             }
         }
     } else {
-        const int bytes = geometry_.columns * geometry_.rows * 2;
-        text_.resize(static_cast<size_t>(bytes));
-        for (int i = 0; i < bytes; ++i) {
-            text_[static_cast<size_t>(i)] = memory.Read(
-                layout_.mode.text_segment, static_cast<uint16_t>(layout_.page_start + i));
-        }
+        text_.resize(static_cast<size_t>(geometry_.columns) * geometry_.rows);
+        machine_->ReadShownCells(0, 0, static_cast<int>(text_.size()), text_.data());
     }
     const uint8_t* glyphs = adapter.glyph(0, 0);
     glyphs_.assign(glyphs, glyphs + kGlyphTableBytes);
@@ -192,27 +190,32 @@ ScreenChange ScreenWatch::State::Changed() {
     return change;
 }
 
-// Only the chunks of the page written since the last question, byte by byte against the copy.
+// Only the cells in chunks of memory written since the last question, against the copy.
 void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
     const Memory& memory = machine_->memory();
     if (memory.generation() == memory_seen_) return;
-    constexpr uint32_t kChunk = 1u << Memory::kChunkShift;
-    const int bytes = static_cast<int>(text_.size());
-    for (int i = 0; i < bytes;) {
-        const auto offset = static_cast<uint16_t>(layout_.page_start + i);
-        const uint32_t linear = Memory::Linear(layout_.mode.text_segment, offset);
-        const int run = std::min(
-            {static_cast<int>(kChunk - (linear & (kChunk - 1))), bytes - i, 0x10000 - offset});
-        if (memory.chunk_stamp(linear) > memory_seen_) {
-            for (int k = 0; k < run; ++k) {
-                const uint8_t now = memory.Read(linear + static_cast<uint32_t>(k));
-                uint8_t& seen = text_[static_cast<size_t>(i + k)];
-                if (seen == now) continue;
-                seen = now;
-                dirty[static_cast<size_t>((i + k) / 2)] = 1;
+    constexpr uint32_t kChunk = Memory::kChunkSize;
+    const int cells = static_cast<int>(text_.size());
+    for (int i = 0; i < cells;) {
+        // Cells start on even addresses and chunks too, so no cell lies across two.
+        const Machine::TextRun run = machine_->ShownRun(0, i, cells - i);
+        for (int k = 0; k < run.cells;) {
+            const uint32_t at = (run.address + 2 * static_cast<uint32_t>(k)) & (Memory::kSize - 1);
+            const int piece =
+                std::min(run.cells - k, static_cast<int>((kChunk - (at & (kChunk - 1))) / 2));
+            if (memory.chunk_stamp(at) > memory_seen_) {
+                std::array<uint16_t, kChunk / 2> now;
+                machine_->ReadShownCells(0, i + k, piece, now.data());
+                for (int c = 0; c < piece; ++c) {
+                    uint16_t& seen = text_[static_cast<size_t>(i + k + c)];
+                    if (seen == now[static_cast<size_t>(c)]) continue;
+                    seen = now[static_cast<size_t>(c)];
+                    dirty[static_cast<size_t>(i + k + c)] = 1;
+                }
             }
+            k += piece;
         }
-        i += run;
+        i += run.cells;
     }
 }
 
@@ -272,8 +275,8 @@ void ScreenWatch::State::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
 
 void ScreenWatch::State::MarkCursorCells(const Registers& before, const Registers& now,
                                          std::vector<uint8_t>& dirty) const {
-    for (const uint16_t location : {before.cursor_location, now.cursor_location}) {
-        if (location < dirty.size()) dirty[location] = 1;
+    for (const uint16_t cell : {before.cursor_cell, now.cursor_cell}) {
+        if (cell < dirty.size()) dirty[cell] = 1;
     }
 }
 

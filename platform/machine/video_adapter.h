@@ -83,10 +83,13 @@ class VideoAdapter {
         uint8_t colour_dont_care = 0x0F;
         uint8_t bit_mask = 0xFF;
     };
-    // CRT controller cursor registers (3D4h/3D5h, or 3B4h/3B5h on monochrome).
+    // CRT controller (3D4h/3D5h, or 3B4h/3B5h on monochrome): where the text shown starts, and
+    // the cursor.
     struct Crtc {
         static constexpr uint8_t kCursorStart = 0x0A;  // first scan line; bit 5 hides the cursor
         static constexpr uint8_t kCursorEnd = 0x0B;    // last scan line
+        static constexpr uint8_t kStartAddressHigh = 0x0C;  // in cells from video memory's start
+        static constexpr uint8_t kStartAddressLow = 0x0D;
         static constexpr uint8_t kCursorLocationHigh = 0x0E;  // in cells from video memory's start
         static constexpr uint8_t kCursorLocationLow = 0x0F;
         static constexpr uint8_t kCursorStartBits = 0x3F;
@@ -96,7 +99,14 @@ class VideoAdapter {
         uint8_t index = 0;
         uint8_t cursor_start = 0x0D;
         uint8_t cursor_end = 0x0E;
+        uint16_t start_address = 0;  // the first cell shown
         uint16_t cursor_location = 0;
+
+        // The cursor's cell counted from the first cell shown (the counter wraps as the
+        // controller's does).
+        uint16_t CursorCell() const {
+            return static_cast<uint16_t>(cursor_location - start_address);
+        }
     };
 
     VideoAdapter();

@@ -50,6 +50,7 @@ class VideoBios {
     void SetCursorShape(Machine& machine, Registers& regs);      // AH=01h
     void SetCursorPosition(Machine& machine, Registers& regs);   // AH=02h
     void ReadCursor(Machine& machine, Registers& regs);          // AH=03h
+    void SelectPage(Machine& machine, Registers& regs);          // AH=05h
     void ReadVideoState(Machine& machine, Registers& regs);      // AH=0Fh
     void AlternateSelect(Machine& machine, Registers& regs);     // AH=12h
     void DisplayCombination(Machine& machine, Registers& regs);  // AH=1Ah

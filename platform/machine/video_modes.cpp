@@ -130,6 +130,7 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     const uint8_t end = static_cast<uint8_t>(height == 8 ? 7 : height - 2);
     adapter.crtc.cursor_start = static_cast<uint8_t>(end - 1);
     adapter.crtc.cursor_end = end;
+    adapter.crtc.start_address = 0;  // page 0 shown
     adapter.crtc.cursor_location = 0;
 
     SetModeData(machine, keep_memory);

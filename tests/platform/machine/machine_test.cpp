@@ -204,7 +204,7 @@ TEST(StatusPortTest, RetraceBitsPerProfile) {
     }
 }
 
-TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
+TEST(CrtcPortTest, CursorAndStartRegistersAtTheProfilesPort) {
     for (const AdapterProfile profile : {AdapterProfile::Vga, AdapterProfile::Mda}) {
         pc::Machine machine({profile, true});
         const uint16_t port = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
@@ -221,6 +221,14 @@ TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
         machine.Out(port, 0x0E);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x01);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(other + 1)), 0xFF);
+        machine.OutWord(port, 0x070C);
+        machine.OutWord(port, 0xD00D);
+        machine.OutWord(other, 0x200D);
+        EXPECT_EQ(machine.adapter().crtc.start_address, 0x07D0) << port;
+        machine.Out(port, 0x0C);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x07);
+        machine.Out(port, 0x0D);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0xD0);
     }
 }
 

@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     FillRows();
+    Bios(0x0503);
     Locate(12, 40);
     Bios(0x0100, 0, 0x2000);
     pc::OutWord(0x3CE, 0x0F08);  // bit mask 0Fh
@@ -173,6 +174,9 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     EXPECT_EQ(Cursor(), std::make_pair(0, 0));
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x0D0E);
     EXPECT_EQ(m().adapter().crtc.cursor_location, 0);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 0);
+    EXPECT_EQ(BdaWord(pc::kBdaPageStart), 0);
     EXPECT_EQ(m().adapter().graphics().bit_mask, 0xFF);
     EXPECT_EQ(0, std::memcmp(m().adapter().glyph(0, 'A'), &pc::kRomFont8x16['A' * 16], 16));
     EXPECT_EQ(m().adapter().glyph(0, 'A')[16], 0) << "lines below the cell are cleared";
@@ -280,6 +284,25 @@ TEST_F(VideoBiosTest, ScanLineSelectionOnVgaOnly) {
     EXPECT_EQ(Bios(0x1202, 0x0030).al(), 0x02) << "an EGA BIOS does not answer";
     Bios(0x0003);
     EXPECT_EQ(m().adapter().mode.height, 350);
+}
+
+// AH=05h shows another page of the text: the data area follows, the CRT controller starts at
+// the page and its cursor goes to the page's. The graphics mode keeps its one page.
+TEST_F(VideoBiosTest, PageSelectShowsAnotherTextPage) {
+    Bios(0x0200, 0x0200, 0, 0x0305);  // page 2's cursor: row 3, column 5
+    Bios(0x0502);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 2);
+    EXPECT_EQ(BdaWord(pc::kBdaPageStart), 0x2000);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0x1000);
+    EXPECT_EQ(m().adapter().crtc.cursor_location, 0x1000 + 3 * 80 + 5);
+    Bios(0x0200, 0x0200, 0, 0x0406);
+    EXPECT_EQ(m().adapter().crtc.CursorCell(), 4 * 80 + 6) << "the cursor moves on the page shown";
+    Bios(0x0508);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 2) << "there is no page 8";
+    Bios(0x0010);
+    Bios(0x0501);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 0);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0);
 }
 
 TEST_F(VideoBiosTest, CursorShapeAndPosition) {
