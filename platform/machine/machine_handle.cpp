@@ -97,10 +97,7 @@ int MachineHandle::bios_cursor_column() const {
 
 const uint8_t* MachineHandle::Glyph(uint8_t code, uint8_t attribute) const {
     const VideoAdapter& adapter = machine_->adapter();
-    const uint8_t map = adapter.sequencer.character_map;
-    const int block = attribute & 0x08 ? ((map >> 2) & 0x03) | ((map >> 3) & 0x04)
-                                       : (map & 0x03) | ((map >> 2) & 0x04);
-    return adapter.glyph(block, code);
+    return adapter.glyph(adapter.sequencer.BlockFor(attribute), code);
 }
 
 const uint8_t* MachineHandle::RomGlyph(uint8_t code) const {

@@ -108,12 +108,10 @@ class TextScan {
           mouse_cursor_(machine.mouse().text_cursor(machine)) {
         const VideoAdapter& adapter = machine.adapter();
         monochrome_ = adapter.mode.bios_mode == kMonoMode;
-        // Character map select: attribute bit 3 clear uses bits 0, 1 and 4, set uses 2, 3, 5.
-        const uint8_t map = adapter.sequencer.character_map;
-        const int block_clear = (map & 0x03) | ((map >> 2) & 0x04);
-        const int block_set = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
+        const VideoAdapter::Sequencer& sequencer = adapter.sequencer;
         style_ = {&palette_,
-                  {adapter.glyph(block_clear, 0), adapter.glyph(block_set, 0)},
+                  {adapter.glyph(sequencer.BlockFor(0x00), 0),
+                   adapter.glyph(sequencer.BlockFor(0x08), 0)},
                   monochrome_,
                   phase.blink_visible};
         // The hardware cursor: lines past the cell are cut off, and an end line above the

@@ -49,6 +49,14 @@ class VideoAdapter {
         uint8_t map_mask = 0x0F;
         uint8_t character_map = 0;
         uint8_t memory_mode = 0x06;
+
+        // The block a text cell of `attribute` takes its glyph from: the character map's bits
+        // 0, 1 and 4 while attribute bit 3 is clear, bits 2, 3 and 5 while it is set.
+        int BlockFor(uint8_t attribute) const {
+            const uint8_t map = character_map;
+            return attribute & 0x08 ? ((map >> 2) & 0x03) | ((map >> 3) & 0x04)
+                                    : (map & 0x03) | ((map >> 2) & 0x04);
+        }
     };
     // Graphics controller, 3CEh index / 3CFh data: how a CPU write combines with the latches
     // and what a read returns.

@@ -197,6 +197,36 @@ TEST_F(PlanarTest, WriteModesOneAndThree) {
     EXPECT_EQ(PlanesAt(6), (Planes{0x00, 0xCF, 0x30, 0xFF}));
 }
 
+// The map mask picks the planes in every write mode: those left out keep their bytes, whatever
+// the latches, the colour or set/reset bring.
+TEST_F(PlanarTest, MapMaskHoldsInWriteModesOneToThree) {
+    struct Case {
+        const char* what;
+        uint8_t mode, map_mask;
+        Planes expected;  // latches 12h, 34h, 56h, 78h over planes of 00h
+    };
+    const Case kCases[] = {
+        {"mode 1: the latches into planes 1 and 3", 1, 0x0A, {0x00, 0x34, 0x00, 0x78}},
+        {"mode 1: the latches into plane 0", 1, 0x01, {0x12, 0x00, 0x00, 0x00}},
+        {"mode 2: colour 15 into planes 0 and 2", 2, 0x05, {0xFF, 0x00, 0xFF, 0x00}},
+        {"mode 2: colour 15 into planes 1 and 3", 2, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
+        {"mode 3: set/reset 15 into plane 3", 3, 0x08, {0x00, 0x00, 0x00, 0xFF}},
+        {"mode 3: set/reset 15 into planes 0 and 1", 3, 0x03, {0xFF, 0xFF, 0x00, 0x00}},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(0, {0x12, 0x34, 0x56, 0x78});
+        SetPlanes(5, {0x00, 0x00, 0x00, 0x00});
+        (void)pc::PeekByte(0xA000, 0);
+        MapMask(c.map_mask);
+        Gc(5, c.mode);
+        Gc(0, 0x0F);
+        pc::PokeByte(0xA000, 5, c.mode == 2 ? 0x0F : 0xFF);
+        EXPECT_EQ(PlanesAt(5), c.expected) << c.what;
+        MapMask(0x0F);
+        Gc(5, 0x00);
+    }
+}
+
 // The function select combines the colour with the latches before the bit mask picks the pixels.
 // Mode 2 takes the colour from the byte written, unrotated; mode 3 takes it from set/reset and
 // narrows the bit mask by the rotated byte. Each function gives planes no other function gives.
