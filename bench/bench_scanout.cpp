@@ -23,12 +23,12 @@ void FillText(pc::Machine& machine) {
 }
 
 void FillMode10(pc::Machine& machine) {
-    machine.adapter().mode = {0x10, true, 80, 25, 8, 14, 640, 350, 0xA000, 60};
+    machine.video_bios().SetMode(machine, 0x10);
     uint32_t seed = 12345;
     for (int plane = 0; plane < 4; ++plane) {
         for (int i = 0; i < pc::VideoAdapter::kPlaneSize; ++i) {
             seed = seed * 1103515245u + 12345u;
-            machine.adapter().plane(plane)[i] = static_cast<uint8_t>(seed >> 16);
+            machine.adapter().WritablePlane(plane)[i] = static_cast<uint8_t>(seed >> 16);
         }
     }
 }

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* stream = input.here();
     const size_t stream_bytes = input.left();
 
-    const pc::Machine& power_on = fuzz::PowerOn(fuzz::Profile(flags), true);
-    pc::Machine& machine = fuzz::Fresh(power_on.options());
+    const pc::Machine& power_on = fuzz::PowerOn({fuzz::Profile(flags), true});
+    pc::Machine& machine = fuzz::CopyOf(power_on);
     pc::UseMachine(&machine);
     demo::ResetProgramState();
     const auto& before = power_on.memory().bytes();

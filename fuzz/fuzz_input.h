@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -43,32 +44,27 @@ class Input {
     size_t at_ = 0;
 };
 
+// The profiles of the table, one a byte value modulo their count.
+constexpr size_t kProfiles = std::size(pc::kAdapterProfiles);
 inline pc::AdapterProfile Profile(uint8_t byte) {
-    constexpr pc::AdapterProfile kProfiles[] = {
-        pc::AdapterProfile::Vga,      pc::AdapterProfile::VgaMono, pc::AdapterProfile::Ega,
-        pc::AdapterProfile::EgaMono,  pc::AdapterProfile::Mcga,    pc::AdapterProfile::Cga,
-        pc::AdapterProfile::Hercules, pc::AdapterProfile::Mda,
-    };
-    return kProfiles[byte % (sizeof kProfiles / sizeof kProfiles[0])];
+    return pc::kAdapterProfiles[byte % kProfiles].profile;
 }
 
 // A machine at power-on for each adapter, with and without the mouse driver. Building one
-// costs more than the case it runs, so each case starts from a copy of one built once.
-inline const pc::Machine& PowerOn(pc::AdapterProfile profile, bool mouse) {
-    static std::unique_ptr<pc::Machine> machines[8][2];
-    std::unique_ptr<pc::Machine>& machine = machines[static_cast<int>(profile) & 7][mouse ? 1 : 0];
-    if (!machine) machine = std::make_unique<pc::Machine>(pc::Machine::Options{profile, mouse});
+// costs more than the case it runs, so each is built once and every run starts from a copy.
+inline const pc::Machine& PowerOn(const pc::Machine::Options& options) {
+    static std::unique_ptr<pc::Machine> machines[kProfiles][2];
+    std::unique_ptr<pc::Machine>& machine =
+        machines[static_cast<size_t>(options.adapter)][options.mouse ? 1 : 0];
+    if (!machine) machine = std::make_unique<pc::Machine>(options);
     return *machine;
 }
 
-// A machine at power-on for one run (a machine is not copied): one a profile, reset each time.
-inline pc::Machine& Fresh(const pc::Machine::Options& options) {
-    static std::unique_ptr<pc::Machine> machines[8][2];
-    std::unique_ptr<pc::Machine>& machine =
-        machines[static_cast<int>(options.adapter) & 7][options.mouse ? 1 : 0];
-    if (!machine) machine = std::make_unique<pc::Machine>(options);
-    machine->Reset();
-    return *machine;
+// The machine of one run: a copy of `start`, into storage kept from run to run.
+inline pc::Machine& CopyOf(const pc::Machine& start) {
+    static pc::Machine machine;
+    machine = start;
+    return machine;
 }
 
 // A finding: the fuzzer reports the abort with the input that caused it.

@@ -197,7 +197,7 @@ void Operate(pc::Machine& machine, fuzz::Input& input, int& pictures) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input input(data, size);
     const uint8_t flags = input.Byte();
-    pc::Machine& machine = fuzz::Fresh({fuzz::Profile(flags), (flags & 0x08) == 0});
+    pc::Machine& machine = fuzz::CopyOf(fuzz::PowerOn({fuzz::Profile(flags), (flags & 0x08) == 0}));
     pc::UseMachine(&machine);
     demo::ResetProgramState();
     int pictures = 0;

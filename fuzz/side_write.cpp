@@ -47,18 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const demo::String text = input.Bytes(text_length);
     const demo::String glyph_bytes = input.Rest();
 
-    // The graphics screen as the mode set leaves it, with the program's state at start-up.
-    const auto to_graphics = [](pc::Machine& machine) {
+    // The graphics screen as the mode set leaves it.
+    static const pc::Machine graphics = [] {
+        pc::Machine machine;
         pc::UseMachine(&machine);
         demo::ResetProgramState();
         demo::SetScreenMode(demo::kGraphicsScreen);
-        demo::ResetProgramState();
-    };
-    static pc::Machine graphics;
-    static const bool graphics_set = (to_graphics(graphics), pc::UseMachine(nullptr), true);
-    (void)graphics_set;
-    pc::Machine& machine = fuzz::Fresh({});
-    to_graphics(machine);
+        pc::UseMachine(nullptr);
+        return machine;
+    }();
+    pc::Machine& machine = fuzz::CopyOf(graphics);
+    pc::UseMachine(&machine);
+    demo::ResetProgramState();
 
     demo::SideWrite(text, x, y, color, style, height, glyph_bytes, first_code, glyph_count);
 

@@ -24,7 +24,7 @@ foreach(source ${TEST_SOURCES})
     endif()
 endforeach()
 add_executable(glyphdemo_wasm_tests ${TEST_SOURCES})
-target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_common glyph_demo glyph_machine gtest
+target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_common glyph_demo glyph_machine_parts gtest
                       gtest_main)
 target_include_directories(glyphdemo_wasm_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(glyphdemo_wasm_tests PRIVATE

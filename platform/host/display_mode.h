@@ -1,4 +1,4 @@
-// The display mode as the last BIOS mode set left it, and the screen it gives: what a front-end
+// The display mode as the last BIOS mode set left it, with the screen it gives: what a front-end
 // sizes its picture and maps its pointer by.
 #pragma once
 
@@ -24,6 +24,7 @@ struct ScreenGeometry {
     int mouse_cell_height = 8;
     int mouse_width = 640;
     int mouse_height = 200;
+    bool operator==(const ScreenGeometry&) const = default;
 };
 
 // What the display shows, as the last BIOS mode set left it.
@@ -38,6 +39,8 @@ struct DisplayMode {
     int height = 400;
     uint16_t text_segment = 0xB800;
     int frames_per_second = 70;
+    // The screen the fields above give, as the mode set worked it out.
+    ScreenGeometry geometry;
 };
 
 }  // namespace pc

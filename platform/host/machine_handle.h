@@ -67,7 +67,7 @@ class MachineHandle {
 
     const MachineSettings& settings() const;
     const DisplayMode& mode() const;
-    ScreenGeometry geometry() const;
+    const ScreenGeometry& geometry() const;
 
     // Into the BIOS keyboard buffer; false when it is full and the key is dropped.
     bool PushKey(uint16_t word);

@@ -2,19 +2,19 @@
 // cells, picture and mouse coordinates, and the one question they ask before showing a frame.
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "platform/host/display_mode.h"
-#include "platform/machine/mouse_driver.h"
-#include "platform/machine/video_adapter.h"
 
 namespace pc {
 
 class Machine;
 
-ScreenGeometry ScreenGeometryOf(const DisplayMode& mode);
+// The screen of a mode (its geometry), and of the mode the machine is in.
+inline ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
+    return mode.geometry;
+}
 ScreenGeometry ScreenGeometryOf(const Machine& machine);
 
 // A block of cells, in the cells of the screen's geometry.
@@ -46,48 +46,19 @@ class ScreenWatch {
   public:
     // Starts from what the screen shows now.
     explicit ScreenWatch(const Machine& machine);
+    ~ScreenWatch();
+    // A copy goes on from the copy's own last question, watching the same machine.
+    ScreenWatch(const ScreenWatch& other);
+    ScreenWatch& operator=(const ScreenWatch& other);
+    ScreenWatch(ScreenWatch&&) noexcept;
+    ScreenWatch& operator=(ScreenWatch&&) noexcept;
+
     ScreenChange Changed();
 
   private:
-    // What decides which bytes are shown, and the small state compared whole.
-    struct Layout {
-        DisplayMode mode;
-        uint16_t page_start = 0;
-        bool operator==(const Layout& other) const;
-    };
-    struct Registers {
-        uint8_t character_map = 0;
-        uint8_t cursor_start = 0;
-        uint8_t cursor_end = 0;
-        uint16_t cursor_location = 0;
-        bool operator==(const Registers&) const = default;
-    };
-    // The cell the mouse's text cursor covers, with its masks.
-    using Mouse = std::optional<MouseDriver::TextCursor>;
-
-    Layout LayoutNow() const;
-    Registers RegistersNow() const;
-    Mouse MouseNow() const;
-    void TakeAll();
-    void CompareText(std::vector<uint8_t>& dirty);
-    bool CompareGlyphs();
-    void ComparePlanes(std::vector<uint8_t>& dirty);
-    void ComparePlaneLine(int y, std::vector<uint8_t>& dirty);
-    void MarkCursorCells(const Registers& before, const Registers& now,
-                         std::vector<uint8_t>& dirty) const;
-    void MarkMouseCells(const Mouse& before, const Mouse& now, std::vector<uint8_t>& dirty) const;
-
-    const Machine& machine_;
-    ScreenGeometry geometry_;
-    Layout layout_;
-    Registers registers_;
-    Mouse mouse_;
-    std::vector<uint8_t> text_;    // the displayed page, two bytes a cell
-    std::vector<uint8_t> glyphs_;  // the character generator
-    std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
-    std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
-    uint64_t memory_seen_ = 0;     // generations at the last question
-    uint64_t adapter_seen_ = 0;
+    // The copies and the marks, in the machine (screen_watch.cpp).
+    class State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace pc

@@ -9,6 +9,13 @@
 
 namespace pc {
 
+// What the display attached makes of the adapter's colours.
+enum class Display : uint8_t {
+    kColour,    // shows them as they are
+    kGrey,      // an analog monochrome display: each colour summed to its grey
+    kPhosphor,  // a monochrome text display: glows in the machine's phosphor colour
+};
+
 // What the PC of each profile has, one row a profile in the order of AdapterProfile.
 struct AdapterTraits {
     AdapterProfile profile;
@@ -29,19 +36,32 @@ struct AdapterTraits {
     // display, 07h VGA with an analog monochrome one, 0Ch MCGA with an analog colour one); 0 for
     // a BIOS without the call.
     uint8_t display_combination;
+    Display display;
+    // Bit 7 of the monochrome status port (3BAh) falls during vertical retrace, as a Hercules
+    // card's does; on the others it reads as set.
+    bool retrace_in_bit7;
 };
 
 // clang-format off
 inline constexpr AdapterTraits kAdapterProfiles[] = {
     // profile                  name        mono   EGA    VGA    fonts  switches  combination
-    {AdapterProfile::Vga,      "vga",      false, true,  true,  true,  0x09,     0x08},
-    {AdapterProfile::VgaMono,  "vga-mono", true,  true,  true,  true,  0x0B,     0x07},
-    {AdapterProfile::Ega,      "ega",      false, true,  false, true,  0x09,     0x00},
-    {AdapterProfile::EgaMono,  "ega-mono", true,  true,  false, true,  0x0B,     0x00},
-    {AdapterProfile::Mcga,     "mcga",     false, false, false, true,  0x00,     0x0C},
-    {AdapterProfile::Cga,      "cga",      false, false, false, false, 0x00,     0x00},
-    {AdapterProfile::Hercules, "hercules", true,  false, false, false, 0x00,     0x00},
-    {AdapterProfile::Mda,      "mda",      true,  false, false, false, 0x00,     0x00},
+    //                                     display               bit 7 retrace
+    {AdapterProfile::Vga,      "vga",      false, true,  true,  true,  0x09,     0x08,
+                                           Display::kColour,     false},
+    {AdapterProfile::VgaMono,  "vga-mono", true,  true,  true,  true,  0x0B,     0x07,
+                                           Display::kGrey,       false},
+    {AdapterProfile::Ega,      "ega",      false, true,  false, true,  0x09,     0x00,
+                                           Display::kColour,     false},
+    {AdapterProfile::EgaMono,  "ega-mono", true,  true,  false, true,  0x0B,     0x00,
+                                           Display::kPhosphor,   false},
+    {AdapterProfile::Mcga,     "mcga",     false, false, false, true,  0x00,     0x0C,
+                                           Display::kColour,     false},
+    {AdapterProfile::Cga,      "cga",      false, false, false, false, 0x00,     0x00,
+                                           Display::kColour,     false},
+    {AdapterProfile::Hercules, "hercules", true,  false, false, false, 0x00,     0x00,
+                                           Display::kPhosphor,   true},
+    {AdapterProfile::Mda,      "mda",      true,  false, false, false, 0x00,     0x00,
+                                           Display::kPhosphor,   false},
 };
 // clang-format on
 

@@ -1,5 +1,7 @@
 #include "platform/machine/machine.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "platform/host/host.h"
@@ -21,9 +23,9 @@ constexpr uint16_t kMouseStub = 0xFF40;
 constexpr uint8_t kStiOpcode = 0xFB;
 
 // Input status bits.
-constexpr uint8_t kStatusRetrace = 0x01;   // horizontal retrace (display disabled)
-constexpr uint8_t kStatusVertical = 0x08;  // vertical retrace
-constexpr uint8_t kHerculesVertical = 0x80;
+constexpr uint8_t kStatusRetrace = 0x01;     // horizontal retrace (display disabled)
+constexpr uint8_t kStatusVertical = 0x08;    // vertical retrace
+constexpr uint8_t kMonoStatusBit7 = 0x80;    // set; low in vertical retrace where it tells it
 constexpr uint8_t kMonoStatusUnused = 0x70;  // read as set on the monochrome status port
 
 }  // namespace
@@ -38,9 +40,9 @@ void Machine::Reset() {
     video_bios_.Reset();
     keyboard_.Reset();
     mouse_.Reset();
-    hooks_.clear();
+    attached_.hooks.clear();
+    attached_.stop_requested = false;
     polls_ = 0;
-    stop_requested_ = false;
     retrace_phase_ = 0;
 
     memory_.Write(kSystemRomSegment, kIretStub, kIretOpcode);
@@ -76,6 +78,26 @@ void Machine::WriteWord(uint16_t segment, uint16_t offset, uint16_t value) {
     WriteByte(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
+Machine::TextRun Machine::ShownRun(int row, int column, int count) const {
+    const DisplayMode& mode = adapter_.mode;
+    const int cell = adapter_.crtc.start_address + row * mode.geometry.columns + column;
+    const auto offset = static_cast<uint16_t>(2 * cell);
+    return {Memory::Linear(mode.text_segment, offset), std::min(count, (0x10000 - offset) / 2)};
+}
+
+void Machine::ReadShownCells(int row, int column, int count, uint16_t* words) const {
+    constexpr int kPiece = 128;
+    for (int done = 0; done < count;) {
+        const TextRun run = ShownRun(row, column + done, std::min(count - done, kPiece));
+        std::array<uint8_t, 2 * kPiece> bytes;
+        memory_.Read(run.address, bytes.data(), static_cast<uint32_t>(2 * run.cells));
+        for (int i = 0; i < run.cells; ++i) {
+            words[done + i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        }
+        done += run.cells;
+    }
+}
+
 bool Machine::AdapterPortAnswers(uint16_t port) const {
     using Port = VideoAdapter::Port;
     switch (port) {
@@ -107,8 +129,8 @@ uint8_t Machine::In(uint16_t port) {
         if (retrace_phase_ & 8) status |= kStatusVertical;
         if (port == Port::kMonoStatus) {
             status |= kMonoStatusUnused;
-            if (profile() != AdapterProfile::Hercules || !(retrace_phase_ & 8)) {
-                status |= kHerculesVertical;
+            if (!TraitsOf(profile()).retrace_in_bit7 || !(retrace_phase_ & 8)) {
+                status |= kMonoStatusBit7;
             }
         }
         return status;
@@ -131,7 +153,8 @@ void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
 }
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {
-    if (const auto hook = hooks_.find(number); hook != hooks_.end() && hook->second(regs)) return;
+    const auto& hooks = attached_.hooks;
+    if (const auto hook = hooks.find(number); hook != hooks.end() && hook->second(regs)) return;
     const Vector vector = ReadVector(memory_, number);
     if (vector.segment != kSystemRomSegment) return;
     // clang-format off
@@ -148,11 +171,11 @@ void Machine::Interrupt(uint8_t number, Registers& regs) {
 
 void Machine::Poll() {
     ++polls_;
-    if (stop_requested_) {
-        stop_requested_ = false;
+    if (attached_.stop_requested) {
+        attached_.stop_requested = false;
         throw ProgramExit(std::nullopt);
     }
-    if (host_ != nullptr) host_->Poll(*this);
+    if (attached_.host != nullptr) attached_.host->Poll(*this);
 }
 
 }  // namespace pc

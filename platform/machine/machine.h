@@ -22,6 +22,9 @@ namespace pc {
 
 class Host;
 
+// A machine copies as a PC's state does: memory, adapter, BIOS, mouse driver, keyboard buffer. What
+// a front-end attached to it (its host, its interrupt hooks, a stop it asked for) stays with the
+// machine it was attached to: it may point anywhere, that machine included.
 class Machine {
   public:
     using Phosphor = pc::Phosphor;
@@ -77,9 +80,25 @@ class Machine {
     // Chains a handler in front of interrupt `number`, as a resident program would hook its
     // vector: it sees every call first and returns true when it has served it.
     using InterruptHook = std::function<bool(Registers&)>;
-    void HookInterrupt(uint8_t number, InterruptHook hook) { hooks_[number] = std::move(hook); }
+    void HookInterrupt(uint8_t number, InterruptHook hook) {
+        attached_.hooks[number] = std::move(hook);
+    }
 
     uint16_t program_data_segment() const { return kProgramDataSegment; }
+
+    // The text the screen shows, as the CRT controller fetches it: from its start address on,
+    // in the mode's text segment, rows of the geometry's columns one after the other (offsets
+    // wrap at 64 KiB). What the scanout draws, the screen watch compares and the handle reads.
+    // `count` cells from cell (row, column) on, row after row: code in the low byte, attribute
+    // in the high one.
+    void ReadShownCells(int row, int column, int count, uint16_t* words) const;
+    // Where the cells from (row, column) on lie: the address of the first, and how many of
+    // `count` follow it there one after another before the offsets wrap.
+    struct TextRun {
+        uint32_t address;
+        int cells;
+    };
+    TextRun ShownRun(int row, int column, int count) const;
 
     Memory& memory() { return memory_; }
     const Memory& memory() const { return memory_; }
@@ -94,12 +113,12 @@ class Machine {
     UnservedCalls& unserved() { return unserved_; }
 
     // The front-end's turn: called by the keyboard BIOS and the mouse driver on every poll.
-    void SetHost(Host* host) { host_ = host; }
-    Host* host() const { return host_; }
+    void SetHost(Host* host) { attached_.host = host; }
+    Host* host() const { return attached_.host; }
     void Poll();
     uint64_t polls() const { return polls_; }
     // Asks the program to stop: the next poll unwinds it (RunProgram reports `stopped`).
-    void Stop() { stop_requested_ = true; }
+    void Stop() { attached_.stop_requested = true; }
 
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
@@ -115,6 +134,17 @@ class Machine {
     // CRTC at the address of the mode.
     bool AdapterPortAnswers(uint16_t port) const;
 
+    // Not copied: a copy starts with none, an assignment keeps the target's own.
+    struct Attachments {
+        Host* host = nullptr;
+        std::map<uint8_t, InterruptHook> hooks;
+        bool stop_requested = false;
+
+        Attachments() = default;
+        Attachments(const Attachments&) {}
+        Attachments& operator=(const Attachments&) { return *this; }
+    };
+
     Options options_;
     bool planar_ports_;  // the profile has a sequencer and a graphics controller
     Memory memory_;
@@ -124,10 +154,8 @@ class Machine {
     MouseDriver mouse_;
     Dos dos_;
     UnservedCalls unserved_;
-    std::map<uint8_t, InterruptHook> hooks_;
-    Host* host_ = nullptr;
+    Attachments attached_;
     uint64_t polls_ = 0;
-    bool stop_requested_ = false;
     uint8_t retrace_phase_ = 0;
 };
 

@@ -23,8 +23,8 @@ const DisplayMode& MachineHandle::mode() const {
     return machine_->adapter().mode;
 }
 
-ScreenGeometry MachineHandle::geometry() const {
-    return ScreenGeometryOf(machine_->adapter().mode);
+const ScreenGeometry& MachineHandle::geometry() const {
+    return machine_->adapter().mode.geometry;
 }
 
 bool MachineHandle::PushKey(uint16_t word) {
@@ -44,7 +44,7 @@ void MachineHandle::MoveMouse(int x, int y) {
 }
 
 void MachineHandle::SetButton(MouseButton button, bool down) {
-    machine_->mouse().SetButton(static_cast<MouseDriver::Button>(button), down);
+    machine_->mouse().SetButton(button, down);
 }
 
 MouseState MachineHandle::mouse() const {
@@ -58,22 +58,19 @@ void MachineHandle::Stop() {
 }
 
 uint16_t MachineHandle::Cell(int row, int column) const {
-    const DisplayMode& mode = machine_->adapter().mode;
-    if (mode.graphics) return 0;
-    const uint16_t start = machine_->memory().ReadWord(kBiosDataSegment, kBdaPageStart);
-    const auto offset = static_cast<uint16_t>(start + (row * mode.columns + column) * 2);
-    return machine_->memory().ReadWord(mode.text_segment, offset);
+    if (machine_->adapter().mode.graphics) return 0;
+    uint16_t word = 0;
+    machine_->ReadShownCells(row, column, 1, &word);
+    return word;
 }
 
 std::optional<MouseCell> MachineHandle::mouse_cell() const {
-    const auto cursor = machine_->mouse().text_cursor(*machine_);
-    if (!cursor) return std::nullopt;
-    return MouseCell{cursor->row, cursor->col, cursor->screen_mask, cursor->cursor_mask};
+    return machine_->mouse().text_cursor(*machine_);
 }
 
 HardwareCursor MachineHandle::hardware_cursor() const {
     const VideoAdapter::Crtc& crtc = machine_->adapter().crtc;
-    return {crtc.cursor_start, crtc.cursor_end, crtc.cursor_location};
+    return {crtc.cursor_start, crtc.cursor_end, crtc.CursorCell()};
 }
 
 uint8_t MachineHandle::bios_mode() const {
@@ -100,10 +97,7 @@ int MachineHandle::bios_cursor_column() const {
 
 const uint8_t* MachineHandle::Glyph(uint8_t code, uint8_t attribute) const {
     const VideoAdapter& adapter = machine_->adapter();
-    const uint8_t map = adapter.sequencer.character_map;
-    const int block = attribute & 0x08 ? ((map >> 2) & 0x03) | ((map >> 3) & 0x04)
-                                       : (map & 0x03) | ((map >> 2) & 0x04);
-    return adapter.glyph(block, code);
+    return adapter.glyph(adapter.sequencer.BlockFor(attribute), code);
 }
 
 const uint8_t* MachineHandle::RomGlyph(uint8_t code) const {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 
@@ -137,7 +136,7 @@ void MouseDriver::SetDoubleSpeedThreshold(Registers& regs) {
 }
 
 void MouseDriver::OnModeSet(Machine& machine) {
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     state_.min_x = 0;
     state_.max_x = screen.mouse_width - 1;
     state_.min_y = 0;
@@ -149,7 +148,7 @@ void MouseDriver::ResetDriver(Machine& machine) {
     const uint16_t held = state_.buttons;
     state_ = State{};
     state_.buttons = held;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     state_.max_x = screen.mouse_width - 1;
     state_.max_y = screen.mouse_height - 1;
     state_.x = screen.mouse_width / 2;
@@ -169,34 +168,36 @@ void MouseDriver::MoveTo(Machine& machine, int x, int y) {
 }
 
 void MouseDriver::SetButton(Button button, bool held) {
-    if (button < 0 || button >= kButtons) return;
-    const uint16_t bit = static_cast<uint16_t>(1u << button);
+    const auto index = static_cast<size_t>(button);
+    if (index >= kButtons) return;
+    const uint16_t bit = static_cast<uint16_t>(1u << index);
     const bool was_held = (state_.buttons & bit) != 0;
     if (held == was_held) return;
-    ButtonCounter& counter = held ? state_.presses[button] : state_.releases[button];
+    ButtonCounter& counter = held ? state_.presses[index] : state_.releases[index];
     counter.count = Saturating(counter.count);
     counter.x = state_.x;
     counter.y = state_.y;
     state_.buttons = static_cast<uint16_t>(held ? (state_.buttons | bit) : (state_.buttons & ~bit));
 }
 
-std::optional<MouseDriver::TextCursor> MouseDriver::text_cursor(const Machine& machine) const {
+std::optional<MouseCell> MouseDriver::text_cursor(const Machine& machine) const {
     if (!visible() || state_.hardware_cursor) return std::nullopt;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     if (screen.graphics || state_.x < 0 || state_.y < 0) return std::nullopt;
     const int row = state_.y / screen.mouse_cell_height;
     const int col = state_.x / screen.mouse_cell_width;
     if (row >= screen.rows || col >= screen.columns) return std::nullopt;
-    return TextCursor{row, col, state_.screen_mask, state_.cursor_mask};
+    return MouseCell{row, col, state_.screen_mask, state_.cursor_mask};
 }
 
 void MouseDriver::PlaceHardwareCursor(Machine& machine) const {
     if (!state_.hardware_cursor || !visible()) return;
-    const ScreenGeometry screen = ScreenGeometryOf(machine);
+    const ScreenGeometry& screen = machine.adapter().mode.geometry;
     if (screen.graphics) return;
     const int row = std::clamp(state_.y / screen.mouse_cell_height, 0, screen.rows - 1);
     const int col = std::clamp(state_.x / screen.mouse_cell_width, 0, screen.columns - 1);
-    machine.adapter().crtc.cursor_location = Word(row * screen.columns + col);
+    VideoAdapter::Crtc& crtc = machine.adapter().crtc;
+    crtc.cursor_location = Word(crtc.start_address + row * screen.columns + col);
 }
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/host/machine_handle.h"
 #include "platform/seam/registers.h"
 
 namespace pc {
@@ -13,7 +14,11 @@ class Machine;
 
 class MouseDriver {
   public:
-    enum Button { kLeft = 0, kRight = 1, kMiddle = 2 };
+    // The contract's buttons, by the driver's names; a button's number is its bit in BX.
+    using Button = MouseButton;
+    static constexpr Button kLeft = MouseButton::kLeft;
+    static constexpr Button kRight = MouseButton::kRight;
+    static constexpr Button kMiddle = MouseButton::kMiddle;
     static constexpr int kButtons = 3;
     // What function 0 reports in BX.
     static constexpr uint16_t kReportedButtons = 3;
@@ -54,18 +59,7 @@ class MouseDriver {
     // The cell that the software text cursor covers in a text mode, when shown. Nothing in
     // graphics modes, with the hardware cursor selected, or when the ranges let the mouse
     // leave the screen.
-    struct TextCursor {
-        int row;  // 0-based
-        int col;
-        uint16_t screen_mask;
-        uint16_t cursor_mask;
-        bool operator==(const TextCursor&) const = default;
-        // The cell's character (low byte) and attribute as shown under the cursor.
-        uint16_t Apply(uint16_t word) const {
-            return static_cast<uint16_t>((word & screen_mask) ^ cursor_mask);
-        }
-    };
-    std::optional<TextCursor> text_cursor(const Machine& machine) const;
+    std::optional<MouseCell> text_cursor(const Machine& machine) const;
 
   private:
     struct ButtonCounter {

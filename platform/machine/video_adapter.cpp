@@ -5,6 +5,18 @@
 
 namespace pc {
 
+namespace {
+
+// The halves of a register pair.
+void SetHigh(uint16_t& pair, uint8_t value) {
+    pair = static_cast<uint16_t>((pair & 0x00FF) | value << 8);
+}
+void SetLow(uint16_t& pair, uint8_t value) {
+    pair = static_cast<uint16_t>((pair & 0xFF00) | value);
+}
+
+}  // namespace
+
 VideoAdapter::VideoAdapter() {
     Reset();
 }
@@ -73,6 +85,10 @@ uint8_t VideoAdapter::ReadPort(uint16_t port) {
                     return crtc.cursor_start;
                 case Crtc::kCursorEnd:
                     return crtc.cursor_end;
+                case Crtc::kStartAddressHigh:
+                    return static_cast<uint8_t>(crtc.start_address >> 8);
+                case Crtc::kStartAddressLow:
+                    return static_cast<uint8_t>(crtc.start_address);
                 case Crtc::kCursorLocationHigh:
                     return static_cast<uint8_t>(crtc.cursor_location >> 8);
                 case Crtc::kCursorLocationLow:
@@ -191,12 +207,17 @@ void VideoAdapter::WriteCrtc(uint8_t index, uint8_t value) {
         case Crtc::kCursorEnd:
             crtc.cursor_end = value & Crtc::kCursorLineBits;
             break;
+        case Crtc::kStartAddressHigh:
+            SetHigh(crtc.start_address, value);
+            break;
+        case Crtc::kStartAddressLow:
+            SetLow(crtc.start_address, value);
+            break;
         case Crtc::kCursorLocationHigh:
-            crtc.cursor_location =
-                static_cast<uint16_t>((crtc.cursor_location & 0x00FF) | (value << 8));
+            SetHigh(crtc.cursor_location, value);
             break;
         case Crtc::kCursorLocationLow:
-            crtc.cursor_location = static_cast<uint16_t>((crtc.cursor_location & 0xFF00) | value);
+            SetLow(crtc.cursor_location, value);
             break;
         default:
             break;
@@ -230,7 +251,7 @@ void VideoAdapter::ClearPlaneRow(int row) {
     for (int p = 0; p < 4; ++p) std::fill_n(planes_.begin() + p * kPlaneSize + start, bytes, 0);
 }
 
-uint8_t* VideoAdapter::glyph(int block, int code) {
+uint8_t* VideoAdapter::WritableGlyph(int block, int code) {
     glyphs_stamp_ = ++generation_;
     return character_generator_.data() + GlyphOffset(block, code);
 }

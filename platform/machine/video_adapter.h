@@ -49,6 +49,14 @@ class VideoAdapter {
         uint8_t map_mask = 0x0F;
         uint8_t character_map = 0;
         uint8_t memory_mode = 0x06;
+
+        // The block a text cell of `attribute` takes its glyph from: the character map's bits
+        // 0, 1 and 4 while attribute bit 3 is clear, bits 2, 3 and 5 while it is set.
+        int BlockFor(uint8_t attribute) const {
+            const uint8_t map = character_map;
+            return attribute & 0x08 ? ((map >> 2) & 0x03) | ((map >> 3) & 0x04)
+                                    : (map & 0x03) | ((map >> 2) & 0x04);
+        }
     };
     // Graphics controller, 3CEh index / 3CFh data: how a CPU write combines with the latches
     // and what a read returns.
@@ -83,10 +91,13 @@ class VideoAdapter {
         uint8_t colour_dont_care = 0x0F;
         uint8_t bit_mask = 0xFF;
     };
-    // CRT controller cursor registers (3D4h/3D5h, or 3B4h/3B5h on monochrome).
+    // CRT controller (3D4h/3D5h, or 3B4h/3B5h on monochrome): where the text shown starts, and
+    // the cursor.
     struct Crtc {
         static constexpr uint8_t kCursorStart = 0x0A;  // first scan line; bit 5 hides the cursor
         static constexpr uint8_t kCursorEnd = 0x0B;    // last scan line
+        static constexpr uint8_t kStartAddressHigh = 0x0C;  // in cells from video memory's start
+        static constexpr uint8_t kStartAddressLow = 0x0D;
         static constexpr uint8_t kCursorLocationHigh = 0x0E;  // in cells from video memory's start
         static constexpr uint8_t kCursorLocationLow = 0x0F;
         static constexpr uint8_t kCursorStartBits = 0x3F;
@@ -96,12 +107,17 @@ class VideoAdapter {
         uint8_t index = 0;
         uint8_t cursor_start = 0x0D;
         uint8_t cursor_end = 0x0E;
+        uint16_t start_address = 0;  // the first cell shown
         uint16_t cursor_location = 0;
+
+        // The cursor's cell counted from the first cell shown (the counter wraps as the
+        // controller's does).
+        uint16_t CursorCell() const {
+            return static_cast<uint16_t>(cursor_location - start_address);
+        }
     };
 
     VideoAdapter();
-    VideoAdapter(const VideoAdapter&) = delete;
-    VideoAdapter& operator=(const VideoAdapter&) = delete;
     void Reset();
     // The sequencer and the graphics controller as a mode set leaves them.
     void ResetPlanarRegisters();
@@ -129,18 +145,19 @@ class VideoAdapter {
     const uint8_t* glyph(int block, int code) const {
         return character_generator_.data() + GlyphOffset(block, code);
     }
-    // For writing now, not for keeping: taking a plane or a glyph to write marks all planes or
-    // all glyphs as possibly changed.
-    uint8_t* plane(int index) {
+    // For writing now, not for keeping: taking a plane or a glyph to write stamps all planes or
+    // all glyphs as possibly changed, for the screen watch.
+    uint8_t* WritablePlane(int index) {
         planes_stamp_ = ++generation_;
         latched_offset_ = kNotLatched;
         return planes_.data() + (index & 3) * kPlaneSize;
     }
-    uint8_t* glyph(int block, int code);
+    uint8_t* WritableGlyph(int block, int code);
+
+    // Read only: a write goes through the ports, which decode it into the write pipeline.
+    const GraphicsController& graphics() const { return graphics_; }
 
     Sequencer sequencer;
-    // Read-only: a write goes through the ports, which decode it into the write pipeline.
-    const GraphicsController& graphics = graphics_;
     Crtc crtc;
     DisplayMode mode;
 

@@ -16,6 +16,7 @@ void VideoBios::Interrupt(Machine& machine, Registers& regs) {
         case 0x01: SetCursorShape(machine, regs); break;
         case 0x02: SetCursorPosition(machine, regs); break;
         case 0x03: ReadCursor(machine, regs); break;
+        case 0x05: SelectPage(machine, regs); break;
         case 0x06: Scroll(machine, regs, Direction::kUp); break;
         case 0x07: Scroll(machine, regs, Direction::kDown); break;
         case 0x08: ReadCharacter(machine, regs); break;
@@ -54,6 +55,25 @@ void VideoBios::ReadCursor(Machine& machine, Registers& regs) {
     regs.set_dh(c.row);
     regs.set_dl(c.col);
     regs.cx = machine.memory().ReadWord(kBiosDataSegment, kBdaCursorShape);
+}
+
+// AL the page to show. The text modes have eight; the CRT controller starts at the page, and
+// its cursor goes to the page's cursor.
+void VideoBios::SelectPage(Machine& machine, Registers& regs) {
+    BiosScreen screen(machine);
+    if (screen.graphics()) {
+        machine.unserved().Note(kVideoInterrupt, UnservedCalls::Selector::kAh, regs);
+        return;
+    }
+    const uint8_t page = regs.al();
+    if (page >= BiosScreen::kTextPages) return;
+    Memory& memory = machine.memory();
+    const auto start =
+        static_cast<uint16_t>(page * memory.ReadWord(kBiosDataSegment, kBdaPageSize));
+    memory.Write(kBiosDataSegment, kBdaActivePage, page);
+    memory.WriteWord(kBiosDataSegment, kBdaPageStart, start);
+    machine.adapter().crtc.start_address = static_cast<uint16_t>(start / 2);
+    screen.SetCursor(page, screen.cursor(page));
 }
 
 // AL mode, AH columns, BH active page.

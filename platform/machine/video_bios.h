@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/host/display_mode.h"
 #include "platform/seam/registers.h"
 
 namespace pc {
@@ -22,6 +23,9 @@ class VideoBios {
 
     // AH=00h: sets `mode` if the adapter has it (bit 7 keeps video memory as it is).
     void SetMode(Machine& machine, uint8_t mode);
+    // `mode` with the screen it gives, every value held inside what the scanout can draw: what a
+    // mode set leaves in the adapter, and where a mode built by hand takes its geometry.
+    static DisplayMode WithGeometry(DisplayMode mode);
     // Bell characters that the teletype has sounded.
     uint64_t bells() const { return bells_; }
 
@@ -46,6 +50,7 @@ class VideoBios {
     void SetCursorShape(Machine& machine, Registers& regs);      // AH=01h
     void SetCursorPosition(Machine& machine, Registers& regs);   // AH=02h
     void ReadCursor(Machine& machine, Registers& regs);          // AH=03h
+    void SelectPage(Machine& machine, Registers& regs);          // AH=05h
     void ReadVideoState(Machine& machine, Registers& regs);      // AH=0Fh
     void AlternateSelect(Machine& machine, Registers& regs);     // AH=12h
     void DisplayCombination(Machine& machine, Registers& regs);  // AH=1Ah

@@ -50,7 +50,7 @@ void VideoBios::LoadUserGlyphs(Machine& machine, Registers& regs) {
     const int bytes = std::min<int>(regs.bh(), VideoAdapter::kGlyphBytes);
     const int block = regs.bl() % Blocks(machine);
     for (int i = 0; i < regs.cx && regs.dx + i < 256; ++i) {
-        uint8_t* glyph = machine.adapter().glyph(block, regs.dx + i);
+        uint8_t* glyph = machine.adapter().WritableGlyph(block, regs.dx + i);
         const uint16_t source = static_cast<uint16_t>(regs.bp + i * regs.bh());
         for (int line = 0; line < bytes; ++line) {
             glyph[line] = memory.Read(regs.es, static_cast<uint16_t>(source + line));
@@ -109,7 +109,7 @@ void VideoBios::LoadRomFont(Machine& machine, int block, int height) {
     const uint32_t font = Memory::Linear(kVideoRomSegment, RomFontOffset(height));
     const auto rows = static_cast<uint32_t>(std::min(height, VideoAdapter::kGlyphBytes));
     for (int code = 0; code < 256; ++code) {
-        uint8_t* glyph = machine.adapter().glyph(block, code);
+        uint8_t* glyph = machine.adapter().WritableGlyph(block, code);
         machine.memory().Read(font + static_cast<uint32_t>(code * height), glyph, rows);
         std::fill(glyph + rows, glyph + VideoAdapter::kGlyphBytes, 0);
     }

@@ -1,4 +1,5 @@
 // The video BIOS's modes (AH=00h): which modes each adapter has, and what a mode set does.
+#include <algorithm>
 #include <optional>
 
 #include "platform/machine/interrupt_table.h"
@@ -76,12 +77,42 @@ std::optional<DisplayMode> ModeFor(AdapterProfile profile, uint8_t bios_mode,
         m.height = m.rows * row.cell_height;
         m.text_segment = bios_mode == kMonoText ? kMonoTextSegment : kColourTextSegment;
         m.frames_per_second = row.frames_per_second;
-        return m;
+        return VideoBios::WithGeometry(m);
     }
     return std::nullopt;
 }
 
 }  // namespace
+
+DisplayMode VideoBios::WithGeometry(DisplayMode mode) {
+    constexpr int kMouseWidth = 640;         // driver pixels across, whatever the mode
+    constexpr int kMouseTextCellHeight = 8;  // driver pixels a text row, whatever the font
+    constexpr int kMaxPlanarRows = VideoAdapter::kPlaneSize / VideoAdapter::kPlaneBytesPerRow;
+    ScreenGeometry& g = mode.geometry;
+    g = {};
+    g.graphics = mode.graphics;
+    g.columns = std::clamp(mode.columns, 1, ScreenGeometry::kMaxColumns);
+    g.rows = std::clamp(mode.rows, 1, ScreenGeometry::kMaxRows);
+    g.mouse_width = kMouseWidth;
+    if (mode.graphics) {
+        g.width = std::clamp(mode.width / 8, 1, VideoAdapter::kPlaneBytesPerRow) * 8;
+        g.height = std::clamp(mode.height, 1, kMaxPlanarRows);
+        g.cell_width = 8;
+        g.cell_height = std::max(mode.cell_height, 1);
+        g.mouse_cell_width = 8;
+        g.mouse_cell_height = g.cell_height;
+        g.mouse_height = std::max(mode.height, 1);
+    } else {
+        g.cell_width = mode.cell_width >= 9 ? 9 : 8;
+        g.cell_height = std::clamp(mode.cell_height, 1, VideoAdapter::kGlyphBytes);
+        g.width = g.columns * g.cell_width;
+        g.height = g.rows * g.cell_height;
+        g.mouse_cell_width = std::max(kMouseWidth / g.columns, 1);
+        g.mouse_cell_height = kMouseTextCellHeight;
+        g.mouse_height = g.rows * kMouseTextCellHeight;
+    }
+    return mode;
+}
 
 void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     const uint8_t number = requested & 0x7F;
@@ -99,6 +130,7 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     const uint8_t end = static_cast<uint8_t>(height == 8 ? 7 : height - 2);
     adapter.crtc.cursor_start = static_cast<uint8_t>(end - 1);
     adapter.crtc.cursor_end = end;
+    adapter.crtc.start_address = 0;  // page 0 shown
     adapter.crtc.cursor_location = 0;
 
     SetModeData(machine, keep_memory);

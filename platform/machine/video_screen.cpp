@@ -31,7 +31,7 @@ void BiosScreen::DrawGlyph(int row, int col, uint8_t code, uint8_t colour) {
         if (offset >= VideoAdapter::kPlaneSize) return;
         for (int p = 0; p < 4; ++p) {
             const uint8_t ink = (colour >> p) & 1 ? bits : 0;
-            uint8_t& byte = adapter.plane(p)[offset];
+            uint8_t& byte = adapter.WritablePlane(p)[offset];
             byte = colour & 0x80 ? static_cast<uint8_t>(byte ^ ink) : ink;
         }
     }
@@ -42,7 +42,7 @@ uint8_t BiosScreen::MatchGlyph(int row, int col) const {
     const int height = mode_.cell_height;
     const int stride = mode_.width / 8;
     const uint32_t font = Memory::Linear(kVideoRomSegment, VideoBios::RomFontOffset(height));
-    const VideoAdapter& adapter = m_.adapter();  // read only: nothing to mark as changed
+    const VideoAdapter& adapter = m_.adapter();
     uint8_t cell[32] = {};
     for (int line = 0; line < height; ++line) {
         const std::size_t offset = static_cast<std::size_t>(row * height + line) * stride + col;
@@ -109,7 +109,7 @@ void BiosScreen::ScrollGraphicsRow(int dest, int source, int left, int right, ui
         for (int col = left; col <= right; ++col) {
             if (to + col >= VideoAdapter::kPlaneSize) return;
             for (int p = 0; p < 4; ++p) {
-                adapter.plane(p)[to + col] =
+                adapter.WritablePlane(p)[to + col] =
                     source < 0 ? static_cast<uint8_t>((colour >> p) & 1 ? 0xFF : 0x00)
                                : adapter.plane(p)[from + col];
             }

@@ -19,6 +19,7 @@ class BiosScreen {
   public:
     // Text video memory that the BIOS writes: 32 KiB from the text segment.
     static constexpr uint32_t kTextBufferBytes = 0x8000;
+    static constexpr uint8_t kTextPages = 8;
     static constexpr uint8_t kBlank = 0x20;
 
     explicit BiosScreen(Machine& machine) : m_(machine), mode_(machine.adapter().mode) {}

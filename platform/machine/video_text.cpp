@@ -1,7 +1,6 @@
 // The video BIOS's text and pixel services: scrolling, characters, pixels and the teletype.
 #include <cstddef>
 #include <optional>
-#include <utility>
 
 #include "platform/machine/machine.h"
 #include "platform/machine/video_bios.h"
@@ -74,7 +73,7 @@ void VideoBios::WritePixel(Machine& machine, Registers& regs) {
     if (!place) return;
     auto& adapter = machine.adapter();
     for (int p = 0; p < 4; ++p) {
-        uint8_t& byte = adapter.plane(p)[place->offset];
+        uint8_t& byte = adapter.WritablePlane(p)[place->offset];
         const bool ink = (regs.al() >> p) & 1;
         if (regs.al() & 0x80) {
             if (ink) byte ^= place->bit;
@@ -90,7 +89,7 @@ void VideoBios::ReadPixel(Machine& machine, Registers& regs) {
     if (!place) return;
     uint8_t colour = 0;
     for (int p = 0; p < 4; ++p) {
-        if (std::as_const(machine.adapter()).plane(p)[place->offset] & place->bit) {
+        if (machine.adapter().plane(p)[place->offset] & place->bit) {
             colour = static_cast<uint8_t>(colour | 1 << p);
         }
     }

@@ -303,8 +303,8 @@ TEST_F(Console, EverySetScreenModeOfNineClearsTheGraphicsScreen) {
             EXPECT_EQ(m().adapter().plane(plane)[27999], 0);
         }
         for (int plane = 0; plane < 4; ++plane) {
-            m().adapter().plane(plane)[0] = 0xFF;
-            m().adapter().plane(plane)[27999] = 0xFF;
+            m().adapter().WritablePlane(plane)[0] = 0xFF;
+            m().adapter().WritablePlane(plane)[27999] = 0xFF;
         }
     }
 }

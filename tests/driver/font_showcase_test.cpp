@@ -58,7 +58,7 @@ class User {
         screen.bios_mode = m.adapter().mode.bios_mode;
         for (int p = 0; p < 4; ++p) {
             screen.planes[p].assign(m.adapter().plane(p), m.adapter().plane(p) + kPlaneBytes);
-            std::memset(m.adapter().plane(p), 0xFF, pc::VideoAdapter::kPlaneSize);
+            std::memset(m.adapter().WritablePlane(p), 0xFF, pc::VideoAdapter::kPlaneSize);
         }
         for (int row = 1; row <= 25; ++row) screen.rows.push_back(test::RowText(m, row));
         screen.font_name = demo::Showcase().FontName;

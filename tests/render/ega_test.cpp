@@ -49,7 +49,7 @@ TEST_F(Ega, PlotPixelSetsOneBitInEachPlaneOfItsByte) {
     for (const Case& c :
          {Case{0, 0, 0, 0x80}, Case{639, 349, 27999, 0x01}, Case{10, 2, 161, 0x20}}) {
         for (int colour = 0; colour < 32; ++colour) {
-            for (int p = 0; p < 4; ++p) m().adapter().plane(p)[c.offset] = 0;
+            for (int p = 0; p < 4; ++p) m().adapter().WritablePlane(p)[c.offset] = 0;
             demo::PlotPixel(c.x, c.y, static_cast<int16_t>(colour));
             for (int p = 0; p < 4; ++p) {
                 const uint8_t expected = (colour >> p) & 1 ? c.bit : 0;
@@ -125,19 +125,20 @@ TEST_F(Ega, ResetEgaRegistersRestoresTheDefaults) {
     demo::ResetEgaRegisters();
     const pc::VideoAdapter& a = m().adapter();
     EXPECT_EQ(a.sequencer.map_mask, 0x0F);
-    EXPECT_EQ(a.graphics.enable_set_reset, 0x00);
-    EXPECT_EQ(a.graphics.colour_compare, 0x00);
-    EXPECT_EQ(a.graphics.data_rotate, 0x00);
-    EXPECT_EQ(a.graphics.bit_mask, 0xFF);
-    EXPECT_EQ(a.graphics.colour_dont_care, 0x0F);
-    EXPECT_EQ(a.graphics.mode, 0x00);
+    EXPECT_EQ(a.graphics().enable_set_reset, 0x00);
+    EXPECT_EQ(a.graphics().colour_compare, 0x00);
+    EXPECT_EQ(a.graphics().data_rotate, 0x00);
+    EXPECT_EQ(a.graphics().bit_mask, 0xFF);
+    EXPECT_EQ(a.graphics().colour_dont_care, 0x0F);
+    EXPECT_EQ(a.graphics().mode, 0x00);
 }
 
 class ClearVideoMemory : public GraphicsTest {
   protected:
     void FillPlanes() {
         for (int p = 0; p < 4; ++p) {
-            for (int i = 0; i < pc::VideoAdapter::kPlaneSize; ++i) m().adapter().plane(p)[i] = 0xA5;
+            for (int i = 0; i < pc::VideoAdapter::kPlaneSize; ++i)
+                m().adapter().WritablePlane(p)[i] = 0xA5;
         }
     }
     // The number of bytes from offset 0 that are 0 in all four planes.

@@ -99,7 +99,7 @@ class GraphicsTest : public test::MachineTest {
         regs.ax = mode;
         pc::Interrupt(0x10, regs);
     }
-    const pc::VideoAdapter::GraphicsController& gc() { return m().adapter().graphics; }
+    const pc::VideoAdapter::GraphicsController& gc() { return m().adapter().graphics(); }
 
     // The primitives must leave write mode 0 and the full bit mask behind them.
     void ExpectDefaultWriteState() {

@@ -219,7 +219,7 @@ TEST(TerminalView, LoadedShapesShowAsLookalikesAndTheRestAsCodePage437) {
     machine.WriteByte(0xB800, 0, 'A');
     machine.WriteByte(0xB800, 2, 0xE0);
     machine.WriteByte(0xB800, 4, 'B');
-    uint8_t* glyph = machine.adapter().glyph(0, 'B');
+    uint8_t* glyph = machine.adapter().WritableGlyph(0, 'B');
     std::fill_n(glyph, 16, 0xFF);
     TextPicture picture;
     front::term::CaptureText(machine, picture);

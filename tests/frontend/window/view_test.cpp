@@ -8,6 +8,7 @@
 
 #include "platform/host/screen.h"
 #include "platform/machine/video_adapter.h"
+#include "platform/machine/video_bios.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ pc::DisplayMode GraphicsMode() {
     mode.width = 640;
     mode.height = 350;
     mode.text_segment = 0xA000;
-    return mode;
+    return pc::VideoBios::WithGeometry(mode);
 }
 
 // The driver's coordinates as the window maps the pointer onto them.

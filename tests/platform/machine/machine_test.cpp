@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/host/frame.h"
 #include "platform/host/program.h"
+#include "platform/host/scanout.h"
 #include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
@@ -201,7 +204,7 @@ TEST(StatusPortTest, RetraceBitsPerProfile) {
     }
 }
 
-TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
+TEST(CrtcPortTest, CursorAndStartRegistersAtTheProfilesPort) {
     for (const AdapterProfile profile : {AdapterProfile::Vga, AdapterProfile::Mda}) {
         pc::Machine machine({profile, true});
         const uint16_t port = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaCrtcPort);
@@ -218,6 +221,14 @@ TEST(CrtcPortTest, CursorRegistersAtTheProfilesPort) {
         machine.Out(port, 0x0E);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x01);
         EXPECT_EQ(machine.In(static_cast<uint16_t>(other + 1)), 0xFF);
+        machine.OutWord(port, 0x070C);
+        machine.OutWord(port, 0xD00D);
+        machine.OutWord(other, 0x200D);
+        EXPECT_EQ(machine.adapter().crtc.start_address, 0x07D0) << port;
+        machine.Out(port, 0x0C);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0x07);
+        machine.Out(port, 0x0D);
+        EXPECT_EQ(machine.In(static_cast<uint16_t>(port + 1)), 0xD0);
     }
 }
 
@@ -319,6 +330,74 @@ TEST(RunProgramTest, OutcomeOfEachWayOut) {
         EXPECT_EQ(&pc::MachineInUse(), &machine) << c.what;
         pc::UseMachine(nullptr);
     }
+}
+
+// A program that leaves its mark on every part: text memory, the mouse, the keyboard buffer,
+// the mode with its glyphs, the planes and the sequencer.
+void MarkEveryPart() {
+    pc::Interrupt(0x10, 0x0E41);            // 'A' at the cursor
+    pc::Interrupt(0x33, 0x0001);            // show the mouse
+    pc::Interrupt(0x33, 0x0004, 0, 8, 16);  // and move it
+    pc::Interrupt(0x16, 0x0000);            // take the key waiting
+    pc::Interrupt(0x10, 0x0010);            // mode 10h: another font, the planes cleared
+    pc::OutWord(0x3C4, 0x0502);             // map mask: planes 0 and 2
+    pc::PokeByte(0xA000, 0, 0xFF);
+    pc::Interrupt(0x21, 0x4C07);
+}
+
+// A copy is a machine of its own: running it leaves the original as it was, and nothing the
+// original has attached (its host, its hooks) comes along. An assignment takes the state and
+// keeps what the target has attached.
+TEST(MachineCopyTest, ACopyRunsOnItsOwn) {
+    pc::Machine original;
+    original.keyboard().Push(0x1C0D);
+    int hooked = 0;
+    original.HookInterrupt(0x10, [&hooked](pc::Registers&) {
+        ++hooked;
+        return false;
+    });
+    test::ScriptedHost host([](pc::Machine&, uint64_t) {});
+    original.SetHost(&host);
+    pc::Frame screen;
+    pc::Scanout(original, screen);
+    const std::vector<uint8_t> memory(original.memory().bytes().begin(),
+                                      original.memory().bytes().end());
+    const uint8_t* planes = original.adapter().plane(0);
+    const std::vector<uint8_t> plane_bytes(planes, planes + 4 * pc::VideoAdapter::kPlaneSize);
+
+    pc::Machine copy = original;
+    EXPECT_EQ(copy.host(), nullptr);
+    EXPECT_EQ(pc::RunProgram(copy, MarkEveryPart).exit_code, 7);
+    pc::UseMachine(nullptr);
+    EXPECT_EQ(hooked, 0) << "the original's hook saw the copy's calls";
+    EXPECT_EQ(copy.adapter().mode.bios_mode, 0x10);
+    EXPECT_EQ(copy.adapter().plane(0)[0], 0xFF);
+    EXPECT_EQ(copy.adapter().plane(1)[0], 0x00);
+
+    EXPECT_TRUE(std::equal(memory.begin(), memory.end(), original.memory().bytes().begin()));
+    EXPECT_TRUE(std::equal(plane_bytes.begin(), plane_bytes.end(), original.adapter().plane(0)));
+    EXPECT_EQ(original.adapter().mode.bios_mode, 3);
+    EXPECT_EQ(original.adapter().sequencer.map_mask, 0x0F);
+    EXPECT_EQ(original.keyboard().waiting(), 1);
+    EXPECT_FALSE(original.mouse().visible());
+    pc::Frame after;
+    pc::Scanout(original, after);
+    EXPECT_TRUE(after.pixels == screen.pixels) << "the original's screen changed";
+    EXPECT_EQ(original.host(), &host);
+    pc::Registers regs;
+    regs.ax = 0x0F00;
+    original.Interrupt(0x10, regs);
+    EXPECT_EQ(hooked, 1) << "the original keeps its hook";
+
+    pc::Machine target(pc::Machine::Options{AdapterProfile::Ega, false});
+    test::ScriptedHost target_host([](pc::Machine&, uint64_t) {});
+    target.SetHost(&target_host);
+    target = copy;
+    EXPECT_EQ(target.host(), &target_host);
+    EXPECT_EQ(target.profile(), AdapterProfile::Vga);
+    EXPECT_EQ(target.adapter().plane(0)[0], 0xFF);
+    target.WriteByte(0xA000, 1, 0xFF);
+    EXPECT_EQ(copy.adapter().plane(0)[1], 0x00) << "the target writes into the copy's planes";
 }
 
 // Whatever the registers hold, the BIOS stays inside its buffers and leaves the ROM and the

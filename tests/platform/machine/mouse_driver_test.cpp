@@ -22,6 +22,11 @@ namespace {
 
 using pc::MouseDriver;
 
+// The number that names a button in BX.
+uint16_t Number(pc::MouseButton button) {
+    return static_cast<uint16_t>(button);
+}
+
 class MouseDriverTest : public test::MachineTest {
   protected:
     pc::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
@@ -149,23 +154,23 @@ TEST_F(MouseDriverTest, PressAndReleaseCountsPerButtonWithLastPositionClearedByT
     mouse().MoveTo(m(), 80, 40);
     mouse().SetButton(MouseDriver::kRight, true);
 
-    pc::Registers regs = Call(0x05, MouseDriver::kRight);
+    pc::Registers regs = Call(0x05, Number(MouseDriver::kRight));
     EXPECT_EQ(regs.ax, 2);  // right held now
     EXPECT_EQ(regs.bx, 2);
     EXPECT_EQ(regs.cx, 80);
     EXPECT_EQ(regs.dx, 40);
-    regs = Call(0x05, MouseDriver::kRight);
+    regs = Call(0x05, Number(MouseDriver::kRight));
     EXPECT_EQ(regs.bx, 0);
     EXPECT_EQ(regs.cx, 80);  // the last press position stays
 
-    regs = Call(0x05, MouseDriver::kLeft);
+    regs = Call(0x05, Number(MouseDriver::kLeft));
     EXPECT_EQ(regs.bx, 0);
 
-    regs = Call(0x06, MouseDriver::kRight);
+    regs = Call(0x06, Number(MouseDriver::kRight));
     EXPECT_EQ(regs.bx, 1);
     EXPECT_EQ(regs.cx, 8);
     EXPECT_EQ(regs.dx, 16);
-    EXPECT_EQ(Call(0x06, MouseDriver::kRight).bx, 0);
+    EXPECT_EQ(Call(0x06, Number(MouseDriver::kRight)).bx, 0);
 }
 
 TEST_F(MouseDriverTest, PressDataForAnUnknownButtonGivesZeros) {
@@ -179,7 +184,7 @@ TEST_F(MouseDriverTest, PressDataForAnUnknownButtonGivesZeros) {
         EXPECT_EQ(regs.cx, 0) << button;
         EXPECT_EQ(regs.dx, 0) << button;
     }
-    EXPECT_EQ(Call(0x05, MouseDriver::kLeft).bx, 1);  // untouched by the bad calls
+    EXPECT_EQ(Call(0x05, Number(MouseDriver::kLeft)).bx, 1);  // untouched by the bad calls
 }
 
 TEST_F(MouseDriverTest, SoftwareTextCursorTakesBothMasks) {

@@ -36,7 +36,7 @@ class PlanarTest : public test::MachineTest {
     }
 
     void SetPlanes(uint16_t offset, Planes bytes) {
-        for (int p = 0; p < 4; ++p) m().adapter().plane(p)[offset] = bytes[p];
+        for (int p = 0; p < 4; ++p) m().adapter().WritablePlane(p)[offset] = bytes[p];
     }
     Planes PlanesAt(uint16_t offset) const {
         Planes bytes{};
@@ -98,7 +98,7 @@ TEST_F(PlanarTest, TheLatchesKeepWhatWasReadWhenThePlanesChangeUnderThem) {
         {"a write to the byte read", 0x00, [](pc::Machine&) { pc::PokeByte(0xA000, 300, 0xFF); }},
         {"a byte put through a plane pointer", 0x00,
          [](pc::Machine& m) {
-             for (int p = 0; p < 4; ++p) m.adapter().plane(p)[300] = 0xFF;
+             for (int p = 0; p < 4; ++p) m.adapter().WritablePlane(p)[300] = 0xFF;
          }},
         {"a mode set that clears the planes", 0xA0,
          [](pc::Machine&) { test::Raise(0x10, 0x0010); }},
@@ -154,8 +154,8 @@ TEST_F(PlanarTest, PlottingAPixelTwiceLeavesTheSecondColourAndTheNeighbours) {
     plot(27999, 0x01, 0x0E);
     plot(27999, 0x01, 0x03);
     EXPECT_EQ(PlanesAt(27999), (Planes{0xFF, 0x01, 0xFE, 0x00}));
-    EXPECT_EQ(m().adapter().graphics.mode, 0x00);
-    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(m().adapter().graphics().mode, 0x00);
+    EXPECT_EQ(m().adapter().graphics().bit_mask, 0xFF);
 }
 
 TEST_F(PlanarTest, RotateAndFunctionSelect) {
@@ -195,6 +195,36 @@ TEST_F(PlanarTest, WriteModesOneAndThree) {
     Gc(8, 0xF0);
     pc::PokeByte(0xA000, 6, 0x3C);
     EXPECT_EQ(PlanesAt(6), (Planes{0x00, 0xCF, 0x30, 0xFF}));
+}
+
+// The map mask picks the planes in every write mode: those left out keep their bytes, whatever
+// the latches, the colour or set/reset bring.
+TEST_F(PlanarTest, MapMaskHoldsInWriteModesOneToThree) {
+    struct Case {
+        const char* what;
+        uint8_t mode, map_mask;
+        Planes expected;  // latches 12h, 34h, 56h, 78h over planes of 00h
+    };
+    const Case kCases[] = {
+        {"mode 1: the latches into planes 1 and 3", 1, 0x0A, {0x00, 0x34, 0x00, 0x78}},
+        {"mode 1: the latches into plane 0", 1, 0x01, {0x12, 0x00, 0x00, 0x00}},
+        {"mode 2: colour 15 into planes 0 and 2", 2, 0x05, {0xFF, 0x00, 0xFF, 0x00}},
+        {"mode 2: colour 15 into planes 1 and 3", 2, 0x0A, {0x00, 0xFF, 0x00, 0xFF}},
+        {"mode 3: set/reset 15 into plane 3", 3, 0x08, {0x00, 0x00, 0x00, 0xFF}},
+        {"mode 3: set/reset 15 into planes 0 and 1", 3, 0x03, {0xFF, 0xFF, 0x00, 0x00}},
+    };
+    for (const Case& c : kCases) {
+        SetPlanes(0, {0x12, 0x34, 0x56, 0x78});
+        SetPlanes(5, {0x00, 0x00, 0x00, 0x00});
+        (void)pc::PeekByte(0xA000, 0);
+        MapMask(c.map_mask);
+        Gc(5, c.mode);
+        Gc(0, 0x0F);
+        pc::PokeByte(0xA000, 5, c.mode == 2 ? 0x0F : 0xFF);
+        EXPECT_EQ(PlanesAt(5), c.expected) << c.what;
+        MapMask(0x0F);
+        Gc(5, 0x00);
+    }
 }
 
 // The function select combines the colour with the latches before the bit mask picks the pixels.
@@ -257,8 +287,8 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
     Gc(8, 0x42);
     MapMask(0x06);
     const auto& adapter = m().adapter();
-    EXPECT_EQ(adapter.graphics.data_rotate, 0x1B);
-    EXPECT_EQ(adapter.graphics.bit_mask, 0x42);
+    EXPECT_EQ(adapter.graphics().data_rotate, 0x1B);
+    EXPECT_EQ(adapter.graphics().bit_mask, 0x42);
     EXPECT_EQ(adapter.sequencer.map_mask, 0x06);
     pc::OutByte(0x3CE, 3);
     EXPECT_EQ(pc::InByte(0x3CF), 0x1B);
@@ -270,10 +300,10 @@ TEST_F(PlanarTest, RegistersReadBackThroughTheirPorts) {
     pc::Registers regs;
     regs.ax = 0x0010;
     pc::Interrupt(0x10, regs);
-    EXPECT_EQ(adapter.graphics.data_rotate, 0);
-    EXPECT_EQ(adapter.graphics.bit_mask, 0xFF);
-    EXPECT_EQ(adapter.graphics.mode, 0);
-    EXPECT_EQ(adapter.graphics.enable_set_reset, 0);
+    EXPECT_EQ(adapter.graphics().data_rotate, 0);
+    EXPECT_EQ(adapter.graphics().bit_mask, 0xFF);
+    EXPECT_EQ(adapter.graphics().mode, 0);
+    EXPECT_EQ(adapter.graphics().enable_set_reset, 0);
     EXPECT_EQ(adapter.sequencer.map_mask, 0x0F);
 }
 
@@ -324,7 +354,7 @@ TEST_F(PlanarTest, AModeSetClearsEverythingWrittenSinceTheLastOne) {
     EXPECT_TRUE(all_clear()) << "nothing written between two mode sets";
     EXPECT_FALSE(screen.Changed().changed);
 
-    m().adapter().plane(3)[40000] = 0x3C;
+    m().adapter().WritablePlane(3)[40000] = 0x3C;
     test::Raise(0x10, 0x0010);
     EXPECT_TRUE(all_clear()) << "a byte put through the plane pointer";
 
@@ -356,7 +386,7 @@ TEST_F(PlanarTest, ClearsLeaveThePlanesWithoutPages) {
     EXPECT_EQ(resident_pages(), 0) << "after a reset";
     test::Raise(0x10, 0x0010);
     EXPECT_EQ(resident_pages(), 0) << "after a mode set's clear";
-    m().adapter().plane(3)[40000] = 0x3C;  // the planes taken whole
+    m().adapter().WritablePlane(3)[40000] = 0x3C;  // the planes taken whole
     EXPECT_EQ(resident_pages(), 1);
     test::Raise(0x10, 0x0010);
     EXPECT_EQ(resident_pages(), 0) << "after the clear of planes taken whole";

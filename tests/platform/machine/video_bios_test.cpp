@@ -162,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     FillRows();
+    Bios(0x0503);
     Locate(12, 40);
     Bios(0x0100, 0, 0x2000);
     pc::OutWord(0x3CE, 0x0F08);  // bit mask 0Fh
-    std::memset(m().adapter().glyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 'A'), 0xFF, pc::VideoAdapter::kGlyphBytes);
 
     Bios(0x0003);
     EXPECT_EQ(Cell(0, 0), 0x0720);
@@ -173,7 +174,10 @@ TEST_F(VideoBiosTest, ModeSetClearsAndResetsWhatTheProgramChanged) {
     EXPECT_EQ(Cursor(), std::make_pair(0, 0));
     EXPECT_EQ(BdaWord(pc::kBdaCursorShape), 0x0D0E);
     EXPECT_EQ(m().adapter().crtc.cursor_location, 0);
-    EXPECT_EQ(m().adapter().graphics.bit_mask, 0xFF);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 0);
+    EXPECT_EQ(BdaWord(pc::kBdaPageStart), 0);
+    EXPECT_EQ(m().adapter().graphics().bit_mask, 0xFF);
     EXPECT_EQ(0, std::memcmp(m().adapter().glyph(0, 'A'), &pc::kRomFont8x16['A' * 16], 16));
     EXPECT_EQ(m().adapter().glyph(0, 'A')[16], 0) << "lines below the cell are cleared";
 }
@@ -191,7 +195,7 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
         const uint16_t segment = m().adapter().mode.text_segment;
         const uint8_t mode_before = Bda(pc::kBdaVideoMode);
         pc::PokeWord(segment, 0, 0x1E41);
-        m().adapter().plane(2)[100] = 0x55;
+        m().adapter().WritablePlane(2)[100] = 0x55;
         Bios(0x0010);
         const std::string name(pc::AdapterProfileName(c.profile));
         if (c.has_mode_10h) {
@@ -211,6 +215,59 @@ TEST_F(VideoBiosTest, GraphicsModeOnTheAdaptersThatHaveIt) {
     }
 }
 
+// The screen each mode set gives the display mode.
+TEST(ScreenGeometry, OfEachModeTheDemoUses) {
+    struct Case {
+        pc::AdapterProfile profile;
+        uint8_t mode;
+        pc::ScreenGeometry want;
+    };
+    const Case cases[] = {
+        {pc::AdapterProfile::Vga, 3, {false, 80, 25, 9, 16, 720, 400, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Ega, 3, {false, 80, 25, 8, 14, 640, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Cga, 3, {false, 80, 25, 8, 8, 640, 200, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Mda, 7, {false, 80, 25, 9, 14, 720, 350, 8, 8, 640, 200}},
+        {pc::AdapterProfile::Vga, 0x10, {true, 80, 25, 8, 14, 640, 350, 8, 14, 640, 350}},
+    };
+    for (const Case& c : cases) {
+        pc::Machine machine({c.profile, true});
+        machine.video_bios().SetMode(machine, c.mode);
+        const pc::ScreenGeometry& got = machine.adapter().mode.geometry;
+        const auto name = pc::AdapterProfileName(c.profile);
+        EXPECT_EQ(got.graphics, c.want.graphics) << name;
+        EXPECT_EQ(got.columns, c.want.columns) << name;
+        EXPECT_EQ(got.rows, c.want.rows) << name;
+        EXPECT_EQ(got.cell_width, c.want.cell_width) << name;
+        EXPECT_EQ(got.cell_height, c.want.cell_height) << name;
+        EXPECT_EQ(got.width, c.want.width) << name;
+        EXPECT_EQ(got.height, c.want.height) << name;
+        EXPECT_EQ(got.mouse_cell_width, c.want.mouse_cell_width) << name;
+        EXPECT_EQ(got.mouse_cell_height, c.want.mouse_cell_height) << name;
+        EXPECT_EQ(got.mouse_width, c.want.mouse_width) << name;
+        EXPECT_EQ(got.mouse_height, c.want.mouse_height) << name;
+    }
+    // A display mode as it comes, the adapter's at reset, holds the screen its fields give.
+    EXPECT_TRUE(pc::DisplayMode{}.geometry == pc::VideoBios::WithGeometry({}).geometry);
+}
+
+TEST(ScreenGeometry, HoldsAbsurdModesInsideTheBounds) {
+    pc::DisplayMode mode;
+    mode.columns = 1000;
+    mode.rows = -3;
+    mode.cell_height = 99;
+    const pc::ScreenGeometry text = pc::VideoBios::WithGeometry(mode).geometry;
+    EXPECT_EQ(text.columns, pc::ScreenGeometry::kMaxColumns);
+    EXPECT_EQ(text.rows, 1);
+    EXPECT_EQ(text.cell_height, pc::VideoAdapter::kGlyphBytes);
+    EXPECT_EQ(text.width, text.columns * 9);
+    mode.graphics = true;
+    mode.width = 5000;
+    mode.height = 100000;
+    const pc::ScreenGeometry planar = pc::VideoBios::WithGeometry(mode).geometry;
+    EXPECT_EQ(planar.width, 640);
+    EXPECT_LE(planar.height * pc::VideoAdapter::kPlaneBytesPerRow, pc::VideoAdapter::kPlaneSize);
+}
+
 TEST_F(VideoBiosTest, ScanLineSelectionOnVgaOnly) {
     EXPECT_EQ(Bios(0x1201, 0x0030).al(), 0x12);
     Bios(0x0003);
@@ -227,6 +284,25 @@ TEST_F(VideoBiosTest, ScanLineSelectionOnVgaOnly) {
     EXPECT_EQ(Bios(0x1202, 0x0030).al(), 0x02) << "an EGA BIOS does not answer";
     Bios(0x0003);
     EXPECT_EQ(m().adapter().mode.height, 350);
+}
+
+// AH=05h shows another page of the text: the data area follows, the CRT controller starts at
+// the page and its cursor goes to the page's. The graphics mode keeps its one page.
+TEST_F(VideoBiosTest, PageSelectShowsAnotherTextPage) {
+    Bios(0x0200, 0x0200, 0, 0x0305);  // page 2's cursor: row 3, column 5
+    Bios(0x0502);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 2);
+    EXPECT_EQ(BdaWord(pc::kBdaPageStart), 0x2000);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0x1000);
+    EXPECT_EQ(m().adapter().crtc.cursor_location, 0x1000 + 3 * 80 + 5);
+    Bios(0x0200, 0x0200, 0, 0x0406);
+    EXPECT_EQ(m().adapter().crtc.CursorCell(), 4 * 80 + 6) << "the cursor moves on the page shown";
+    Bios(0x0508);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 2) << "there is no page 8";
+    Bios(0x0010);
+    Bios(0x0501);
+    EXPECT_EQ(Bda(pc::kBdaActivePage), 0);
+    EXPECT_EQ(m().adapter().crtc.start_address, 0);
 }
 
 TEST_F(VideoBiosTest, CursorShapeAndPosition) {
@@ -373,7 +449,7 @@ TEST_F(VideoBiosTest, Scrolling) {
 
 TEST_F(VideoBiosTest, GraphicsTeletypeDrawsTheRomGlyphOnColourZero) {
     Bios(0x0010);
-    for (int p = 0; p < 4; ++p) m().adapter().plane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
+    for (int p = 0; p < 4; ++p) m().adapter().WritablePlane(p)[14 * 80 + 0] = 0xFF;  // row 1 line 0
     Locate(0, 0);
     Teletype('A', 0x1C);  // colour 0Ch: planes 2 and 3
     EXPECT_EQ(Cursor(), std::make_pair(0, 1));
@@ -433,7 +509,7 @@ TEST_F(VideoBiosTest, FontInformation) {
 TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     constexpr uint16_t kTable = 0x0010;
     for (uint16_t i = 0; i < 64; ++i) pc::PokeByte(0x2000, kTable + i, static_cast<uint8_t>(i + 1));
-    std::memset(m().adapter().glyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 0xE2), 0xEE, pc::VideoAdapter::kGlyphBytes);
     pc::ScreenWatch screen(m());
 
     pc::Registers regs;
@@ -452,8 +528,8 @@ TEST_F(VideoBiosTest, LoadingUserGlyphs) {
     EXPECT_EQ(m().adapter().glyph(0, 0xE2)[0], 0xEE) << "only the count is loaded";
 
     // 14-byte glyphs leave the slot's other lines; codes stop at 255.
-    std::memset(m().adapter().glyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
-    std::memset(m().adapter().glyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(1, 0), 0x77, pc::VideoAdapter::kGlyphBytes);
+    std::memset(m().adapter().WritableGlyph(0, 0xFF), 0x99, pc::VideoAdapter::kGlyphBytes);
     regs.ax = 0x1100;
     regs.bx = 0x0E00;
     regs.cx = 5;

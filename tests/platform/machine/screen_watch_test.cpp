@@ -1,11 +1,9 @@
-// The screen's geometry of each mode, and the one question front-ends ask: has what the screen
-// shows changed, and in which cells.
-#include "platform/host/screen.h"
-
+// The one question front-ends ask: has what the screen shows changed, and in which cells.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"
@@ -21,56 +19,6 @@ class ScreenWatchTest : public test::MachineTest {
         pc::PokeByte(0xB800, static_cast<uint16_t>((row * 80 + column) * 2), code);
     }
 };
-
-TEST(ScreenGeometry, OfEachModeTheDemoUses) {
-    struct Case {
-        pc::AdapterProfile profile;
-        uint8_t mode;
-        pc::ScreenGeometry want;
-    };
-    const Case cases[] = {
-        {pc::AdapterProfile::Vga, 3, {false, 80, 25, 9, 16, 720, 400, 8, 8, 640, 200}},
-        {pc::AdapterProfile::Ega, 3, {false, 80, 25, 8, 14, 640, 350, 8, 8, 640, 200}},
-        {pc::AdapterProfile::Cga, 3, {false, 80, 25, 8, 8, 640, 200, 8, 8, 640, 200}},
-        {pc::AdapterProfile::Mda, 7, {false, 80, 25, 9, 14, 720, 350, 8, 8, 640, 200}},
-        {pc::AdapterProfile::Vga, 0x10, {true, 80, 25, 8, 14, 640, 350, 8, 14, 640, 350}},
-    };
-    for (const Case& c : cases) {
-        pc::Machine machine({c.profile, true});
-        machine.video_bios().SetMode(machine, c.mode);
-        const pc::ScreenGeometry got = pc::ScreenGeometryOf(machine);
-        const auto name = pc::AdapterProfileName(c.profile);
-        EXPECT_EQ(got.graphics, c.want.graphics) << name;
-        EXPECT_EQ(got.columns, c.want.columns) << name;
-        EXPECT_EQ(got.rows, c.want.rows) << name;
-        EXPECT_EQ(got.cell_width, c.want.cell_width) << name;
-        EXPECT_EQ(got.cell_height, c.want.cell_height) << name;
-        EXPECT_EQ(got.width, c.want.width) << name;
-        EXPECT_EQ(got.height, c.want.height) << name;
-        EXPECT_EQ(got.mouse_cell_width, c.want.mouse_cell_width) << name;
-        EXPECT_EQ(got.mouse_cell_height, c.want.mouse_cell_height) << name;
-        EXPECT_EQ(got.mouse_width, c.want.mouse_width) << name;
-        EXPECT_EQ(got.mouse_height, c.want.mouse_height) << name;
-    }
-}
-
-TEST(ScreenGeometry, HoldsAbsurdModesInsideTheBounds) {
-    pc::DisplayMode mode;
-    mode.columns = 1000;
-    mode.rows = -3;
-    mode.cell_height = 99;
-    const pc::ScreenGeometry text = pc::ScreenGeometryOf(mode);
-    EXPECT_EQ(text.columns, pc::ScreenGeometry::kMaxColumns);
-    EXPECT_EQ(text.rows, 1);
-    EXPECT_EQ(text.cell_height, pc::VideoAdapter::kGlyphBytes);
-    EXPECT_EQ(text.width, text.columns * 9);
-    mode.graphics = true;
-    mode.width = 5000;
-    mode.height = 100000;
-    const pc::ScreenGeometry planar = pc::ScreenGeometryOf(mode);
-    EXPECT_EQ(planar.width, 640);
-    EXPECT_LE(planar.height * pc::VideoAdapter::kPlaneBytesPerRow, pc::VideoAdapter::kPlaneSize);
-}
 
 // A change undone before the question is no change; one kept names its cell.
 TEST_F(ScreenWatchTest, TextChangesAreNetAndNameTheirCells) {
@@ -114,9 +62,9 @@ TEST_F(ScreenWatchTest, MouseCursorNamesTheCellsItLeftAndEntered) {
 
 TEST_F(ScreenWatchTest, GlyphsAndModeChangeTheWholeScreen) {
     pc::ScreenWatch screen(m());
-    m().adapter().glyph(0, 'A');  // taken to write, left as it was
+    m().adapter().WritableGlyph(0, 'A');  // taken to write, left as it was
     EXPECT_FALSE(screen.Changed().changed);
-    m().adapter().glyph(0, 'A')[3] ^= 0xFF;
+    m().adapter().WritableGlyph(0, 'A')[3] ^= 0xFF;
     EXPECT_TRUE(screen.Changed().whole);
     test::Raise(0x10, 0x0010);
     EXPECT_TRUE(screen.Changed().whole);

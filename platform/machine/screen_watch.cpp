@@ -1,87 +1,116 @@
-#include "platform/host/screen.h"
-
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
+#include "platform/host/screen.h"
 #include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
 
 namespace pc {
 namespace {
 
-constexpr int kMouseWidth = 640;         // driver pixels across, whatever the mode
-constexpr int kMouseTextCellHeight = 8;  // driver pixels a text row, whatever the font
-constexpr int kMaxPlanarRows = VideoAdapter::kPlaneSize / VideoAdapter::kPlaneBytesPerRow;
 constexpr size_t kGlyphTableBytes =
     static_cast<size_t>(VideoAdapter::kBlocks) * 256 * VideoAdapter::kGlyphBytes;
 
 }  // namespace
 
-ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
-    ScreenGeometry g;
-    g.graphics = mode.graphics;
-    g.columns = std::clamp(mode.columns, 1, ScreenGeometry::kMaxColumns);
-    g.rows = std::clamp(mode.rows, 1, ScreenGeometry::kMaxRows);
-    g.mouse_width = kMouseWidth;
-    if (mode.graphics) {
-        g.width = std::clamp(mode.width / 8, 1, VideoAdapter::kPlaneBytesPerRow) * 8;
-        g.height = std::clamp(mode.height, 1, kMaxPlanarRows);
-        g.cell_width = 8;
-        g.cell_height = std::max(mode.cell_height, 1);
-        g.mouse_cell_width = 8;
-        g.mouse_cell_height = g.cell_height;
-        g.mouse_height = std::max(mode.height, 1);
-    } else {
-        g.cell_width = mode.cell_width >= 9 ? 9 : 8;
-        g.cell_height = std::clamp(mode.cell_height, 1, VideoAdapter::kGlyphBytes);
-        g.width = g.columns * g.cell_width;
-        g.height = g.rows * g.cell_height;
-        g.mouse_cell_width = std::max(kMouseWidth / g.columns, 1);
-        g.mouse_cell_height = kMouseTextCellHeight;
-        g.mouse_height = g.rows * kMouseTextCellHeight;
-    }
-    return g;
-}
+class ScreenWatch::State {
+  public:
+    explicit State(const Machine& machine) : machine_(&machine) { TakeAll(); }
+    ScreenChange Changed();
+
+  private:
+    // What decides which bytes are shown, and the small state compared whole.
+    struct Layout {
+        DisplayMode mode;
+        uint16_t start_address = 0;
+        bool operator==(const Layout& other) const;
+    };
+    struct Registers {
+        uint8_t character_map = 0;
+        uint8_t cursor_start = 0;
+        uint8_t cursor_end = 0;
+        uint16_t cursor_cell = 0;  // from the first cell shown
+        bool operator==(const Registers&) const = default;
+    };
+    // The cell the mouse's text cursor covers, with its masks.
+    using Mouse = std::optional<MouseCell>;
+
+    Layout LayoutNow() const;
+    Registers RegistersNow() const;
+    Mouse MouseNow() const;
+    void TakeAll();
+    void CompareText(std::vector<uint8_t>& dirty);
+    bool CompareGlyphs();
+    void ComparePlanes(std::vector<uint8_t>& dirty);
+    void ComparePlaneLine(int y, std::vector<uint8_t>& dirty);
+    void MarkCursorCells(const Registers& before, const Registers& now,
+                         std::vector<uint8_t>& dirty) const;
+    void MarkMouseCells(const Mouse& before, const Mouse& now, std::vector<uint8_t>& dirty) const;
+
+    const Machine* machine_;
+    ScreenGeometry geometry_;
+    Layout layout_;
+    Registers registers_;
+    Mouse mouse_;
+    std::vector<uint16_t> text_;   // the cells shown
+    std::vector<uint8_t> glyphs_;  // the character generator
+    std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
+    std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
+    uint64_t memory_seen_ = 0;     // generations at the last question
+    uint64_t adapter_seen_ = 0;
+};
 
 ScreenGeometry ScreenGeometryOf(const Machine& machine) {
-    return ScreenGeometryOf(machine.adapter().mode);
+    return machine.adapter().mode.geometry;
 }
 
-bool ScreenWatch::Layout::operator==(const Layout& other) const {
+bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
     const DisplayMode& a = mode;
     const DisplayMode& b = other.mode;
-    return a.bios_mode == b.bios_mode && a.graphics == b.graphics && a.columns == b.columns &&
-           a.rows == b.rows && a.cell_width == b.cell_width && a.cell_height == b.cell_height &&
-           a.width == b.width && a.height == b.height && a.text_segment == b.text_segment &&
-           (a.graphics || page_start == other.page_start);
+    return a.bios_mode == b.bios_mode && a.text_segment == b.text_segment &&
+           a.geometry == b.geometry &&
+           (a.geometry.graphics || start_address == other.start_address);
 }
 
-ScreenWatch::ScreenWatch(const Machine& machine) : machine_(machine) {
-    TakeAll();
+ScreenWatch::ScreenWatch(const Machine& machine) : state_(std::make_unique<State>(machine)) {}
+ScreenWatch::~ScreenWatch() = default;
+ScreenWatch::ScreenWatch(const ScreenWatch& other)
+    : state_(std::make_unique<State>(*other.state_)) {}
+ScreenWatch& ScreenWatch::operator=(const ScreenWatch& other) {
+    if (this != &other) state_ = std::make_unique<State>(*other.state_);
+    return *this;
+}
+ScreenWatch::ScreenWatch(ScreenWatch&&) noexcept = default;
+ScreenWatch& ScreenWatch::operator=(ScreenWatch&&) noexcept = default;
+
+ScreenChange ScreenWatch::Changed() {
+    return state_->Changed();
 }
 
-ScreenWatch::Layout ScreenWatch::LayoutNow() const {
-    return {machine_.adapter().mode, machine_.memory().ReadWord(kBiosDataSegment, kBdaPageStart)};
+ScreenWatch::State::Layout ScreenWatch::State::LayoutNow() const {
+    const VideoAdapter& adapter = machine_->adapter();
+    return {adapter.mode, adapter.crtc.start_address};
 }
 
-ScreenWatch::Registers ScreenWatch::RegistersNow() const {
-    const VideoAdapter& adapter = machine_.adapter();
+ScreenWatch::State::Registers ScreenWatch::State::RegistersNow() const {
+    const VideoAdapter& adapter = machine_->adapter();
     return {adapter.sequencer.character_map, adapter.crtc.cursor_start, adapter.crtc.cursor_end,
-            adapter.crtc.cursor_location};
+            adapter.crtc.CursorCell()};
 }
 
-ScreenWatch::Mouse ScreenWatch::MouseNow() const {
-    return machine_.mouse().text_cursor(machine_);
+ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() const {
+    return machine_->mouse().text_cursor(*machine_);
 }
 
-void ScreenWatch::TakeAll() {
+void ScreenWatch::State::TakeAll() {
     layout_ = LayoutNow();
-    geometry_ = ScreenGeometryOf(layout_.mode);
+    geometry_ = layout_.mode.geometry;
     registers_ = RegistersNow();
     mouse_ = MouseNow();
-    const Memory& memory = machine_.memory();
-    const VideoAdapter& adapter = machine_.adapter();
+    const Memory& memory = machine_->memory();
+    const VideoAdapter& adapter = machine_->adapter();
     text_.clear();
     planes_.clear();
     if (geometry_.graphics) {
@@ -93,12 +122,8 @@ void ScreenWatch::TakeAll() {
             }
         }
     } else {
-        const int bytes = geometry_.columns * geometry_.rows * 2;
-        text_.resize(static_cast<size_t>(bytes));
-        for (int i = 0; i < bytes; ++i) {
-            text_[static_cast<size_t>(i)] = memory.Read(
-                layout_.mode.text_segment, static_cast<uint16_t>(layout_.page_start + i));
-        }
+        text_.resize(static_cast<size_t>(geometry_.columns) * geometry_.rows);
+        machine_->ReadShownCells(0, 0, static_cast<int>(text_.size()), text_.data());
     }
     const uint8_t* glyphs = adapter.glyph(0, 0);
     glyphs_.assign(glyphs, glyphs + kGlyphTableBytes);
@@ -107,10 +132,10 @@ void ScreenWatch::TakeAll() {
     adapter_seen_ = adapter.generation();
 }
 
-ScreenChange ScreenWatch::Changed() {
+ScreenChange ScreenWatch::State::Changed() {
     ScreenChange change;
-    const Memory& memory = machine_.memory();
-    const VideoAdapter& adapter = machine_.adapter();
+    const Memory& memory = machine_->memory();
+    const VideoAdapter& adapter = machine_->adapter();
     if (!(LayoutNow() == layout_)) {
         TakeAll();
         change.changed = change.whole = true;
@@ -165,32 +190,37 @@ ScreenChange ScreenWatch::Changed() {
     return change;
 }
 
-// Only the chunks of the page written since the last question, byte by byte against the copy.
-void ScreenWatch::CompareText(std::vector<uint8_t>& dirty) {
-    const Memory& memory = machine_.memory();
+// Only the cells in chunks of memory written since the last question, against the copy.
+void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
+    const Memory& memory = machine_->memory();
     if (memory.generation() == memory_seen_) return;
-    constexpr uint32_t kChunk = 1u << Memory::kChunkShift;
-    const int bytes = static_cast<int>(text_.size());
-    for (int i = 0; i < bytes;) {
-        const auto offset = static_cast<uint16_t>(layout_.page_start + i);
-        const uint32_t linear = Memory::Linear(layout_.mode.text_segment, offset);
-        const int run = std::min(
-            {static_cast<int>(kChunk - (linear & (kChunk - 1))), bytes - i, 0x10000 - offset});
-        if (memory.chunk_stamp(linear) > memory_seen_) {
-            for (int k = 0; k < run; ++k) {
-                const uint8_t now = memory.Read(linear + static_cast<uint32_t>(k));
-                uint8_t& seen = text_[static_cast<size_t>(i + k)];
-                if (seen == now) continue;
-                seen = now;
-                dirty[static_cast<size_t>((i + k) / 2)] = 1;
+    constexpr uint32_t kChunk = Memory::kChunkSize;
+    const int cells = static_cast<int>(text_.size());
+    for (int i = 0; i < cells;) {
+        // Cells start on even addresses and chunks too, so no cell lies across two.
+        const Machine::TextRun run = machine_->ShownRun(0, i, cells - i);
+        for (int k = 0; k < run.cells;) {
+            const uint32_t at = (run.address + 2 * static_cast<uint32_t>(k)) & (Memory::kSize - 1);
+            const int piece =
+                std::min(run.cells - k, static_cast<int>((kChunk - (at & (kChunk - 1))) / 2));
+            if (memory.chunk_stamp(at) > memory_seen_) {
+                std::array<uint16_t, kChunk / 2> now;
+                machine_->ReadShownCells(0, i + k, piece, now.data());
+                for (int c = 0; c < piece; ++c) {
+                    uint16_t& seen = text_[static_cast<size_t>(i + k + c)];
+                    if (seen == now[static_cast<size_t>(c)]) continue;
+                    seen = now[static_cast<size_t>(c)];
+                    dirty[static_cast<size_t>(i + k + c)] = 1;
+                }
             }
+            k += piece;
         }
-        i += run;
+        i += run.cells;
     }
 }
 
-bool ScreenWatch::CompareGlyphs() {
-    const VideoAdapter& adapter = machine_.adapter();
+bool ScreenWatch::State::CompareGlyphs() {
+    const VideoAdapter& adapter = machine_->adapter();
     if (adapter.glyphs_stamp() <= adapter_seen_) return false;
     const uint8_t* glyphs = adapter.glyph(0, 0);
     if (std::memcmp(glyphs, glyphs_.data(), kGlyphTableBytes) == 0) return false;
@@ -199,8 +229,8 @@ bool ScreenWatch::CompareGlyphs() {
 }
 
 // Only the lines stamped since the last question; a changed byte marks the cell it lies in.
-void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
-    const VideoAdapter& adapter = machine_.adapter();
+void ScreenWatch::State::ComparePlanes(std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_->adapter();
     // Held in a local: the compiler cannot tell that the copies written below leave it alone,
     // and the row search is most of a question when one cell changed.
     const uint64_t seen = adapter_seen_;
@@ -221,8 +251,8 @@ void ScreenWatch::ComparePlanes(std::vector<uint8_t>& dirty) {
 }
 
 // One line of the four planes against the copy, eight bytes at a time: a change is a byte or two.
-void ScreenWatch::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
-    const VideoAdapter& adapter = machine_.adapter();
+void ScreenWatch::State::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
+    const VideoAdapter& adapter = machine_->adapter();
     const int bytes = geometry_.width / 8;
     uint8_t* const marks = dirty.data() + static_cast<size_t>(std::min(y / geometry_.cell_height,
                                                                        geometry_.rows - 1)) *
@@ -243,15 +273,15 @@ void ScreenWatch::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
     }
 }
 
-void ScreenWatch::MarkCursorCells(const Registers& before, const Registers& now,
-                                  std::vector<uint8_t>& dirty) const {
-    for (const uint16_t location : {before.cursor_location, now.cursor_location}) {
-        if (location < dirty.size()) dirty[location] = 1;
+void ScreenWatch::State::MarkCursorCells(const Registers& before, const Registers& now,
+                                         std::vector<uint8_t>& dirty) const {
+    for (const uint16_t cell : {before.cursor_cell, now.cursor_cell}) {
+        if (cell < dirty.size()) dirty[cell] = 1;
     }
 }
 
-void ScreenWatch::MarkMouseCells(const Mouse& before, const Mouse& now,
-                                 std::vector<uint8_t>& dirty) const {
+void ScreenWatch::State::MarkMouseCells(const Mouse& before, const Mouse& now,
+                                        std::vector<uint8_t>& dirty) const {
     if (before == now) return;
     for (const Mouse& cell : {before, now}) {
         if (!cell || cell->row >= geometry_.rows || cell->col >= geometry_.columns) continue;

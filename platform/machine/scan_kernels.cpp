@@ -1,4 +1,4 @@
-#include "platform/host/scan_kernels.h"
+#include "platform/machine/scan_kernels.h"
 
 #include <algorithm>
 #include <cstring>

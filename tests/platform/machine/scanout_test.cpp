@@ -41,12 +41,27 @@ TEST(PaletteColour, GivesTheSixteenColoursAsRgbaBytes) {
     }
 }
 
-constexpr DisplayMode kVgaText{};  // mode 3: 80x25 in 9x16 cells, 720x400
-constexpr DisplayMode kEgaText{3, false, 80, 25, 8, 14, 640, 350, 0xB800, 60};
-constexpr DisplayMode kMonoText{7, false, 80, 25, 9, 14, 720, 350, 0xB000, 50};
-constexpr DisplayMode kCgaText{3, false, 80, 25, 8, 8, 640, 200, 0xB800, 60};
-constexpr DisplayMode kMcgaText{3, false, 80, 25, 8, 16, 640, 400, 0xB800, 70};
-constexpr DisplayMode kMode10{0x10, true, 80, 25, 8, 14, 640, 350, 0xA000, 60};
+// Modes as each adapter's mode set makes them, and the screen each gives.
+DisplayMode Mode(uint8_t bios_mode, bool graphics, int cell_width, int cell_height,
+                 uint16_t segment, int frames_per_second) {
+    return pc::VideoBios::WithGeometry({bios_mode,
+                                        graphics,
+                                        80,
+                                        25,
+                                        cell_width,
+                                        cell_height,
+                                        80 * cell_width,
+                                        25 * cell_height,
+                                        segment,
+                                        frames_per_second,
+                                        {}});
+}
+const DisplayMode kVgaText{};  // mode 3: 80x25 in 9x16 cells, 720x400
+const DisplayMode kEgaText = Mode(3, false, 8, 14, 0xB800, 60);
+const DisplayMode kMonoText = Mode(7, false, 9, 14, 0xB000, 50);
+const DisplayMode kCgaText = Mode(3, false, 8, 8, 0xB800, 60);
+const DisplayMode kMcgaText = Mode(3, false, 8, 16, 0xB800, 70);
+const DisplayMode kMode10 = Mode(0x10, true, 8, 14, 0xA000, 60);
 
 // A machine whose text screen holds code 0 (blank in every block) in light grey on black,
 // with the hardware cursor hidden, so that each case sets up only what it looks at.
@@ -74,12 +89,12 @@ class ScanoutTest : public test::MachineTest {
     }
     // Rows from the top; the rest of the glyph's 32 bytes are cleared.
     void SetGlyph(int block, int code, std::initializer_list<uint8_t> rows) {
-        uint8_t* glyph = adapter().glyph(block, code);
+        uint8_t* glyph = adapter().WritableGlyph(block, code);
         std::memset(glyph, 0, pc::VideoAdapter::kGlyphBytes);
         std::copy(rows.begin(), rows.end(), glyph);
     }
     void SetSolidGlyph(int code) {
-        std::memset(adapter().glyph(0, code), 0xFF, pc::VideoAdapter::kGlyphBytes);
+        std::memset(adapter().WritableGlyph(0, code), 0xFF, pc::VideoAdapter::kGlyphBytes);
     }
 
     void Scan(BlinkPhase phase = {}) { pc::Scanout(m(), frame_, phase); }
@@ -199,7 +214,7 @@ TEST_F(ScanoutTest, CharacterMapRegisterPicksTheBlockByAttributeBit3) {
     const Case kCases[] = {
         {0x00, 0x07, 0}, {0x00, 0x0F, 0}, {0x04, 0x07, 0}, {0x04, 0x0F, 1}, {0x01, 0x07, 1},
         {0x01, 0x0F, 0}, {0x10, 0x07, 4}, {0x10, 0x0F, 0}, {0x20, 0x0F, 4}, {0x12, 0x07, 6},
-        {0x2C, 0x0F, 7}, {0x3F, 0x07, 7}, {0x3F, 0x0F, 7},
+        {0x2C, 0x0F, 7}, {0x2C, 0x07, 0}, {0x3F, 0x07, 7}, {0x3F, 0x0F, 7},
     };
     for (const Case& c : kCases) {
         adapter().sequencer.character_map = c.map;
@@ -327,19 +342,20 @@ TEST_F(ScanoutTest, MouseTextCursorMasksTheCellAtScanoutOnly) {
 TEST_F(ScanoutTest, Mode10ColourIndexComesFromThePlaneBits) {
     UseMode(kMode10);
     for (int plane = 0; plane < 4; ++plane) {
-        std::memset(adapter().plane(plane), 0, pc::VideoAdapter::kPlaneSize);
+        std::memset(adapter().WritablePlane(plane), 0, pc::VideoAdapter::kPlaneSize);
     }
     // Row 1: pixel x has colour x for x 0-15.
     for (int index = 0; index < 16; ++index) {
         for (int plane = 0; plane < 4; ++plane) {
             if (!(index >> plane & 1)) continue;
-            uint8_t& byte = adapter().plane(plane)[80 + index / 8];
+            uint8_t& byte = adapter().WritablePlane(plane)[80 + index / 8];
             byte = static_cast<uint8_t>(byte | 0x80 >> (index % 8));
         }
     }
     // The last byte of the last row: planes 0, 1 and 3, colour 11 in all 8 pixels.
     const int last = 349 * 80 + 79;
-    adapter().plane(0)[last] = adapter().plane(1)[last] = adapter().plane(3)[last] = 0xFF;
+    adapter().WritablePlane(0)[last] = adapter().WritablePlane(1)[last] =
+        adapter().WritablePlane(3)[last] = 0xFF;
     Scan();
     ASSERT_EQ(frame_.width, 640);
     ASSERT_EQ(frame_.height, 350);
@@ -365,7 +381,7 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
             mode.cell_width = columns == 1 ? 100 : -9;
             mode.cell_height = cell_height;
             mode.text_segment = 0xFFFF;  // the page runs past 1 MiB
-            modes.push_back(mode);
+            modes.push_back(pc::VideoBios::WithGeometry(mode));
         }
     }
     for (const int width : {-8, 0, 3, 641, 100000}) {
@@ -373,7 +389,7 @@ TEST_F(ScanoutTest, NonsenseModesStayInsideTheirBuffers) {
             DisplayMode mode = kMode10;
             mode.width = width;
             mode.height = height;
-            modes.push_back(mode);
+            modes.push_back(pc::VideoBios::WithGeometry(mode));
         }
     }
     adapter().crtc.cursor_start = 0x00;
@@ -415,7 +431,7 @@ TEST_F(ScanoutTest, BandsMakeTheWholePicture) {
         }
         for (int plane = 0; plane < 4; ++plane) {
             for (int i = 0; i < 350 * 80; ++i) {
-                adapter().plane(plane)[i] = static_cast<uint8_t>(i * (plane + 3) + i / 80);
+                adapter().WritablePlane(plane)[i] = static_cast<uint8_t>(i * (plane + 3) + i / 80);
             }
         }
         for (const BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
@@ -457,8 +473,8 @@ TEST_F(ScanoutTest, PartialScanoutRedrawsOnlyTheCellsAskedFor) {
     // Mode 10h: a cell is 8 pixels of 14 lines.
     adapter().mode = kMode10;
     Scan();
-    adapter().plane(2)[(14 * 2 + 13) * 80 + 4] = 0x80;  // cell row 2, column 4, last line
-    adapter().plane(1)[0] = 0xFF;                       // not asked for
+    adapter().WritablePlane(2)[(14 * 2 + 13) * 80 + 4] = 0x80;  // cell row 2, column 4, last line
+    adapter().WritablePlane(1)[0] = 0xFF;                       // not asked for
     pc::Scanout(m(), frame_, {}, pc::CellRect{4, 2, 1, 1});
     EXPECT_EQ(At(4 * 8, 14 * 2 + 13), Colour(4));
     EXPECT_EQ(At(4 * 8 + 1, 14 * 2 + 13), Colour(0));
@@ -485,7 +501,7 @@ TEST_F(ScanoutTest, PartialScanoutOfAFrameOfAnotherSizeIsWhole) {
 TEST_F(ScanoutTest, VgaMonoShowsTheGreySumOfEachColour) {
     Use(pc::AdapterProfile::VgaMono);
     adapter().mode = kVgaText;
-    std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+    std::memset(adapter().WritableGlyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
     const struct {
         uint8_t attribute;
         int rgb_fg[3], rgb_bg[3];
@@ -505,7 +521,7 @@ TEST_F(ScanoutTest, VgaMonoShowsTheGreySumOfEachColour) {
         EXPECT_EQ(At(i * 9 + 5, 0), grey(kCases[i].rgb_bg)) << i;
     }
     adapter().mode = kMode10;
-    adapter().plane(0)[0] = adapter().plane(2)[0] = 0x80;  // colour 5, magenta
+    adapter().WritablePlane(0)[0] = adapter().WritablePlane(2)[0] = 0x80;  // colour 5, magenta
     Scan();
     const int magenta[3] = {0xAA, 0x00, 0xAA};
     EXPECT_EQ(At(0, 0), grey(magenta));
@@ -527,7 +543,7 @@ TEST_F(ScanoutTest, MonochromeTextGlowsInThePhosphorColour) {
     for (const auto& c : kCases) {
         Use(pc::Machine::Options{c.profile, true, c.phosphor});
         UseMode(kMonoText);
-        std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+        std::memset(adapter().WritableGlyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
         PutCell(0, 0, 0x41, 0x07);  // normal
         PutCell(0, 1, 0x41, 0x0F);  // intense
         PutCell(0, 2, 0x41, 0x70);  // reverse: black on normal
@@ -548,7 +564,7 @@ TEST_F(ScanoutTest, MonochromeTextGlowsInThePhosphorColour) {
     // White, the default, keeps the standard colours.
     Use(pc::AdapterProfile::Mda);
     UseMode(kMonoText);
-    std::memset(adapter().glyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
+    std::memset(adapter().WritableGlyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
     PutCell(0, 0, 0x41, 0x07);
     PutCell(0, 1, 0x41, 0x0F);
     Scan();

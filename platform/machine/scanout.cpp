@@ -6,20 +6,20 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/host/scan_kernels.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/scan_kernels.h"
 
 namespace pc {
 namespace {
 
 constexpr uint8_t kMonoMode = 7;
 
-// What each kind of display makes of the adapter's colours.
-enum Display { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
-constexpr int kDisplays = 5;
+// The colours of each display (Display), the phosphor's in each of its colours (Phosphor).
+enum Shown { kColourDisplay, kGreyDisplay, kWhitePhosphor, kGreenPhosphor, kAmberPhosphor };
+constexpr int kShownColours = 5;
 
-Colours MakeColours(Display display) {
+Colours MakeColours(Shown display) {
     // A phosphor's colour at full (intense) brightness.
     static constexpr std::array<std::array<int, 3>, 3> kPhosphor = {{
         {0xFF, 0xFF, 0xFF},  // white
@@ -49,21 +49,20 @@ Colours MakeColours(Display display) {
 }
 
 const Colours& ColoursOf(const Machine& machine) {
-    static const std::array<Colours, kDisplays> table = [] {
-        std::array<Colours, kDisplays> all{};
-        for (int d = 0; d < kDisplays; ++d) all[d] = MakeColours(static_cast<Display>(d));
+    static const std::array<Colours, kShownColours> table = [] {
+        std::array<Colours, kShownColours> all{};
+        for (int d = 0; d < kShownColours; ++d) all[d] = MakeColours(static_cast<Shown>(d));
         return all;
     }();
-    switch (machine.profile()) {
-        case AdapterProfile::VgaMono:
-            return table[kGreyDisplay];
-        case AdapterProfile::EgaMono:
-        case AdapterProfile::Mda:
-        case AdapterProfile::Hercules:
-            return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
-        default:
+    switch (TraitsOf(machine.profile()).display) {
+        case Display::kColour:
             return table[kColourDisplay];
+        case Display::kGrey:
+            return table[kGreyDisplay];
+        case Display::kPhosphor:
+            break;
     }
+    return table[kWhitePhosphor + static_cast<int>(machine.options().phosphor)];
 }
 
 void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int width,
@@ -104,17 +103,15 @@ class TextScan {
         : machine_(machine),
           frame_(frame),
           origin_line_(origin_line),
-          geo_(ScreenGeometryOf(machine)),
+          geo_(machine.adapter().mode.geometry),
           palette_(ColoursOf(machine).palette),
           mouse_cursor_(machine.mouse().text_cursor(machine)) {
         const VideoAdapter& adapter = machine.adapter();
         monochrome_ = adapter.mode.bios_mode == kMonoMode;
-        // Character map select: attribute bit 3 clear uses bits 0, 1 and 4, set uses 2, 3, 5.
-        const uint8_t map = adapter.sequencer.character_map;
-        const int block_clear = (map & 0x03) | ((map >> 2) & 0x04);
-        const int block_set = ((map >> 2) & 0x03) | ((map >> 3) & 0x04);
+        const VideoAdapter::Sequencer& sequencer = adapter.sequencer;
         style_ = {&palette_,
-                  {adapter.glyph(block_clear, 0), adapter.glyph(block_set, 0)},
+                  {adapter.glyph(sequencer.BlockFor(0x00), 0),
+                   adapter.glyph(sequencer.BlockFor(0x08), 0)},
                   monochrome_,
                   phase.blink_visible};
         // The hardware cursor: lines past the cell are cut off, and an end line above the
@@ -124,11 +121,11 @@ class TextScan {
         cursor_first_ = cursor_start & Crtc::kCursorLineBits;
         cursor_last_ =
             std::min(adapter.crtc.cursor_end & Crtc::kCursorLineBits, geo_.cell_height - 1);
+        const int cursor_cell = adapter.crtc.CursorCell();
         if (phase.cursor_lit && !(cursor_start & Crtc::kCursorHidden) &&
-            cursor_first_ <= cursor_last_ &&
-            adapter.crtc.cursor_location < geo_.columns * geo_.rows) {
-            cursor_row_ = adapter.crtc.cursor_location / geo_.columns;
-            cursor_column_ = adapter.crtc.cursor_location % geo_.columns;
+            cursor_first_ <= cursor_last_ && cursor_cell < geo_.columns * geo_.rows) {
+            cursor_row_ = cursor_cell / geo_.columns;
+            cursor_column_ = cursor_cell % geo_.columns;
         }
     }
 
@@ -166,14 +163,7 @@ class TextScan {
     // The code and attribute words of `count` cells from `first` as shown now, with the mouse's
     // text cursor applied.
     void ReadWords(int row, int first, int count, uint16_t* words) const {
-        // A row's cells never wrap inside the segment: the largest screen is 132x60.
-        const auto offset = static_cast<uint16_t>((row * geo_.columns + first) * 2);
-        std::array<uint8_t, 2 * TextCells::kMax> bytes;
-        machine_.memory().Read(Memory::Linear(machine_.adapter().mode.text_segment, offset),
-                               bytes.data(), static_cast<uint32_t>(2 * count));
-        for (int index = 0; index < count; ++index) {
-            words[index] = static_cast<uint16_t>(bytes[2 * index] | bytes[2 * index + 1] << 8);
-        }
+        machine_.ReadShownCells(row, first, count, words);
         const int mouse_index =
             mouse_cursor_ && mouse_cursor_->row == row ? mouse_cursor_->col - first : -1;
         if (mouse_index >= 0 && mouse_index < count) {
@@ -187,7 +177,7 @@ class TextScan {
     const ScanKernel kernel_ = BestScanKernel();
     ScreenGeometry geo_;
     const std::array<uint32_t, 16>& palette_;
-    std::optional<MouseDriver::TextCursor> mouse_cursor_;
+    std::optional<MouseCell> mouse_cursor_;
     bool monochrome_ = false;
     CellStyle style_{};
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
@@ -230,7 +220,7 @@ int GreyLevel(uint32_t pixel) {
 }
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     frame.width = geo.width;
     frame.height = geo.height;
     frame.pixels.resize(static_cast<size_t>(frame.width) * frame.height);
@@ -238,7 +228,7 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {
 }
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellRect& cells) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     if (!FitsMode(frame, geo)) {
         Scanout(machine, frame, phase);
         return;
@@ -261,12 +251,12 @@ void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase, const CellR
 }
 
 int BandCount(const Machine& machine) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     return geo.graphics ? (geo.height + geo.cell_height - 1) / geo.cell_height : geo.rows;
 }
 
 void ScanoutBand(const Machine& machine, Frame& band, BlinkPhase phase, int row) {
-    const ScreenGeometry geo = ScreenGeometryOf(machine);
+    const ScreenGeometry& geo = machine.adapter().mode.geometry;
     row = std::clamp(row, 0, BandCount(machine));
     const int first_line = row * geo.cell_height;
     const int end_line = std::min(first_line + geo.cell_height, geo.height);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/host/screen.h"
+#include "platform/host/display_mode.h"
 
 namespace pc {
 

@@ -1,7 +1,7 @@
 // The wide kernels against the portable ones, pixel for pixel, over every glyph byte in every
 // place of a group of cells and every plane byte in every place of a vector: the scanout tests
 // check the pixels themselves, with whichever kernel this CPU runs.
-#include "platform/host/scan_kernels.h"
+#include "platform/machine/scan_kernels.h"
 
 #include <gtest/gtest.h>
 
