@@ -8,15 +8,13 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-# The core: the demo, the machine, the host contract, and the front-end pieces that are plain
-# arithmetic or tables.
+# The core: the demo, the machine, the host contract, the shared front-end room and the pieces
+# of frontend/common that are plain arithmetic or tables.
 file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/display/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/driver/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/mouse/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/render/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/platform/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/frontend/common/*.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/pointer_follower_test.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/view_test.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/window/scaler_test.cpp)
+     ${CMAKE_CURRENT_SOURCE_DIR}/frontend/session/*.cpp)
 foreach(source ${TEST_SOURCES})
     file(READ ${source} text)
     if(text MATCHES "#include [<\"](png|zlib|gif_lib|curses|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|common/gif.h|output_file|GLYPHDEMO_BINARY|frontend/headless/")
@@ -24,7 +22,7 @@ foreach(source ${TEST_SOURCES})
     endif()
 endforeach()
 add_executable(glyphdemo_wasm_tests ${TEST_SOURCES})
-target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_common glyph_demo glyph_machine gtest
+target_link_libraries(glyphdemo_wasm_tests PRIVATE glyph_session glyph_common glyph_demo glyph_machine gtest
                       gtest_main)
 target_include_directories(glyphdemo_wasm_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_definitions(glyphdemo_wasm_tests PRIVATE

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/common/polls.h"
+#include "frontend/session/polls.h"
 #include "frontend/terminal/painter.h"
 #include "frontend/terminal/picture.h"
 #include "frontend/terminal/tty.h"

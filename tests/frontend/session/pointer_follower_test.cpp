@@ -1,6 +1,6 @@
 // The emulated mouse kept under the host pointer, and the pointer put back on the program's
 // cursor when the picture moves under it (the window's full screen and resizes).
-#include "frontend/window/pointer_follower.h"
+#include "frontend/session/pointer_follower.h"
 
 #include <gtest/gtest.h>
 

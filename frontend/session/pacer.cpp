@@ -1,4 +1,4 @@
-#include "frontend/window/pacer.h"
+#include "frontend/session/pacer.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "frontend/window/view.h"
+#include "frontend/session/view.h"
 #include "platform/machine/machine.h"
 
 namespace front::view {

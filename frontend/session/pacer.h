@@ -1,4 +1,4 @@
-// When the window draws and when it lets the process sleep: the display's pace, the blink of the
+// When a front-end draws and when it lets the process sleep: the display's pace, the blink of the
 // text cursor and of blinking attributes on the adapter's frame clock, a pause that stops that
 // clock, and the point at which a program that polls without news counts as waiting. Free of SDL
 // and of the system clock (every call is given the time), so that the tests can check it.
@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdint>
 
-#include "frontend/common/polls.h"
+#include "frontend/session/polls.h"
+#include "platform/host/display_mode.h"
 #include "platform/host/scanout.h"
-#include "platform/machine/video_adapter.h"
 
 namespace front {
 

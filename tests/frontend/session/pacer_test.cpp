@@ -1,9 +1,8 @@
-// The window's pace: blink phases on the adapter's frame clock, sleeps that end at the next
+// The pace of a front-end: blink phases on the adapter's frame clock, sleeps that end at the next
 // thing to show, a pause that stops the clock, and when polling without news counts as waiting.
-#include <gtest/gtest.h>
+#include "frontend/session/pacer.h"
 
-#if GLYPHDEMO_HAVE_WINDOW
-#include "frontend/window/pacer.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -121,5 +120,3 @@ TEST(FramePacer, SleepsOnlyAfterPollsInARowWithoutNews) {
 }
 
 }  // namespace
-
-#endif  // GLYPHDEMO_HAVE_WINDOW
