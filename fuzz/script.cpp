@@ -42,8 +42,8 @@ void CheckCommand(const front::Command& command, int lines) {
             break;
         case front::CommandKind::Press:
         case front::CommandKind::Release:
-            if (command.button < pc::MouseDriver::kLeft ||
-                command.button > pc::MouseDriver::kMiddle) {
+            if (command.button < pc::MouseButton::kLeft ||
+                command.button > pc::MouseButton::kMiddle) {
                 fuzz::Fail("a button the mouse lacks");
             }
             break;

@@ -9,9 +9,6 @@
 #include "frontend/headless/script_input.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
-#include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
-#include "platform/seam/registers.h"
 
 namespace front {
 namespace {
@@ -24,8 +21,7 @@ std::string LinePrefix(const Command& command) {
 
 // The screen as the screenshot shows it (cursor and blinking characters lit), scanned out a cell
 // row at a time as the encoder asks: the whole frame is never held.
-PngBands ScreenBands(const pc::Machine& machine) {
-    const pc::ScreenGeometry geo = pc::ScreenGeometryOf(machine);
+PngBands ScreenBands(const pc::Machine& machine, const pc::ScreenGeometry& geo) {
     return {
         geo.width, geo.height,
         [&machine, cell_height = geo.cell_height, band = pc::Frame{}](int first_line,
@@ -41,7 +37,7 @@ PngBands ScreenBands(const pc::Machine& machine) {
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
     : commands_(std::move(commands)), errors_(errors), settings_(settings) {}
 
-int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
+int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
     next_ = 0;
     status_ = {};
@@ -52,16 +48,11 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     RunCommands(machine);
     if (failure_ != 0) return failure_;
 
-    // Watches the keyboard calls, as a resident program would, and leaves them to the BIOS.
-    machine.HookInterrupt(pc::kKeyboardInterrupt, [this](pc::Registers& regs) {
-        const uint8_t function = regs.ah() & 0xEF;  // 10h-11h are the enhanced 00h-01h
-        if (function == 0x00 || function == 0x01) keyboard_polled_ = true;
-        return false;
-    });
+    machine_ = &machine;
     machine.SetHost(this);
-    const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
+    const pc::ProgramOutcome outcome = pc::RunProgram(machine.machine(), entry);
     machine.SetHost(nullptr);
-    machine.HookInterrupt(pc::kKeyboardInterrupt, [](pc::Registers&) { return false; });
+    machine_ = nullptr;
     if (failure_ != 0) {
         FinishRecording(machine);  // what was recorded up to the failure is kept
         return failure_;
@@ -92,21 +83,22 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     return outcome.exit_code.value_or(0);
 }
 
-void Runner::Poll(pc::Machine& machine) {
+void Runner::Poll(pc::Machine&) {
+    pc::MachineHandle& machine = *machine_;
     if (phase_ == Phase::Finished) return;
     if (phase_ == Phase::Waiting) {
         if (!WaitHolds(machine)) return;
         phase_ = Phase::Commands;
         // What the wait left on screen shows for its frames, until the next command changes it.
         TakePicture(machine);
-        const int fps = std::max(1, machine.adapter().mode.frames_per_second);
+        const int fps = std::max(1, machine.mode().frames_per_second);
         clock_ += std::chrono::nanoseconds((kWaitFrames * 1'000'000'000LL + fps / 2) / fps);
         ++next_;
     }
     RunCommands(machine);
 }
 
-void Runner::RunCommands(pc::Machine& machine) {
+void Runner::RunCommands(pc::MachineHandle& machine) {
     for (; next_ < commands_.size(); ++next_) {
         const Command& command = commands_[next_];
         if (command.kind == CommandKind::Wait) {
@@ -120,21 +112,22 @@ void Runner::RunCommands(pc::Machine& machine) {
     Fail(machine, kExitScriptRanOut);
 }
 
-void Runner::StartWait(pc::Machine& machine) {
+void Runner::StartWait(pc::MachineHandle& machine) {
     phase_ = Phase::Waiting;
     // A program may change the screen and change it back between two polls (the teletype moves
     // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
-    wait_screen_.emplace(machine);
+    wait_screen_.emplace(machine.machine());
     idle_polls_ = 0;
     mouse_only_polls_ = 0;
-    keyboard_polled_ = false;
+    keyboard_reads_ = machine.keyboard_reads();
     wait_started_ = std::chrono::steady_clock::now();
 }
 
-bool Runner::WaitHolds(pc::Machine& machine) {
+bool Runner::WaitHolds(pc::MachineHandle& machine) {
     const bool changed = wait_screen_->Changed().changed;
-    const bool keyboard_polled = std::exchange(keyboard_polled_, false);
-    const int keys = machine.keyboard().waiting();
+    const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
+    keyboard_reads_ = machine.keyboard_reads();
+    const int keys = machine.keys_waiting();
     if (changed || keys > 0) {
         idle_polls_ = 0;
     } else if (++idle_polls_ >= settings_.idle_polls) {
@@ -159,26 +152,25 @@ bool Runner::WaitHolds(pc::Machine& machine) {
     return false;
 }
 
-bool Runner::Execute(pc::Machine& machine, const Command& command) {
-    pc::MouseDriver& mouse = machine.mouse();
+bool Runner::Execute(pc::MachineHandle& machine, const Command& command) {
     switch (command.kind) {
         case CommandKind::Key:
-            if (!machine.keyboard().Push(command.key)) {
+            if (!machine.PushKey(command.key)) {
                 errors_ << LinePrefix(command) << "keyboard buffer full, key dropped\n";
             }
             return true;
         case CommandKind::Mouse:
-            mouse.MoveTo(machine, command.x, command.y);
+            machine.MoveMouse(command.x, command.y);
             return true;
         case CommandKind::Cell: {
-            const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
-            mouse.MoveTo(machine, (command.col - 1) * screen.mouse_cell_width,
-                         (command.row - 1) * screen.mouse_cell_height);
+            const pc::ScreenGeometry screen = machine.geometry();
+            machine.MoveMouse((command.col - 1) * screen.mouse_cell_width,
+                              (command.row - 1) * screen.mouse_cell_height);
             return true;
         }
         case CommandKind::Press:
         case CommandKind::Release:
-            mouse.SetButton(command.button, command.kind == CommandKind::Press);
+            machine.SetButton(command.button, command.kind == CommandKind::Press);
             return true;
         case CommandKind::Wait:
             return true;
@@ -194,7 +186,7 @@ bool Runner::Execute(pc::Machine& machine, const Command& command) {
     return true;
 }
 
-bool Runner::Recording(pc::Machine& machine, const Command& command) {
+bool Runner::Recording(pc::MachineHandle& machine, const Command& command) {
     if (command.kind == CommandKind::Stop) return FinishRecording(machine);
     auto recording = std::make_unique<Record>();
     recording->command = &command;
@@ -209,14 +201,14 @@ bool Runner::Recording(pc::Machine& machine, const Command& command) {
     return true;
 }
 
-void Runner::TakePicture(pc::Machine& machine) {
+void Runner::TakePicture(pc::MachineHandle& machine) {
     if (recording_ == nullptr) return;
     pc::Frame frame;
-    pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
+    pc::Scanout(machine.machine(), frame, pc::BlinkPhase{true, true});
     recording_->gif.Add(frame, clock_ - recording_->started);
 }
 
-bool Runner::FinishRecording(pc::Machine& machine) {
+bool Runner::FinishRecording(pc::MachineHandle& machine) {
     if (recording_ == nullptr) return true;
     const std::unique_ptr<Record> recording = std::move(recording_);
     const std::vector<uint8_t> bytes = recording->gif.Finish(clock_ - recording->started);
@@ -232,13 +224,14 @@ bool Runner::FinishRecording(pc::Machine& machine) {
     return false;
 }
 
-bool Runner::Dump(pc::Machine& machine, const Command& command) {
+bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
     const OutputOptions output{settings_.wait_timeout, false};
     std::string error;
     bool written = true;
     switch (command.kind) {
         case CommandKind::Screenshot:
-            written = WritePngFile(ScreenBands(machine), command.path, &error, output);
+            written = WritePngFile(ScreenBands(machine.machine(), machine.geometry()), command.path,
+                                   &error, output);
             break;
         case CommandKind::Text:
             written = WriteOutputFile(command.path, TextDump(machine), output, &error);
@@ -258,7 +251,7 @@ bool Runner::Dump(pc::Machine& machine, const Command& command) {
     return false;
 }
 
-void Runner::Fail(pc::Machine& machine, int code) {
+void Runner::Fail(pc::MachineHandle& machine, int code) {
     failure_ = code;
     phase_ = Phase::Finished;
     if (!status_.ended) machine.Stop();
@@ -282,7 +275,7 @@ std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostr
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::optional<std::vector<Command>> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
-    pc::Machine machine(MachineOptions(options));
+    pc::MachineHandle machine(MachineOptions(options));
     Runner runner(std::move(*commands), errors);
     return runner.Run(machine, entry);
 }

@@ -41,10 +41,10 @@ std::optional<int> Number(std::string_view text, int low, int high) {
     return value;
 }
 
-std::optional<pc::MouseDriver::Button> ButtonNamed(std::string_view name) {
-    if (name == "left") return pc::MouseDriver::kLeft;
-    if (name == "right") return pc::MouseDriver::kRight;
-    if (name == "middle") return pc::MouseDriver::kMiddle;
+std::optional<pc::MouseButton> ButtonNamed(std::string_view name) {
+    if (name == "left") return pc::MouseButton::kLeft;
+    if (name == "right") return pc::MouseButton::kRight;
+    if (name == "middle") return pc::MouseButton::kMiddle;
     return std::nullopt;
 }
 
@@ -109,7 +109,7 @@ std::string ParseButton(const Line& line, CommandKind kind, std::vector<Command>
     const std::string usage =
         std::string(line.words[0]) + " takes one button: left, right or middle";
     if (line.args() != 1) return usage;
-    const std::optional<pc::MouseDriver::Button> button = ButtonNamed(line.words[1]);
+    const std::optional<pc::MouseButton> button = ButtonNamed(line.words[1]);
     if (!button) return usage;
     Command command = Make(kind);
     command.button = *button;

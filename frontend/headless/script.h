@@ -7,8 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/machine/keyboard_bios.h"
-#include "platform/machine/mouse_driver.h"
+#include "platform/host/machine_handle.h"
 
 namespace front {
 
@@ -41,7 +40,7 @@ struct Command {
     uint16_t key = 0;
     int x = 0, y = 0;
     int row = 0, col = 0;
-    pc::MouseDriver::Button button = pc::MouseDriver::kLeft;
+    pc::MouseButton button = pc::MouseButton::kLeft;
     std::string path;
 };
 
@@ -52,7 +51,7 @@ struct ScriptError {
 
 constexpr int kMaxMouseCoordinate = 32767;
 // What one `type` may put into the keyboard buffer: all it holds.
-constexpr size_t kMaxTypedKeys = pc::KeyboardBios::kBufferKeys;
+constexpr size_t kMaxTypedKeys = pc::kKeyBufferKeys;
 
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text);
 

@@ -17,6 +17,7 @@
 #include "frontend/terminal/view.h"
 #include "platform/host/frame.h"
 #include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
@@ -100,7 +101,7 @@ class TerminalHost : public pc::Host {
     bool TakeInput(pc::Machine& machine, int timeout_ms);
     void Handle(pc::Machine& machine, const term::InputEvent& event);
     void MoveMouse(pc::Machine& machine, const term::MouseReport& report);
-    void UpdateScreen(const pc::Machine& machine);
+    void UpdateScreen(pc::Machine& machine);
     void Pending(Clock::time_point now);
     void Resized();
     void Suspend();
@@ -258,7 +259,7 @@ void TerminalHost::MoveMouse(pc::Machine& machine, const term::MouseReport& repo
     }
 }
 
-void TerminalHost::UpdateScreen(const pc::Machine& machine) {
+void TerminalHost::UpdateScreen(pc::Machine& machine) {
     if (!pending_ && !redraw_) return;
     out_.clear();
     if (machine.adapter().mode.graphics) {
@@ -274,7 +275,7 @@ void TerminalHost::UpdateScreen(const pc::Machine& machine) {
         showing_picture_ = false;
         if (redraw_) painter_.Invalidate();
         if (painter_.fits()) {
-            term::CaptureText(machine, text_);
+            term::CaptureText(pc::MachineHandle(machine), text_);
             painter_.Paint(text_, out_);
         } else {
             painter_.PaintTooSmall(out_);

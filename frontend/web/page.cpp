@@ -27,6 +27,7 @@
 #include "frontend/web/page_png.h"
 #include "frontend/web/web_keys.h"
 #include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
@@ -215,7 +216,8 @@ void Page::FollowPointer(pc::Machine& machine) {
         view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
     std::optional<std::pair<double, double>> pointer;
     if (pointer_inside_) pointer = std::make_pair(pointer_x_, pointer_y_);
-    follower_.Follow(machine, dest, extent, pointer);
+    pc::MachineHandle handle(machine);
+    follower_.Follow(handle, dest, extent, pointer);
 }
 
 void Page::UpdatePointer(const pc::Machine& machine) {
@@ -345,11 +347,11 @@ std::string Page::Dump(char what) const {
     if (machine_ == nullptr) return {};
     switch (what) {
         case 't':
-            return TextDump(*machine_);
+            return TextDump(pc::MachineHandle(*machine_));
         case 'a':
-            return AttrsDump(*machine_);
+            return AttrsDump(pc::MachineHandle(*machine_));
         default:
-            return StateDump(*machine_, status_);
+            return StateDump(pc::MachineHandle(*machine_), status_);
     }
 }
 

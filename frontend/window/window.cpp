@@ -33,6 +33,7 @@
 #include "frontend/window/x11_errors.h"
 #include "platform/host/frame.h"
 #include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
@@ -488,7 +489,8 @@ void Window::FollowPointer(pc::Machine& machine) {
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
     if (pointer_.in_window) pointer = PointerPixels();
-    const auto place = follower_.Follow(machine, PictureRect(mode), extent, pointer);
+    pc::MachineHandle handle(machine);
+    const auto place = follower_.Follow(handle, PictureRect(mode), extent, pointer);
     if (place) PlacePointer(*place);
 }
 

@@ -50,9 +50,9 @@ TEST(Script, EveryCommandWithItsArgumentsAndLine) {
     EXPECT_EQ(commands[3].row, 25);
     EXPECT_EQ(commands[3].col, 80);
     EXPECT_EQ(commands[4].kind, CommandKind::Press);
-    EXPECT_EQ(commands[4].button, pc::MouseDriver::kLeft);
+    EXPECT_EQ(commands[4].button, pc::MouseButton::kLeft);
     EXPECT_EQ(commands[5].kind, CommandKind::Release);
-    EXPECT_EQ(commands[5].button, pc::MouseDriver::kMiddle);
+    EXPECT_EQ(commands[5].button, pc::MouseButton::kMiddle);
     EXPECT_EQ(commands[6].kind, CommandKind::Wait);
     EXPECT_EQ(commands[6].line, 9);
     EXPECT_EQ(commands[7].kind, CommandKind::Screenshot);
@@ -83,8 +83,8 @@ TEST(Script, ClickIsPressWaitReleaseWait) {
         EXPECT_EQ(commands[i + 1].kind, kinds[i]) << i;
         EXPECT_EQ(commands[i + 1].line, 2) << i;
     }
-    EXPECT_EQ(commands[1].button, pc::MouseDriver::kRight);
-    EXPECT_EQ(commands[3].button, pc::MouseDriver::kRight);
+    EXPECT_EQ(commands[1].button, pc::MouseButton::kRight);
+    EXPECT_EQ(commands[3].button, pc::MouseButton::kRight);
 }
 
 TEST(Script, TypeIsOneKeyForEachCharacterBlanksInside) {
