@@ -1,7 +1,8 @@
 # The core's own tests built with em++ (libc++ 13) and run under node through ctest, so that
 # what g++ accepts and libc++ 13 lacks fails here too. Left out of the core's folders: tests
 # that run the native program, write files, capture stderr (node's file system has no
-# descriptors to redirect), need libpng, zlib or giflib, or drive the headless runner.
+# descriptors to redirect), need libpng, zlib or giflib, drive the headless runner, or raise
+# signals (the page has none).
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -17,7 +18,7 @@ file(GLOB_RECURSE TEST_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/frontend/session/*.cpp)
 foreach(source ${TEST_SOURCES})
     file(READ ${source} text)
-    if(text MATCHES "#include [<\"](png|zlib|gif_lib|curses|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|common/gif.h|output_file|GLYPHDEMO_BINARY|frontend/headless/")
+    if(text MATCHES "#include [<\"](png|zlib|gif_lib|curses|SDL[a-z_]*)\\.h[>\"]|runner_support|png_support|CaptureStd|HostSignals|common/gif.h|output_file|GLYPHDEMO_BINARY|frontend/headless/")
         list(REMOVE_ITEM TEST_SOURCES ${source})
     endif()
 endforeach()

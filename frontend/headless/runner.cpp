@@ -35,7 +35,11 @@ PngBands ScreenBands(const pc::Machine& machine, const pc::ScreenGeometry& geo) 
 }  // namespace
 
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
-    : commands_(std::move(commands)), errors_(errors), settings_(settings) {}
+    : commands_(std::move(commands)),
+      errors_(errors),
+      settings_(settings),
+      idle_polls_(settings.idle_polls),
+      mouse_only_polls_(settings.idle_polls) {}
 
 int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
@@ -117,8 +121,8 @@ void Runner::StartWait(pc::MachineHandle& machine) {
     // A program may change the screen and change it back between two polls (the teletype moves
     // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
     wait_screen_.emplace(machine.machine());
-    idle_polls_ = 0;
-    mouse_only_polls_ = 0;
+    idle_polls_.Reset();
+    mouse_only_polls_.Reset();
     keyboard_reads_ = machine.keyboard_reads();
     wait_started_ = std::chrono::steady_clock::now();
 }
@@ -128,16 +132,10 @@ bool Runner::WaitHolds(pc::MachineHandle& machine) {
     const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
     keyboard_reads_ = machine.keyboard_reads();
     const int keys = machine.keys_waiting();
-    if (changed || keys > 0) {
-        idle_polls_ = 0;
-    } else if (++idle_polls_ >= settings_.idle_polls) {
-        return true;
-    }
+    if (idle_polls_.Count(changed || keys > 0)) return true;
     // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
     // come up): it waits for input, just not for keys. The keys stay for later.
-    if (changed || keys == 0 || keyboard_polled) {
-        mouse_only_polls_ = 0;
-    } else if (++mouse_only_polls_ >= settings_.idle_polls) {
+    if (mouse_only_polls_.Count(changed || keys == 0 || keyboard_polled)) {
         errors_ << LinePrefix(commands_[next_]) << "wait ended with " << keys
                 << (keys == 1 ? " key" : " keys")
                 << " left in the buffer: the program polls only the mouse\n";

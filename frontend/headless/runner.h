@@ -13,6 +13,7 @@
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
 #include "frontend/headless/script.h"
+#include "frontend/session/polls.h"
 #include "platform/host/host.h"
 #include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
@@ -32,7 +33,7 @@ class Runner : public pc::Host {
         std::chrono::milliseconds wait_timeout{10000};
         // Polls in a row with the screen showing the same that end a wait: with the keyboard
         // buffer empty, or with keys in it while the program polls only the mouse.
-        int idle_polls = 200;
+        int idle_polls = kSettledPolls;
     };
 
     Runner(std::vector<Command> commands, std::ostream& errors)
@@ -74,8 +75,8 @@ class Runner : public pc::Host {
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
     std::optional<pc::ScreenWatch> wait_screen_;  // what the screen showed at the last poll
-    int idle_polls_ = 0;
-    int mouse_only_polls_ = 0;     // of those, with keys waiting and no keyboard call
+    QuietPolls idle_polls_;
+    QuietPolls mouse_only_polls_;  // with keys waiting and no keyboard call
     uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
     std::chrono::steady_clock::time_point wait_started_;
 
