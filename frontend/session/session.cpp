@@ -114,7 +114,7 @@ void Session::UpdateScreen(Clock::time_point now) {
     if (settling) return;
     run.shown_phase = index;
     run.scan_pending = false;
-    const Showing showing{phase, run.redraw, run.changed};
+    const Showing showing{phase, run.redraw, run.changed, now};
     run.redraw = false;
     run.changed = false;
     if (driver_.Show(showing)) run.pacer.Presented(now);

@@ -22,9 +22,10 @@ namespace front {
 
 // What a session asks its front-end to show.
 struct Showing {
-    pc::BlinkPhase phase;  // the picture of this phase (Session::pictures)
-    bool redraw = false;   // everything must be drawn again (Session::Redraw)
-    bool changed = false;  // the program changed the screen since the last showing
+    pc::BlinkPhase phase;              // the picture of this phase (Session::pictures)
+    bool redraw = false;               // everything must be drawn again (Session::Redraw)
+    bool changed = false;              // the program changed the screen since the last showing
+    FramePacer::Clock::time_point at;  // the moment it shows
 };
 
 // What a front-end does for its session. Each front-end owns its Session and hands it the input
