@@ -19,6 +19,7 @@
 #include "frontend/common/png.h"
 #include "fuzz/fuzz_input.h"
 #include "platform/host/frame.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
@@ -82,10 +83,10 @@ const pc::Frame& Picture(const pc::Machine& machine, uint16_t frame_number) {
 }
 
 // What the headless runner writes about the machine: whole dumps of their fixed shape.
-void Dumps(const pc::Machine& machine, bool png) {
-    const std::string text = front::TextDump(machine);
-    const std::string attrs = front::AttrsDump(machine);
-    const std::string state = front::StateDump(machine, front::ProgramStatus{});
+void Dumps(pc::Machine& machine, bool png) {
+    const std::string text = front::TextDump(pc::MachineHandle(machine));
+    const std::string attrs = front::AttrsDump(pc::MachineHandle(machine));
+    const std::string state = front::StateDump(pc::MachineHandle(machine), front::ProgramStatus{});
     if (std::count(text.begin(), text.end(), '\n') != front::kDumpRows || text.back() != '\n') {
         fuzz::Fail("a text dump that is not 25 lines");
     }

@@ -3,9 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "platform/host/screen.h"
-#include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
+#include "platform/host/machine_handle.h"
 
 namespace front {
 namespace {
@@ -33,21 +31,12 @@ constexpr std::array<std::string_view, 256> kCp437 = {
 
 // Calls `cell(character, attribute)` for the 80x25 cells in order; zeros in graphics modes.
 template <typename CellFunction>
-void ForEachCell(const pc::Machine& machine, CellFunction cell, char line_end_marker,
+void ForEachCell(const pc::MachineHandle& machine, CellFunction cell, char line_end_marker,
                  std::string& out) {
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    const uint16_t page_start = machine.memory().ReadWord(pc::kBiosDataSegment, pc::kBdaPageStart);
     for (int row = 0; row < kDumpRows; ++row) {
         for (int col = 0; col < kDumpColumns; ++col) {
-            uint8_t character = 0, attribute = 0;
-            if (!mode.graphics) {
-                const uint16_t offset =
-                    static_cast<uint16_t>(page_start + (row * kDumpColumns + col) * 2);
-                character = machine.memory().Read(mode.text_segment, offset);
-                attribute =
-                    machine.memory().Read(mode.text_segment, static_cast<uint16_t>(offset + 1));
-            }
-            cell(character, attribute);
+            const uint16_t word = machine.Cell(row, col);
+            cell(static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8));
         }
         out += line_end_marker;
     }
@@ -59,7 +48,7 @@ std::string_view Cp437ToUtf8(uint8_t code) {
     return kCp437[code];
 }
 
-std::string TextDump(const pc::Machine& machine) {
+std::string TextDump(const pc::MachineHandle& machine) {
     std::string out;
     out.reserve(kDumpRows * (kDumpColumns * 3 + 1));
     ForEachCell(
@@ -67,7 +56,7 @@ std::string TextDump(const pc::Machine& machine) {
     return out;
 }
 
-std::string AttrsDump(const pc::Machine& machine) {
+std::string AttrsDump(const pc::MachineHandle& machine) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(kDumpRows * (kDumpColumns * 2 + 1));
@@ -81,34 +70,28 @@ std::string AttrsDump(const pc::Machine& machine) {
     return out;
 }
 
-std::string StateDump(const pc::Machine& machine, const ProgramStatus& status) {
-    const pc::Memory& memory = machine.memory();
-    const int mode = memory.Read(pc::kBiosDataSegment, pc::kBdaVideoMode);
-    const uint8_t page = memory.Read(pc::kBiosDataSegment, pc::kBdaActivePage) & 7;
-    const uint16_t position =
-        memory.ReadWord(pc::kBiosDataSegment, static_cast<uint16_t>(pc::kBdaCursorPos + page * 2));
-    const int cursor_row = (position >> 8) + 1;
-    const int cursor_col = (position & 0xFF) + 1;
-    const bool cursor_visible = (machine.adapter().crtc.cursor_start & 0x20) == 0;
+std::string StateDump(const pc::MachineHandle& machine, const ProgramStatus& status) {
+    const int cursor_row = machine.bios_cursor_row() + 1;
+    const int cursor_col = machine.bios_cursor_column() + 1;
+    const bool cursor_visible = !machine.hardware_cursor().hidden();
 
-    const pc::MouseDriver& mouse = machine.mouse();
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
-    const int mouse_row = mouse.y() / screen.mouse_cell_height + 1;
-    const int mouse_col = mouse.x() / screen.mouse_cell_width + 1;
+    const pc::MouseState mouse = machine.mouse();
+    const pc::ScreenGeometry screen = machine.geometry();
+    const int mouse_row = mouse.y / screen.mouse_cell_height + 1;
+    const int mouse_col = mouse.x / screen.mouse_cell_width + 1;
     auto boolean = [](bool b) { return b ? "true" : "false"; };
 
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer,
-                  "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
-                  "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
-                  "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
-                  "\"cursorMask\": %u}, \"keysWaiting\": %d, \"ended\": %s, \"exitCode\": ",
-                  mode, cursor_row, cursor_col, boolean(cursor_visible),
-                  boolean(machine.options().mouse), boolean(mouse.visible()), mouse.x(), mouse.y(),
-                  mouse_row, mouse_col, static_cast<unsigned>(mouse.buttons()),
-                  static_cast<unsigned>(mouse.screen_mask()),
-                  static_cast<unsigned>(mouse.cursor_mask()), machine.keyboard().waiting(),
-                  boolean(status.ended));
+    std::snprintf(
+        buffer, sizeof buffer,
+        "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
+        "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
+        "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
+        "\"cursorMask\": %u}, \"keysWaiting\": %d, \"ended\": %s, \"exitCode\": ",
+        static_cast<int>(machine.bios_mode()), cursor_row, cursor_col, boolean(cursor_visible),
+        boolean(mouse.installed), boolean(mouse.visible), mouse.x, mouse.y, mouse_row, mouse_col,
+        static_cast<unsigned>(mouse.buttons), static_cast<unsigned>(mouse.screen_mask),
+        static_cast<unsigned>(mouse.cursor_mask), machine.keys_waiting(), boolean(status.ended));
     std::string out = buffer;
     out += status.exit_code ? std::to_string(*status.exit_code) : "null";
     out += "}\n";

@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace pc {
-class Machine;
+class MachineHandle;
 }
 
 namespace front {
@@ -20,15 +20,15 @@ std::string_view Cp437ToUtf8(uint8_t code);
 
 // 25 lines of 80 characters, each ending in LF. Video memory only: no mouse cursor. A graphics
 // mode holds no text and gives blanks.
-std::string TextDump(const pc::Machine& machine);
+std::string TextDump(const pc::MachineHandle& machine);
 // 25 lines of 80 two-digit upper-case hex attributes, each ending in LF (00 in graphics modes).
-std::string AttrsDump(const pc::Machine& machine);
+std::string AttrsDump(const pc::MachineHandle& machine);
 
 struct ProgramStatus {
     bool ended = false;
     std::optional<int> exit_code;
 };
 // One JSON object on one line, ending in LF.
-std::string StateDump(const pc::Machine& machine, const ProgramStatus& status);
+std::string StateDump(const pc::MachineHandle& machine, const ProgramStatus& status);
 
 }  // namespace front

@@ -43,10 +43,10 @@ std::string ApplyAdapter(Options& options, std::string_view value) {
 }
 
 std::string ApplyMonoColour(Options& options, std::string_view value) {
-    constexpr std::pair<std::string_view, pc::Machine::Phosphor> kColours[] = {
-        {"white", pc::Machine::Phosphor::kWhite},
-        {"green", pc::Machine::Phosphor::kGreen},
-        {"amber", pc::Machine::Phosphor::kAmber},
+    constexpr std::pair<std::string_view, pc::Phosphor> kColours[] = {
+        {"white", pc::Phosphor::kWhite},
+        {"green", pc::Phosphor::kGreen},
+        {"amber", pc::Phosphor::kAmber},
     };
     std::string lower(value);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

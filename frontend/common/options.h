@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "frontend/common/printable.h"
-#include "platform/machine/adapter_profile.h"
-#include "platform/machine/machine.h"
+#include "platform/host/machine_settings.h"
 
 namespace front {
 
@@ -25,7 +24,7 @@ struct Options {
     pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
     bool mouse = true;  // false: no mouse driver
     // The glow of a monochrome text display (ega-mono, mda, hercules).
-    pc::Machine::Phosphor mono_colour = pc::Machine::Phosphor::kWhite;
+    pc::Phosphor mono_colour = pc::Phosphor::kWhite;
 
     // Window only.
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
@@ -39,8 +38,8 @@ struct Options {
 constexpr int kMaxScale = 16;
 
 // The machine the options ask for: adapter, mouse driver, monochrome colour.
-inline pc::Machine::Options MachineOptions(const Options& options) {
-    return pc::Machine::Options{options.adapter, options.mouse, options.mono_colour};
+inline pc::MachineSettings MachineOptions(const Options& options) {
+    return pc::MachineSettings{options.adapter, options.mouse, options.mono_colour};
 }
 
 // A one-line description of what is wrong with the command line (no program name, no newline).

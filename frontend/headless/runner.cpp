@@ -10,9 +10,6 @@
 #include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
-#include "platform/machine/machine.h"
-#include "platform/seam/bios_data.h"
-#include "platform/seam/registers.h"
 
 namespace front {
 namespace {
@@ -25,8 +22,7 @@ std::string LinePrefix(const Command& command) {
 
 // The screen as the screenshot shows it (cursor and blinking characters lit), scanned out a cell
 // row at a time as the encoder asks: the whole frame is never held.
-PngBands ScreenBands(const pc::Machine& machine) {
-    const pc::ScreenGeometry geo = pc::ScreenGeometryOf(machine);
+PngBands ScreenBands(const pc::Machine& machine, const pc::ScreenGeometry& geo) {
     return {
         geo.width, geo.height,
         [&machine, cell_height = geo.cell_height, band = pc::Frame{}](int first_line,
@@ -37,9 +33,8 @@ PngBands ScreenBands(const pc::Machine& machine) {
         }};
 }
 
-// Keys, mouse moves and buttons, through the host contract's handle.
-void GiveInput(pc::Machine& machine, const Command& command, std::ostream& errors) {
-    pc::MachineHandle handle(machine);
+// Keys, mouse moves and buttons.
+void GiveInput(pc::MachineHandle& handle, const Command& command, std::ostream& errors) {
     switch (command.kind) {
         case CommandKind::Key:
             if (!handle.PushKey(command.key)) {
@@ -67,9 +62,13 @@ void GiveInput(pc::Machine& machine, const Command& command, std::ostream& error
 }  // namespace
 
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
-    : commands_(std::move(commands)), errors_(errors), settings_(settings) {}
+    : commands_(std::move(commands)),
+      errors_(errors),
+      settings_(settings),
+      idle_polls_(settings.idle_polls),
+      mouse_only_polls_(settings.idle_polls) {}
 
-int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
+int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
     next_ = 0;
     status_ = {};
@@ -83,16 +82,11 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
         return failure_;
     }
 
-    // Watches the keyboard calls, as a resident program would, and leaves them to the BIOS.
-    machine.HookInterrupt(pc::kKeyboardInterrupt, [this](pc::Registers& regs) {
-        const uint8_t function = regs.ah() & 0xEF;  // 10h-11h are the enhanced 00h-01h
-        if (function == 0x00 || function == 0x01) keyboard_polled_ = true;
-        return false;
-    });
+    machine_ = &machine;
     machine.SetHost(this);
-    const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
+    const pc::ProgramOutcome outcome = pc::RunProgram(machine.machine(), entry);
     machine.SetHost(nullptr);
-    machine.HookInterrupt(pc::kKeyboardInterrupt, [](pc::Registers&) { return false; });
+    machine_ = nullptr;
     if (failure_ != 0) {
         FinishRecording(machine);  // what was recorded up to the failure is kept
         return failure_;
@@ -123,21 +117,22 @@ int Runner::Run(pc::Machine& machine, pc::ProgramEntry entry) {
     return outcome.exit_code.value_or(0);
 }
 
-void Runner::Poll(pc::Machine& machine) {
+void Runner::Poll(pc::Machine&) {
+    pc::MachineHandle& machine = *machine_;
     if (phase_ == Phase::Finished) return;
     if (phase_ == Phase::Waiting) {
         if (!WaitHolds(machine)) return;
         phase_ = Phase::Commands;
         // What the wait left on screen shows for its frames, until the next command changes it.
         TakePicture(machine);
-        const int fps = std::max(1, machine.adapter().mode.frames_per_second);
+        const int fps = std::max(1, machine.mode().frames_per_second);
         clock_ += std::chrono::nanoseconds((kWaitFrames * 1'000'000'000LL + fps / 2) / fps);
         ++next_;
     }
     RunCommands(machine);
 }
 
-void Runner::RunCommands(pc::Machine& machine) {
+void Runner::RunCommands(pc::MachineHandle& machine) {
     for (; next_ < commands_.size(); ++next_) {
         const Command& command = commands_[next_];
         if (command.kind == CommandKind::Wait) {
@@ -151,31 +146,26 @@ void Runner::RunCommands(pc::Machine& machine) {
     Fail(machine, kExitScriptRanOut);
 }
 
-void Runner::StartWait(pc::Machine& machine) {
+void Runner::StartWait(pc::MachineHandle& machine) {
     phase_ = Phase::Waiting;
     // A program may change the screen and change it back between two polls (the teletype moves
     // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
-    wait_screen_.emplace(machine);
-    idle_polls_ = 0;
-    mouse_only_polls_ = 0;
-    keyboard_polled_ = false;
+    wait_screen_.emplace(machine.machine());
+    idle_polls_.Reset();
+    mouse_only_polls_.Reset();
+    keyboard_reads_ = machine.keyboard_reads();
     wait_started_ = std::chrono::steady_clock::now();
 }
 
-bool Runner::WaitHolds(pc::Machine& machine) {
+bool Runner::WaitHolds(pc::MachineHandle& machine) {
     const bool changed = wait_screen_->Changed().changed;
-    const bool keyboard_polled = std::exchange(keyboard_polled_, false);
-    const int keys = machine.keyboard().waiting();
-    if (changed || keys > 0) {
-        idle_polls_ = 0;
-    } else if (++idle_polls_ >= settings_.idle_polls) {
-        return true;
-    }
+    const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
+    keyboard_reads_ = machine.keyboard_reads();
+    const int keys = machine.keys_waiting();
+    if (idle_polls_.Count(changed || keys > 0)) return true;
     // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
     // come up): it waits for input, just not for keys. The keys stay for later.
-    if (changed || keys == 0 || keyboard_polled) {
-        mouse_only_polls_ = 0;
-    } else if (++mouse_only_polls_ >= settings_.idle_polls) {
+    if (mouse_only_polls_.Count(changed || keys == 0 || keyboard_polled)) {
         errors_ << LinePrefix(commands_[next_]) << "wait ended with " << keys
                 << (keys == 1 ? " key" : " keys")
                 << " left in the buffer: the program polls only the mouse\n";
@@ -190,7 +180,7 @@ bool Runner::WaitHolds(pc::Machine& machine) {
     return false;
 }
 
-bool Runner::Execute(pc::Machine& machine, const Command& command) {
+bool Runner::Execute(pc::MachineHandle& machine, const Command& command) {
     switch (ClassOf(command.kind)) {
         case CommandClass::Input:
             GiveInput(machine, command, errors_);
@@ -205,7 +195,7 @@ bool Runner::Execute(pc::Machine& machine, const Command& command) {
     return true;
 }
 
-bool Runner::Recording(pc::Machine& machine, const Command& command) {
+bool Runner::Recording(pc::MachineHandle& machine, const Command& command) {
     if (command.kind == CommandKind::Stop) return FinishRecording(machine);
     auto recording = std::make_unique<Record>();
     recording->command = &command;
@@ -220,14 +210,14 @@ bool Runner::Recording(pc::Machine& machine, const Command& command) {
     return true;
 }
 
-void Runner::TakePicture(pc::Machine& machine) {
+void Runner::TakePicture(pc::MachineHandle& machine) {
     if (recording_ == nullptr) return;
     pc::Frame frame;
-    pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
+    pc::Scanout(machine.machine(), frame, pc::BlinkPhase{true, true});
     recording_->gif.Add(frame, clock_ - recording_->started);
 }
 
-bool Runner::FinishRecording(pc::Machine& machine) {
+bool Runner::FinishRecording(pc::MachineHandle& machine) {
     if (recording_ == nullptr) return true;
     const std::unique_ptr<Record> recording = std::move(recording_);
     const std::vector<uint8_t> bytes = recording->gif.Finish(clock_ - recording->started);
@@ -243,13 +233,14 @@ bool Runner::FinishRecording(pc::Machine& machine) {
     return false;
 }
 
-bool Runner::Dump(pc::Machine& machine, const Command& command) {
+bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
     const OutputOptions output{settings_.wait_timeout, false};
     std::string error;
     bool written = true;
     switch (command.kind) {
         case CommandKind::Screenshot:
-            written = WritePngFile(ScreenBands(machine), command.path, &error, output);
+            written = WritePngFile(ScreenBands(machine.machine(), machine.geometry()), command.path,
+                                   &error, output);
             break;
         case CommandKind::Text:
             written = WriteOutputFile(command.path, TextDump(machine), output, &error);
@@ -269,7 +260,7 @@ bool Runner::Dump(pc::Machine& machine, const Command& command) {
     return false;
 }
 
-void Runner::Fail(pc::Machine& machine, int code) {
+void Runner::Fail(pc::MachineHandle& machine, int code) {
     failure_ = code;
     phase_ = Phase::Finished;
     if (!status_.ended) machine.Stop();
@@ -293,7 +284,7 @@ std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostr
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::optional<std::vector<Command>> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
-    pc::Machine machine(MachineOptions(options));
+    pc::MachineHandle machine(MachineOptions(options));
     Runner runner(std::move(*commands), errors);
     return runner.Run(machine, entry);
 }

@@ -13,13 +13,11 @@
 #include "frontend/common/options.h"
 #include "frontend/common/output_file.h"
 #include "frontend/headless/script.h"
+#include "frontend/session/polls.h"
 #include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/screen.h"
-
-namespace pc {
-class Machine;
-}
 
 namespace front {
 
@@ -35,7 +33,7 @@ class Runner : public pc::Host {
         std::chrono::milliseconds wait_timeout{10000};
         // Polls in a row with the screen showing the same that end a wait: with the keyboard
         // buffer empty, or with keys in it while the program polls only the mouse.
-        int idle_polls = 200;
+        int idle_polls = kSettledPolls;
     };
 
     Runner(std::vector<Command> commands, std::ostream& errors)
@@ -45,7 +43,7 @@ class Runner : public pc::Host {
     // Executes the commands up to the first wait, runs `entry` on `machine` under the rest of the
     // script, then executes the commands left on the final screen.
     // Returns the process exit code: the program's own, or one of the kExit codes above.
-    int Run(pc::Machine& machine, pc::ProgramEntry entry);
+    int Run(pc::MachineHandle& machine, pc::ProgramEntry entry);
 
     // Steps the script: executes commands up to the next wait, then lets each poll go back to
     // the program until the wait holds.
@@ -54,21 +52,22 @@ class Runner : public pc::Host {
   private:
     enum class Phase { Commands, Waiting, Finished };
 
-    void RunCommands(pc::Machine& machine);
-    void StartWait(pc::Machine& machine);
-    bool WaitHolds(pc::Machine& machine);
+    void RunCommands(pc::MachineHandle& machine);
+    void StartWait(pc::MachineHandle& machine);
+    bool WaitHolds(pc::MachineHandle& machine);
     // Input and dump commands; false when the run must end (set failure_).
-    bool Execute(pc::Machine& machine, const Command& command);
-    bool Dump(pc::Machine& machine, const Command& command);
+    bool Execute(pc::MachineHandle& machine, const Command& command);
+    bool Dump(pc::MachineHandle& machine, const Command& command);
     // Record and stop; a recording takes the picture after every command.
-    bool Recording(pc::Machine& machine, const Command& command);
-    void TakePicture(pc::Machine& machine);
-    bool FinishRecording(pc::Machine& machine);
-    void Fail(pc::Machine& machine, int code);
+    bool Recording(pc::MachineHandle& machine, const Command& command);
+    void TakePicture(pc::MachineHandle& machine);
+    bool FinishRecording(pc::MachineHandle& machine);
+    void Fail(pc::MachineHandle& machine, int code);
 
     std::vector<Command> commands_;
     std::ostream& errors_;
     Settings settings_;
+    pc::MachineHandle* machine_ = nullptr;  // while the program runs
 
     Phase phase_ = Phase::Commands;
     size_t next_ = 0;  // index of the next command to execute
@@ -76,9 +75,9 @@ class Runner : public pc::Host {
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
     std::optional<pc::ScreenWatch> wait_screen_;  // what the screen showed at the last poll
-    int idle_polls_ = 0;
-    int mouse_only_polls_ = 0;      // of those, with keys waiting and no keyboard call
-    bool keyboard_polled_ = false;  // INT 16h was asked for a key since the last poll
+    QuietPolls idle_polls_;
+    QuietPolls mouse_only_polls_;  // with keys waiting and no keyboard call
+    uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
     std::chrono::steady_clock::time_point wait_started_;
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.

@@ -1,6 +1,7 @@
 #include "frontend/terminal/tty.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <term.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "frontend/common/printable.h"
+#include "frontend/session/signals.h"
 #include "frontend/terminal/keys.h"
 
 namespace front::term {
@@ -88,6 +90,10 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     }
     std::unique_ptr<Tty> tty(new Tty());
     tty->mouse_ = mouse;
+    tcgetattr(STDOUT_FILENO, &tty->modes_);
+    const char* name = ttyname(STDOUT_FILENO);
+    tty->out_ = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (tty->out_ < 0) tty->out_ = STDOUT_FILENO;
     tty->curses_ = std::make_unique<Curses>();
     tty->curses_->screen = newterm(nullptr, stdout, stdin);
     if (tty->curses_->screen == nullptr) {
@@ -118,12 +124,38 @@ void Tty::TakeOver() {
 void Tty::Restore() {
     if (!taken_) return;
     taken_ = false;
-    std::string modes = "\x1b[0m";
+    // CAN ends an escape sequence that a write given up left half sent.
+    std::string modes = cut_short_ ? "\x18\x1b[0m" : "\x1b[0m";
+    cut_short_ = false;
     if (mouse_) modes += kMouseOff;
     modes += traits_.show_cursor;
-    Write(modes);
-    // Keypad, alternate screen and the terminal's own modes as they were before newterm.
-    endwin();
+    // Keypad, alternate screen and cursor as they were before newterm.
+    modes += EndCurses();
+    WriteUntil(modes, Clock::now() + kRestoreWait);
+    // At once, where ncurses would wait for the output to drain first.
+    tcsetattr(STDOUT_FILENO, TCSANOW, &modes_);
+}
+
+std::string Tty::EndCurses() {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        endwin();
+        return {};
+    }
+    std::fflush(stdout);
+    const int terminal = dup(STDOUT_FILENO);
+    dup2(pipe_ends[1], STDOUT_FILENO);
+    endwin();  // its own setting of the modes fails on the pipe: Restore sets them
+    dup2(terminal, STDOUT_FILENO);
+    close(terminal);
+    close(pipe_ends[1]);
+    std::string bytes;
+    char chunk[512];
+    for (ssize_t n; (n = read(pipe_ends[0], chunk, sizeof chunk)) > 0;) {
+        bytes.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipe_ends[0]);
+    return bytes;
 }
 
 void Tty::Resume() {
@@ -138,6 +170,7 @@ Tty::~Tty() {
         if (curses_->pad != nullptr) delwin(curses_->pad);
         if (curses_->screen != nullptr) delscreen(curses_->screen);
     }
+    if (out_ >= 0 && out_ != STDOUT_FILENO) close(out_);
 }
 
 TerminalSize Tty::Size() const {
@@ -151,18 +184,34 @@ TerminalSize Tty::Size() const {
     return size;
 }
 
-bool Tty::Write(std::string_view bytes) {
+bool Tty::WriteUntil(std::string_view bytes, Clock::time_point until) {
     while (!bytes.empty() && !closed_) {
-        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        const ssize_t n = write(out_, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
+        } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            // The terminal takes nothing now (Ctrl+S, a stalled link, a write interrupted).
+            if (HostSignals::Pending() != 0 || Clock::now() >= until) {
+                cut_short_ = true;
+                break;
+            }
+            WaitFor(out_, POLLOUT, until);
         } else {
             closed_ = true;
         }
     }
     return !closed_;
+}
+
+void Tty::WaitForInput(Clock::time_point until) {
+    // Input ncurses has read already but not handed out needs no sleep.
+    wtimeout(curses_->pad, 0);
+    const int code = wgetch(curses_->pad);
+    if (code != ERR) {
+        ungetch(code);
+        return;
+    }
+    WaitFor(STDIN_FILENO, POLLIN, until);
 }
 
 std::optional<MouseReport> Tty::ReadMouseReport() {

@@ -5,7 +5,7 @@
 #include "frontend/terminal/painter.h"
 
 namespace pc {
-class Machine;
+class MachineHandle;
 }
 
 namespace front::term {
@@ -13,6 +13,6 @@ namespace front::term {
 // The 80x25 text screen as the screen shows it: each code as its code page 437 character, or as
 // its look-alike when the program loaded a shape of its own for it; the mouse cursor drawn at
 // its cell with the driver's masks; the text cursor where the adapter shows it.
-void CaptureText(const pc::Machine& machine, TextPicture& picture);
+void CaptureText(const pc::MachineHandle& machine, TextPicture& picture);
 
 }  // namespace front::term

@@ -14,35 +14,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "frontend/common/dumps.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
-#include "frontend/common/polls.h"
+#include "frontend/session/pointer_follower.h"
+#include "frontend/session/scaler.h"
+#include "frontend/session/session.h"
+#include "frontend/session/signals.h"
+#include "frontend/session/view.h"
 #include "frontend/web/page_png.h"
 #include "frontend/web/web_keys.h"
-#include "frontend/window/pointer_follower.h"
-#include "frontend/window/scaler.h"
-#include "frontend/window/view.h"
-#include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
-#include "platform/machine/machine.h"
 
 namespace front {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = Session::Clock;
 using std::chrono::milliseconds;
-using std::chrono::nanoseconds;
 
-// The headless wait's rule for "the screen has settled".
-constexpr int kReadyPolls = 200;
 // The longest the busy program keeps the browser from its events and frames.
 constexpr milliseconds kTurnLength{8};
+
+// The page's handlers give it input between two turns, and the browser's animation frames pace
+// the pictures; while the program waits, the page sleeps until input or the next blink edge.
+Session::Settings PagePace() {
+    Session::Settings settings;
+    settings.input_interval = std::chrono::nanoseconds(0);
+    settings.refresh_interval = std::chrono::nanoseconds(0);
+    settings.longest_sleep = std::nullopt;
+    return settings;
+}
 
 // The page's side, in page.js.
 EM_ASYNC_JS(void, JsYield, (), { await Module.page.yieldTurn(); });
@@ -55,19 +63,30 @@ EM_JS(void, JsFinished, (int code), { Module.page.finished(code); });
 EM_JS(void, JsFailed, (const char* message), { Module.page.failed(UTF8ToString(message)); });
 
 struct PendingButton {
-    pc::MouseDriver::Button button;
+    pc::MouseButton button;
     bool down;
 };
 
-class Page final : public pc::Host {
+// The page as a driver of the session: its canvas, its handlers' input, the browser's turn.
+class Page final : public SessionDriver {
   public:
-    explicit Page(const Options& options) : options_(options) {}
+    explicit Page(const Options& options) : options_(options), session_(*this, PagePace()) {}
 
+    Session& session() { return session_; }
     // A run of the program on `machine` begins (nullptr: none).
-    void Attach(pc::Machine* machine);
-    void Poll(pc::Machine& machine) override;
-    // The program has ended: its final screen stays, blinking, until a key or "Run again".
-    void WaitAfterEnd(std::optional<int> exit_code);
+    void Attach(pc::MachineHandle* machine);
+
+    // The browser gets its turn here while the program is busy: input comes only then.
+    bool TakeInput() override;
+    void Polled() override;
+    // Asks for an animation frame, which draws the picture.
+    bool Show(const Showing& showing) override;
+    void Wait(Clock::time_point until, bool input) override;
+    // The page runs the program again and again; it never ends.
+    std::optional<int> Ended() const override { return std::nullopt; }
+    // The final screen stays, blinking, until a key or "Run again".
+    void Finished(std::optional<int> exit_code) override;
+    void Settled() override { JsReady(); }
 
     // From the page's handlers, while the program is between two turns.
     bool Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num);
@@ -75,7 +94,7 @@ class Page final : public pc::Host {
     void Button(int button, bool down);
     void Resize(int width, int height);
     void WantReady();
-    void RunAgain() { run_again_ = true; }
+    void RunAgain();
     // The picture to draw now: its pixels and the part that changed since the last one drawn.
     const pc::Frame* NextFrame(view::Damage& damage);
     view::Rect dest() const;
@@ -84,24 +103,14 @@ class Page final : public pc::Host {
     std::vector<uint8_t> Screenshot() const;
 
   private:
-    bool TakeButton(pc::Machine& machine);
-    // Whether what the screen shows changed since the last poll; a change starts a new
-    // generation of pictures.
-    bool TakeScreenChange();
-    void FollowPointer(pc::Machine& machine);
-    void UpdatePointer(const pc::Machine& machine);
-    bool ReadyHolds(const pc::Machine& machine, bool news);
-    pc::BlinkPhase PhaseAt(Clock::time_point now) const;
-    uint64_t FrameAt(Clock::time_point now) const;
-    // Milliseconds to the next blink edge; negative: nothing blinks.
-    double MsToBlinkEdge(Clock::time_point now) const;
-    void NoteFrameWanted(Clock::time_point now);
+    void FollowPointer();
+    void UpdatePointer();
 
     const Options& options_;
-    pc::Machine* machine_ = nullptr;
+    Session session_;
+    pc::MachineHandle* machine_ = nullptr;
     ProgramStatus status_;
-    Clock::time_point start_ = Clock::now();
-    Clock::time_point turn_start_ = start_;
+    Clock::time_point turn_start_ = Clock::now();
 
     view::Size output_{1, 1};
     double pointer_x_ = 0, pointer_y_ = 0;
@@ -109,190 +118,114 @@ class Page final : public pc::Host {
     view::PointerFollower follower_;
     bool pointer_hidden_ = false;
     std::deque<PendingButton> buttons_;
-    int hold_polls_ = 0;
     bool news_ = false;  // the handlers gave something since the last poll
 
-    int idle_polls_ = 0;
-    std::optional<pc::ScreenWatch> watch_;
+    // A change starts a new generation of pictures.
     uint64_t generation_ = 0;
-    uint64_t wanted_frame_ = ~uint64_t{0};  // blink frame of the last picture asked for
     bool frame_requested_ = false;
-
-    bool ready_wanted_ = false;
-    int ready_polls_ = 0;
 
     // The pictures of the current generation, one a blink phase; blinking swaps between them.
     std::array<pc::Frame, 4> pictures_;
     std::array<bool, 4> valid_{};
     uint64_t pictures_generation_ = ~uint64_t{0};
     pc::Frame shown_;
-
-    bool finished_ = false;
-    bool run_again_ = false;
 };
 
-void Page::Attach(pc::Machine* machine) {
+void Page::Attach(pc::MachineHandle* machine) {
     machine_ = machine;
     status_ = {};
-    finished_ = false;
-    run_again_ = false;
     buttons_.clear();
-    hold_polls_ = 0;
-    idle_polls_ = 0;
     follower_ = {};
     pictures_generation_ = ~uint64_t{0};
     turn_start_ = Clock::now();
-    watch_.reset();
-    if (machine == nullptr) return;
-    watch_.emplace(*machine);
-    ++generation_;
-    NoteFrameWanted(Clock::now());
+    if (machine != nullptr) ++generation_;
 }
 
-void Page::Poll(pc::Machine& machine) {
-    bool news = news_;
-    news_ = false;
-    if (hold_polls_ > 0) {
-        --hold_polls_;
-        news = true;
-    } else if (TakeButton(machine)) {
-        news = true;
-    }
-    FollowPointer(machine);
-    if (TakeScreenChange()) news = true;
-    const Clock::time_point now = Clock::now();
-    NoteFrameWanted(now);
-    UpdatePointer(machine);
-
-    const bool ready = ready_wanted_ && ReadyHolds(machine, news);
-    if (ready) {
-        ready_wanted_ = false;
-        JsReady();
-    }
-    idle_polls_ = news ? 0 : idle_polls_ + 1;
-    if (idle_polls_ >= kIdlePolls && !ready_wanted_) {
-        JsWait(MsToBlinkEdge(now));
-        turn_start_ = Clock::now();
-        idle_polls_ = 0;
-    } else if (now - turn_start_ >= kTurnLength) {
+bool Page::TakeInput() {
+    if (Clock::now() - turn_start_ >= kTurnLength) {
         JsYield();
         turn_start_ = Clock::now();
     }
-}
-
-bool Page::TakeButton(pc::Machine& machine) {
-    if (buttons_.empty()) return false;
-    const PendingButton pending = buttons_.front();
-    buttons_.pop_front();
-    if (!options_.mouse) return false;
-    FollowPointer(machine);  // the press happens where the pointer is
-    machine.mouse().SetButton(pending.button, pending.down);
-    hold_polls_ = kButtonHoldPolls;
-    return true;
-}
-
-bool Page::TakeScreenChange() {
-    if (!watch_ || !watch_->Changed().changed) return false;
-    ++generation_;
-    return true;
-}
-
-// The same rule as the headless wait: no key left unread, no button left to give, and the
-// screen unchanged for a run of polls.
-bool Page::ReadyHolds(const pc::Machine& machine, bool news) {
-    if (news || machine.keyboard().waiting() > 0 || !buttons_.empty()) {
-        ready_polls_ = 0;
-        return false;
+    bool news = std::exchange(news_, false);
+    // One button change a turn of the session's: the program sees each.
+    if (!buttons_.empty()) {
+        const PendingButton pending = buttons_.front();
+        buttons_.pop_front();
+        if (options_.mouse) {
+            FollowPointer();  // the press happens where the pointer is
+            session_.Button(pending.button, pending.down);
+            news = true;
+        }
     }
-    return ++ready_polls_ >= kReadyPolls;
+    return news;
 }
 
-void Page::FollowPointer(pc::Machine& machine) {
-    if (!options_.mouse || finished_) return;
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(machine);
+void Page::Polled() {
+    FollowPointer();
+    UpdatePointer();
+}
+
+bool Page::Show(const Showing& showing) {
+    if (showing.changed) ++generation_;
+    if (!frame_requested_) {
+        frame_requested_ = true;
+        JsRequestFrame();
+    }
+    return true;
+}
+
+void Page::Wait(Clock::time_point until, bool) {
+    JsWait(MillisecondsUntil(until));
+    turn_start_ = Clock::now();
+}
+
+void Page::FollowPointer() {
+    if (!options_.mouse || session_.finished()) return;
+    const pc::ScreenGeometry screen = machine_->geometry();
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     const view::Rect dest =
         view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
     std::optional<std::pair<double, double>> pointer;
     if (pointer_inside_) pointer = std::make_pair(pointer_x_, pointer_y_);
-    follower_.Follow(machine, dest, extent, pointer);
+    follower_.Follow(*machine_, dest, extent, pointer);
 }
 
-void Page::UpdatePointer(const pc::Machine& machine) {
-    const bool hide = options_.mouse && !finished_ && machine.mouse().visible();
+void Page::UpdatePointer() {
+    const bool hide = options_.mouse && !session_.finished() && machine_->mouse().visible;
     if (hide != pointer_hidden_) {
         JsHidePointer(hide ? 1 : 0);
         pointer_hidden_ = hide;
     }
 }
 
-uint64_t Page::FrameAt(Clock::time_point now) const {
-    const pc::DisplayMode& mode = machine_->adapter().mode;
-    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
-    const auto elapsed =
-        static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
-    return elapsed * fps / 1'000'000'000u;
-}
-
-pc::BlinkPhase Page::PhaseAt(Clock::time_point now) const {
-    // Nothing blinks in graphics modes.
-    if (machine_->adapter().mode.graphics) return {};
-    return pc::BlinkPhase::AtFrame(FrameAt(now));
-}
-
-double Page::MsToBlinkEdge(Clock::time_point now) const {
-    const pc::DisplayMode& mode = machine_->adapter().mode;
-    if (mode.graphics) return -1;
-    // The cursor turns every 8 frames, the blinking attribute every 16: wake at each 8th.
-    const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
-    const uint64_t edge = (FrameAt(now) / 8 + 1) * 8;
-    const uint64_t at_ns = (edge * 1'000'000'000u + fps - 1) / fps;  // inside frame `edge`
-    const auto elapsed =
-        static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
-    return static_cast<double>(at_ns - std::min(at_ns, elapsed)) / 1e6;
-}
-
-// Asks for an animation frame when the picture may differ from the one asked for last.
-void Page::NoteFrameWanted(Clock::time_point now) {
-    if (machine_ == nullptr) return;
-    const pc::BlinkPhase phase = PhaseAt(now);
-    const uint64_t key =
-        generation_ * 4 + (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    if (key == wanted_frame_ || frame_requested_) return;
-    wanted_frame_ = key;
-    frame_requested_ = true;
-    JsRequestFrame();
-}
-
 const pc::Frame* Page::NextFrame(view::Damage& damage) {
     frame_requested_ = false;
     damage = {};
     if (machine_ == nullptr) return nullptr;
-    const pc::BlinkPhase phase = PhaseAt(Clock::now());
+    const pc::BlinkPhase phase = session_.PhaseAt(Clock::now());
     const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
     if (generation_ != pictures_generation_) {
         valid_ = {};
         pictures_generation_ = generation_;
     }
     if (!valid_[index]) {
-        pc::Scanout(*machine_, pictures_[index], phase);
+        pc::Scanout(machine_->machine(), pictures_[index], phase);
         valid_[index] = true;
     }
     damage = view::FindDamage(shown_, pictures_[index]);
     if (damage.any) shown_ = pictures_[index];
-    wanted_frame_ = generation_ * 4 + index;
     return &shown_;
 }
 
 view::Rect Page::dest() const {
     if (machine_ == nullptr) return {};
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(*machine_);
+    const pc::ScreenGeometry screen = machine_->geometry();
     return view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
 }
 
 view::Prescale Page::prescale() const {
     if (machine_ == nullptr) return {};
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(*machine_);
+    const pc::ScreenGeometry screen = machine_->geometry();
     return view::PrescaleFor({screen.width, screen.height}, dest());
 }
 
@@ -300,13 +233,13 @@ bool Page::Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps
     news_ = true;
     const std::optional<PhysicalKey> key = PhysicalKeyForCode(code);
     if (machine_ == nullptr || !key) return false;
-    if (finished_) {
-        run_again_ = true;
+    if (session_.finished()) {
+        session_.CloseFinalScreen();
         return true;
     }
     const std::optional<uint16_t> word = KeyForPress(*key, {shift, ctrl, alt, caps, num});
     if (!word) return false;
-    machine_->keyboard().Push(*word);
+    session_.PushKey(*word);
     return true;
 }
 
@@ -319,9 +252,9 @@ void Page::Pointer(double x, double y, bool inside) {
 }
 
 void Page::Button(int button, bool down) {
-    static constexpr pc::MouseDriver::Button kButtons[] = {
-        pc::MouseDriver::kLeft, pc::MouseDriver::kMiddle, pc::MouseDriver::kRight};
-    if (button < 0 || button > 2 || finished_) return;
+    static constexpr pc::MouseButton kButtons[] = {pc::MouseButton::kLeft, pc::MouseButton::kMiddle,
+                                                   pc::MouseButton::kRight};
+    if (button < 0 || button > 2 || machine_ == nullptr || session_.finished()) return;
     buttons_.push_back({kButtons[button], down});
     news_ = true;
 }
@@ -333,12 +266,11 @@ void Page::Resize(int width, int height) {
 }
 
 void Page::WantReady() {
-    if (finished_) {
-        JsReady();
-        return;
-    }
-    ready_wanted_ = true;
-    ready_polls_ = 0;
+    if (machine_ != nullptr) session_.WatchSettle();
+}
+
+void Page::RunAgain() {
+    if (machine_ != nullptr && session_.finished()) session_.CloseFinalScreen();
 }
 
 std::string Page::Dump(char what) const {
@@ -356,26 +288,15 @@ std::string Page::Dump(char what) const {
 std::vector<uint8_t> Page::Screenshot() const {
     if (machine_ == nullptr) return {};
     pc::Frame frame;
-    pc::Scanout(*machine_, frame, pc::BlinkPhase{true, true});
+    pc::Scanout(machine_->machine(), frame, pc::BlinkPhase{true, true});
     return PagePng(frame);
 }
 
-void Page::WaitAfterEnd(std::optional<int> exit_code) {
-    finished_ = true;
+void Page::Finished(std::optional<int> exit_code) {
     status_.ended = true;
     status_.exit_code = exit_code;
-    UpdatePointer(*machine_);
+    UpdatePointer();
     JsFinished(exit_code.value_or(0));
-    if (ready_wanted_) {
-        ready_wanted_ = false;
-        JsReady();
-    }
-    while (!run_again_) {
-        TakeScreenChange();
-        const Clock::time_point now = Clock::now();
-        NoteFrameWanted(now);
-        JsWait(MsToBlinkEdge(now));
-    }
 }
 
 std::unique_ptr<Page> g_page;
@@ -480,13 +401,10 @@ int RunPage(const std::vector<std::string_view>& args, pc::ProgramEntry entry) {
     const Options options = std::get<Options>(parsed);
     g_page = std::make_unique<Page>(options);
     for (;;) {
-        pc::Machine machine(MachineOptions(options));
-        machine.SetHost(g_page.get());
+        pc::MachineHandle machine(MachineOptions(options));
         g_page->Attach(&machine);
         JsStarted();
-        const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
-        g_page->WaitAfterEnd(outcome.exit_code);
-        machine.SetHost(nullptr);
+        g_page->session().Run(machine, entry);
         g_page->Attach(nullptr);
     }
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "frontend/window/scaler.h"
-#include "frontend/window/view.h"
+#include "frontend/session/scaler.h"
+#include "frontend/session/view.h"
 #include "platform/host/frame.h"
 
 struct SDL_Window;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,34 +15,31 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "frontend/common/gif.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
-#include "frontend/common/polls.h"
+#include "frontend/session/pointer_follower.h"
+#include "frontend/session/session.h"
+#include "frontend/session/signals.h"
+#include "frontend/session/view.h"
+#include "frontend/window/display_connection.h"
 #include "frontend/window/host_keys.h"
-#include "frontend/window/pacer.h"
-#include "frontend/window/pictures.h"
-#include "frontend/window/pointer_follower.h"
 #include "frontend/window/presenters.h"
-#include "frontend/window/signals.h"
-#include "frontend/window/view.h"
 #include "frontend/window/window_keys.h"
 #include "frontend/window/x11_errors.h"
 #include "platform/host/frame.h"
-#include "platform/host/host.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
-#include "platform/machine/machine.h"
 
 namespace front {
 namespace {
 
-using Clock = FramePacer::Clock;
+using Clock = Session::Clock;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
@@ -51,8 +49,9 @@ constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (an
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
 
-// How often host events are taken while the program is busy and not sleeping.
-constexpr milliseconds kPumpInterval{1};
+// Where the window system's connection is not known, SDL's own wait is taken in steps this
+// long, the signals looked at between them.
+constexpr milliseconds kSignalLook{5};
 // No window grows beyond this many times the desktop in each direction, so that no resize asks
 // a driver for an absurd texture.
 constexpr int kMaxDesktops = 2;
@@ -113,47 +112,44 @@ struct Recording {
     nanoseconds started{0};  // on the pacer's frame clock
 };
 
-class Window : public pc::Host {
+// The window as a driver of the session: SDL's events and the window's own keys, its sizing,
+// presenter and recording.
+class Window final : public SessionDriver {
   public:
-    explicit Window(const Options& options) : options_(options) {}
+    explicit Window(const Options& options) : options_(options), session_(*this, {}) {}
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     // Creates the window at the size for `mode`; false with a message on stderr.
     bool Open(const pc::DisplayMode& mode);
-    void Poll(pc::Machine& machine) override;
-    // The program has ended: shows the final screen until a key or the window's close.
-    int WaitAfterEnd(pc::Machine& machine, int exit_code);
+    Session& session() { return session_; }
     // Writes a recording that is still going.
-    void StopRecording(const pc::Machine& machine);
+    void StopRecording();
 
-    bool closed() const { return closed_; }
-    bool quit() const { return quit_; }
     SDL_Window* sdl_window() const { return window_; }
 
+    bool TakeInput() override;
+    void Polled() override;
+    bool Show(const Showing& showing) override;
+    void Wait(Clock::time_point until, bool input) override;
+    // Closed or quit while the program runs: 0; once it has ended, closing gives its exit code.
+    std::optional<int> Ended() const override;
+    void Finished(std::optional<int> exit_code) override;
+
   private:
-    bool Ending() const { return closed_ || quit_ || SignalHandlers::Pending() != 0; }
-    // Takes host events; false when there was none.
-    bool PumpEvents(pc::Machine& machine);
-    void HandleEvent(pc::Machine& machine, const SDL_Event& event);
+    pc::MachineHandle& machine() { return session_.machine(); }
+    void HandleEvent(const SDL_Event& event);
     void HandleWindowEvent(const SDL_WindowEvent& event);
-    void HandleButton(pc::Machine& machine, const SDL_MouseButtonEvent& event);
-    void HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
+    void HandleButton(const SDL_MouseButtonEvent& event);
+    void HandleKey(const SDL_KeyboardEvent& key);
     // A key the window keeps; false when `key` is none of them.
-    bool HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key);
+    bool HandleWindowKey(const SDL_KeyboardEvent& key);
     // Keeps the emulated mouse under the host pointer, or the pointer on the emulated mouse
     // when the picture moved under it.
-    void FollowPointer(pc::Machine& machine);
+    void FollowPointer();
     void PlacePointer(std::pair<double, double> pixels);
-    void UpdatePointerVisibility(const pc::Machine& machine);
-    // Asks the machine whether the screen changed since the last poll; true when it did.
-    bool TakeScreenChange(const pc::Machine& machine);
-    // Scans out and presents when the picture may have changed and a frame is due.
-    void UpdateScreen(const pc::Machine& machine, Clock::time_point now);
-    void Sleep(pc::Machine& machine, Clock::time_point now);
-    // While paused: the program does not run, the window still answers.
-    void StayPaused(pc::Machine& machine);
+    void UpdatePointerVisibility();
     void WindowResized();
     // Once the window manager has put its frame around the window: the window as large as fits
     // the usable area less that frame, centred in it.
@@ -161,32 +157,26 @@ class Window : public pc::Host {
     void ReportReduced(const view::WindowFit& fit) const;
     void ToggleFullscreen();
     void TogglePause();
-    void Screenshot(const pc::Machine& machine);
-    void StartRecording(const pc::Machine& machine);
+    void Screenshot();
+    void StartRecording();
     void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
-    view::Rect PictureRect(const pc::DisplayMode& mode) const {
-        return view::Letterbox(presenter_->output_size(), ImageSize(mode), options_.square_pixels);
+    view::Rect PictureRect() {
+        return view::Letterbox(presenter_->output_size(), ImageSize(machine().mode()),
+                               options_.square_pixels);
     }
 
     const Options& options_;
+    Session session_;
     SDL_Window* window_ = nullptr;
+    int display_fd_ = -1;  // the window system's connection, where known
     view::WindowFit fit_;
     view::Size image_;  // the picture the window opened for
     bool frame_known_ = false;
     Clock::time_point opened_ = Clock::now();
     std::unique_ptr<Presenter> presenter_;
     view::Size window_size_;  // in the window system's units
-    FramePacer pacer_{Clock::now()};
-    Clock::time_point next_pump_ = Clock::now();
-
-    PhasePictures pictures_;
-    int last_phase_ = -1;
-    bool scan_pending_ = true;  // the program changed the picture since the last frame
-    bool redraw_ = true;        // the window needs drawing again (uncovered, resized)
-    int hold_polls_ = 0;
-    std::optional<pc::ScreenWatch> screen_;
 
     // The host pointer, in window units, while it is over the window.
     struct Pointer {
@@ -199,8 +189,7 @@ class Window : public pc::Host {
     std::unique_ptr<Recording> recording_;
     bool closed_ = false;
     bool quit_ = false;
-    bool finished_ = false;
-    bool key_after_end_ = false;
+    int exit_code_ = 0;  // the program's, once it has ended
 
     // GLYPHDEMO_TRACE=1: how the picture is drawn, and how long a key takes to show.
     bool trace_ = false;
@@ -255,9 +244,10 @@ bool Window::Open(const pc::DisplayMode& mode) {
     }
     SDL_DisplayMode display{};
     if (SDL_GetWindowDisplayMode(window_, &display) == 0 && display.refresh_rate > 0) {
-        pacer_.SetRefreshInterval(nanoseconds(1'000'000'000 / display.refresh_rate));
+        session_.SetRefreshInterval(nanoseconds(1'000'000'000 / display.refresh_rate));
     }
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
+    display_fd_ = DisplayConnectionFd(window_);
     return true;
 }
 
@@ -291,74 +281,63 @@ void Window::FitToFrame() {
 void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
     presenter_->Invalidate();
-    redraw_ = true;
+    session_.Redraw();
     follower_.KeepCell();
 }
 
-void Window::Poll(pc::Machine& machine) {
-    if (X11ErrorGuard::WindowGone()) closed_ = true;
-    if (!Ending() && pacer_.paused()) StayPaused(machine);
-    if (Ending()) {
-        machine.Stop();
-        return;
-    }
-    const Clock::time_point now = Clock::now();
-    bool news = false;
-    if (hold_polls_ > 0) {
-        --hold_polls_;
-        news = true;
-    } else if (now >= next_pump_) {
-        next_pump_ = now + kPumpInterval;
-        news = PumpEvents(machine);
-        if (!frame_known_) FitToFrame();
-    }
-    if (Ending()) {
-        machine.Stop();
-        return;
-    }
-    if (pacer_.paused()) return;  // the next poll stays paused
-    FollowPointer(machine);
-
-    if (TakeScreenChange(machine)) news = true;
-    UpdateScreen(machine, now);
-    UpdatePointerVisibility(machine);
-    if (pacer_.CountPoll(news)) Sleep(machine, Clock::now());
-}
-
-void Window::StayPaused(pc::Machine& machine) {
-    UpdatePointerVisibility(machine);
-    while (pacer_.paused() && !Ending()) {
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(FramePacer::kLongestSleep.count())) !=
-            0) {
-            HandleEvent(machine, event);
-        }
-        if (X11ErrorGuard::WindowGone()) closed_ = true;
-        if (redraw_) UpdateScreen(machine, Clock::now());
-    }
-    next_pump_ = Clock::now();
-}
-
-bool Window::PumpEvents(pc::Machine& machine) {
+bool Window::TakeInput() {
     bool any = false;
     SDL_Event event;
     // One look at the window system, then the queue: each SDL_PollEvent would look again.
     SDL_PumpEvents();
-    while (hold_polls_ == 0 && !pacer_.paused() &&
+    while (!session_.holding() &&
            SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
         any = true;
-        HandleEvent(machine, event);
+        HandleEvent(event);
     }
+    if (!frame_known_) FitToFrame();
     return any;
 }
 
-void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
+void Window::Wait(Clock::time_point until, bool input) {
+    if (!input) {
+        WaitFor(-1, 0, until);
+        return;
+    }
+    // One look at the window system, which also sends what was drawn: what it brings needs no
+    // sleep.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (display_fd_ >= 0) {
+        WaitFor(display_fd_, POLLIN, until);
+        return;
+    }
+    const int look = static_cast<int>(kSignalLook.count());
+    while (HostSignals::Pending() == 0) {
+        const int left = MillisecondsUntil(until);
+        const int step = left < 0 ? look : std::min(left, look);
+        if (SDL_WaitEventTimeout(nullptr, step) != 0 || (left >= 0 && left <= step)) return;
+    }
+}
+
+std::optional<int> Window::Ended() const {
+    if (quit_) return 0;
+    if (closed_ || X11ErrorGuard::WindowGone()) return session_.finished() ? exit_code_ : 0;
+    return std::nullopt;
+}
+
+void Window::Polled() {
+    FollowPointer();
+    UpdatePointerVisibility();
+}
+
+void Window::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             closed_ = true;
             break;
         case SDL_KEYDOWN:
-            HandleKey(machine, event.key);
+            HandleKey(event.key);
             break;
         case SDL_MOUSEMOTION:
             pointer_.in_window = true;
@@ -368,7 +347,7 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            HandleButton(machine, event.button);
+            HandleButton(event.button);
             break;
         case SDL_WINDOWEVENT:
             HandleWindowEvent(event.window);
@@ -376,7 +355,7 @@ void Window::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             presenter_->Invalidate();
-            redraw_ = true;
+            session_.Redraw();
             break;
         default:
             break;
@@ -401,7 +380,7 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
             presenter_->Invalidate();
-            redraw_ = true;
+            session_.Redraw();
             break;
         case SDL_WINDOWEVENT_CLOSE:
             closed_ = true;
@@ -411,22 +390,21 @@ void Window::HandleWindowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-void Window::HandleButton(pc::Machine& machine, const SDL_MouseButtonEvent& event) {
+void Window::HandleButton(const SDL_MouseButtonEvent& event) {
     pointer_.x = event.x;
     pointer_.y = event.y;
     follower_.PointerMoved();
-    if (!options_.mouse || finished_ || pacer_.paused()) return;
-    std::optional<pc::MouseDriver::Button> button;
-    if (event.button == SDL_BUTTON_LEFT) button = pc::MouseDriver::kLeft;
-    if (event.button == SDL_BUTTON_RIGHT) button = pc::MouseDriver::kRight;
-    if (event.button == SDL_BUTTON_MIDDLE) button = pc::MouseDriver::kMiddle;
+    if (!options_.mouse || session_.finished() || session_.paused()) return;
+    std::optional<pc::MouseButton> button;
+    if (event.button == SDL_BUTTON_LEFT) button = pc::MouseButton::kLeft;
+    if (event.button == SDL_BUTTON_RIGHT) button = pc::MouseButton::kRight;
+    if (event.button == SDL_BUTTON_MIDDLE) button = pc::MouseButton::kMiddle;
     if (!button) return;
-    FollowPointer(machine);  // the press happens where the pointer is
-    machine.mouse().SetButton(*button, event.type == SDL_MOUSEBUTTONDOWN);
-    hold_polls_ = kButtonHoldPolls;
+    FollowPointer();  // the press happens where the pointer is
+    session_.Button(*button, event.type == SDL_MOUSEBUTTONDOWN);
 }
 
-bool Window::HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
+bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
     const WindowKey window_key = WindowKeyFor(key.keysym.scancode, key.keysym.mod);
     if (window_key == WindowKey::None) return false;
     if (key.repeat != 0) return true;
@@ -438,17 +416,17 @@ bool Window::HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key)
             ToggleFullscreen();
             break;
         case WindowKey::Screenshot:
-            Screenshot(machine);
+            Screenshot();
             break;
         case WindowKey::Record:
             if (recording_ != nullptr) {
-                StopRecording(machine);
+                StopRecording();
             } else {
-                StartRecording(machine);
+                StartRecording();
             }
             break;
         case WindowKey::Pause:
-            if (!finished_) TogglePause();
+            TogglePause();
             break;
         case WindowKey::None:
             break;
@@ -456,18 +434,16 @@ bool Window::HandleWindowKey(pc::Machine& machine, const SDL_KeyboardEvent& key)
     return true;
 }
 
-void Window::HandleKey(pc::Machine& machine, const SDL_KeyboardEvent& key) {
-    if (HandleWindowKey(machine, key)) return;
+void Window::HandleKey(const SDL_KeyboardEvent& key) {
+    if (HandleWindowKey(key)) return;
     const SDL_Scancode scancode = key.keysym.scancode;
-    if (finished_) {
-        if (key.repeat == 0 && !IsModifierOrLock(scancode)) key_after_end_ = true;
+    if (session_.finished()) {
+        if (key.repeat == 0 && !IsModifierOrLock(scancode)) session_.CloseFinalScreen();
         return;
     }
-    if (pacer_.paused()) return;
     // Held keys repeat as the keyboard's typematic would.
     if (const std::optional<uint16_t> word = BiosKeyFor(scancode, key.keysym.mod)) {
-        machine.keyboard().Push(*word);
-        if (trace_ && !key_time_) {
+        if (session_.PushKey(*word) && trace_ && !key_time_) {
             key_time_ = Clock::now();
             key_shown_ = false;
         }
@@ -481,14 +457,13 @@ std::pair<double, double> Window::PointerPixels() const {
             (pointer_.y + 0.5) * output.height / std::max(1, window_size_.height)};
 }
 
-void Window::FollowPointer(pc::Machine& machine) {
-    if (!options_.mouse || finished_) return;
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+void Window::FollowPointer() {
+    if (!options_.mouse || session_.finished()) return;
+    const pc::ScreenGeometry screen = machine().geometry();
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
     if (pointer_.in_window) pointer = PointerPixels();
-    const auto place = follower_.Follow(machine, PictureRect(mode), extent, pointer);
+    const auto place = follower_.Follow(machine(), PictureRect(), extent, pointer);
     if (place) PlacePointer(*place);
 }
 
@@ -503,77 +478,33 @@ void Window::PlacePointer(std::pair<double, double> pixels) {
     SDL_WarpMouseInWindow(window_, pointer_.x, pointer_.y);
 }
 
-void Window::UpdatePointerVisibility(const pc::Machine& machine) {
+void Window::UpdatePointerVisibility() {
     // Hidden over the whole window, bars included, while the program shows its own cursor.
     const bool hide =
-        options_.mouse && !finished_ && pointer_.in_window && machine.mouse().visible();
+        options_.mouse && !session_.finished() && pointer_.in_window && machine().mouse().visible;
     if (hide != pointer_.hidden) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         pointer_.hidden = hide;
     }
 }
 
-bool Window::TakeScreenChange(const pc::Machine& machine) {
-    if (!screen_) {
-        screen_.emplace(machine);
-        pictures_.ScreenChanged({true, true, {}}, pc::ScreenGeometryOf(machine));
-        scan_pending_ = true;
-        return true;
-    }
-    const pc::ScreenChange change = screen_->Changed();
-    if (!change.changed) return false;
-    pictures_.ScreenChanged(change, pc::ScreenGeometryOf(machine));
-    key_shown_ = true;
-    scan_pending_ = true;
-    return true;
-}
-
-void Window::UpdateScreen(const pc::Machine& machine, Clock::time_point now) {
-    const pc::DisplayMode& mode = machine.adapter().mode;
-    const pc::BlinkPhase phase = pacer_.PhaseAt(mode, now);
-    const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    if (!scan_pending_ && index == last_phase_ && !redraw_) return;
-    if (!pacer_.FrameDue(now)) return;  // at most one frame a display refresh
-    last_phase_ = index;
-    scan_pending_ = false;
-
+bool Window::Show(const Showing& showing) {
     view::Damage damage;
-    const pc::Frame& frame = pictures_.Next(machine, phase, &damage);
-    if (!damage.any && !redraw_) return;
+    const pc::Frame& frame = session_.pictures().Next(machine().machine(), showing.phase, &damage);
+    if (showing.changed) key_shown_ = true;
+    if (!damage.any && !showing.redraw) return false;
     presenter_->Show(frame, damage);
-    redraw_ = false;
     if (recording_ != nullptr &&
-        !recording_->gif.Add(frame, pacer_.FrameTime(mode, now) - recording_->started)) {
-        StopRecording(machine);
+        !recording_->gif.Add(frame, session_.pacer().FrameTime(machine().mode(), showing.at) -
+                                        recording_->started)) {
+        StopRecording();
     }
     if (key_time_ && key_shown_) {
         const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
         std::fprintf(stderr, "%skey to frame %.1f ms\n", kPrefix, ms.count());
         key_time_.reset();
     }
-    pacer_.Presented(now);
-}
-
-void Window::Sleep(pc::Machine& machine, Clock::time_point now) {
-    const Clock::time_point until =
-        pacer_.WakeTime(machine.adapter().mode, now, scan_pending_ || redraw_);
-    if (until <= now) return;
-    // Input that comes while the display's pace holds the next frame back waits for that frame:
-    // the process sleeps through a burst of it and takes it at once.
-    const Clock::time_point held = std::min(until, pacer_.InputHeldUntil(now));
-    if (held > now) {
-        std::this_thread::sleep_until(held);
-        if (PumpEvents(machine)) pacer_.Woken();
-        next_pump_ = Clock::now() + kPumpInterval;
-        return;
-    }
-    const auto ms = std::chrono::ceil<milliseconds>(until - now).count();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) {
-        HandleEvent(machine, event);
-        pacer_.Woken();
-        next_pump_ = Clock::now();  // take the rest of a burst on the next poll
-    }
+    return true;
 }
 
 void Window::ToggleFullscreen() {
@@ -583,28 +514,24 @@ void Window::ToggleFullscreen() {
 }
 
 void Window::TogglePause() {
-    if (pacer_.paused()) {
-        pacer_.Resume(Clock::now());
-    } else {
-        pacer_.Pause(Clock::now());
-    }
+    session_.TogglePause();
     UpdateTitle();
 }
 
 void Window::UpdateTitle() {
-    if (finished_) {
+    if (session_.finished()) {
         SDL_SetWindowTitle(window_, kFinishedTitle);
         return;
     }
     std::string title = kTitle;
-    if (pacer_.paused()) title += kPausedTitle;
+    if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += kRecordingTitle;
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void Window::Screenshot(const pc::Machine& machine) {
+void Window::Screenshot() {
     pc::Frame frame;
-    pc::Scanout(machine, frame, pc::BlinkPhase{true, true});
+    pc::Scanout(machine().machine(), frame, pc::BlinkPhase{true, true});
     std::string png;
     if (!EncodePng(frame, [&png](const uint8_t* data, size_t size) {
             png.append(reinterpret_cast<const char*>(data), size);
@@ -622,7 +549,7 @@ void Window::Screenshot(const pc::Machine& machine) {
     }
 }
 
-void Window::StartRecording(const pc::Machine& machine) {
+void Window::StartRecording() {
     auto recording = std::make_unique<Recording>();
     std::string error;
     if (!OpenStampedFile("gif", recording->file, &recording->path, &error)) {
@@ -631,15 +558,15 @@ void Window::StartRecording(const pc::Machine& machine) {
     }
     std::fprintf(stderr, "%srecording %s\n", kPrefix, recording->path.c_str());
     recording_ = std::move(recording);
-    recording_->started = pacer_.FrameTime(machine.adapter().mode, Clock::now());
-    redraw_ = true;  // the picture on screen is the first frame
+    recording_->started = session_.pacer().FrameTime(machine().mode(), Clock::now());
+    session_.Redraw();  // the picture on screen is the first frame
     UpdateTitle();
 }
 
-void Window::StopRecording(const pc::Machine& machine) {
+void Window::StopRecording() {
     if (recording_ == nullptr) return;
     std::unique_ptr<Recording> recording = std::move(recording_);
-    const nanoseconds at = pacer_.FrameTime(machine.adapter().mode, Clock::now());
+    const nanoseconds at = session_.pacer().FrameTime(machine().mode(), Clock::now());
     const std::vector<uint8_t> bytes = recording->gif.Finish(at - recording->started);
     if (!bytes.empty() && recording->file.Write(bytes.data(), bytes.size()) &&
         recording->file.Commit()) {
@@ -648,35 +575,13 @@ void Window::StopRecording(const pc::Machine& machine) {
         const std::string error = bytes.empty() ? recording->gif.error() : recording->file.error();
         std::fprintf(stderr, "%srecording not written: %s\n", kPrefix, error.c_str());
     }
-    if (!finished_) UpdateTitle();
+    if (!session_.finished()) UpdateTitle();
 }
 
-int Window::WaitAfterEnd(pc::Machine& machine, int exit_code) {
-    finished_ = true;
+void Window::Finished(std::optional<int> exit_code) {
+    exit_code_ = exit_code.value_or(0);
     UpdateTitle();
-    UpdatePointerVisibility(machine);
-    TakeScreenChange(machine);
-    scan_pending_ = true;
-    auto done = [&] {
-        if (X11ErrorGuard::WindowGone()) closed_ = true;
-        return closed_ || quit_ || key_after_end_;
-    };
-    while (SignalHandlers::Pending() == 0) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) HandleEvent(machine, event);
-        if (done()) break;
-        const Clock::time_point now = Clock::now();
-        UpdateScreen(machine, now);
-        const auto ms = std::max<int64_t>(
-            0, std::chrono::ceil<milliseconds>(
-                   pacer_.WakeTime(machine.adapter().mode, now, scan_pending_ || redraw_) -
-                   Clock::now())
-                   .count());
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) HandleEvent(machine, event);
-        if (done()) break;
-    }
-    if (SignalHandlers::Pending() != 0) return 128 + SignalHandlers::Pending();
-    return quit_ ? 0 : exit_code;
+    UpdatePointerVisibility();
 }
 
 bool HaveDisplay() {
@@ -708,25 +613,22 @@ bool InitVideoQuietly() {
     return ok;
 }
 
-// The window's front-end once SDL's video is up.
+// The window's front-end once SDL's video is up. Ctrl+C, SIGTERM and SIGHUP end it with their own
+// exit codes (128 + the signal), its recording written, at once: the window system takes the
+// window down with the process's connection, where taking it down first would wait for the
+// server's answers.
 int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x11_errors) {
-    SignalHandlers signals;
-    pc::Machine machine(MachineOptions(options));
+    HostSignals signals({SIGINT, SIGTERM, SIGHUP}, false);
+    pc::MachineHandle machine(MachineOptions(options));
     Window window(options);
-    if (!window.Open(machine.adapter().mode)) return 1;
+    if (!window.Open(machine.mode())) return 1;
     x11_errors.Watch(window.sdl_window());
-    machine.SetHost(&window);
-    const pc::ProgramOutcome outcome = pc::RunProgram(machine, entry);
-    machine.SetHost(nullptr);
-    int code = 0;
-    if (SignalHandlers::Pending() != 0) {
-        code = 128 + SignalHandlers::Pending();
-    } else if (outcome.stopped || window.closed() || window.quit()) {
-        code = 0;  // the window was closed or quit while the program ran
-    } else {
-        code = window.WaitAfterEnd(machine, outcome.exit_code.value_or(0));
+    const int code = window.session().Run(machine, entry);
+    window.StopRecording();
+    if (HostSignals::Pending() != 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
-    window.StopRecording(machine);
     return code;
 }
 
@@ -737,7 +639,8 @@ int RunWindow(const Options& options, pc::ProgramEntry entry) {
         NoDisplay("");
         return 1;
     }
-    // Ctrl+C and SIGTERM end the process with their own exit codes, not as a closed window.
+    // Ctrl+C, SIGTERM and SIGHUP end the process with their own exit codes, not as a closed
+    // window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     X11ErrorGuard x11_errors;

@@ -13,6 +13,7 @@
 
 namespace pc {
 
+class Host;
 class Machine;
 
 // The keys the BIOS keyboard buffer holds; a key pushed when it is full is dropped.
@@ -81,6 +82,8 @@ class MachineHandle {
     void SetButton(MouseButton button, bool down);
     MouseState mouse() const;
 
+    // The front-end whose Poll each of the program's polls calls; nullptr: none.
+    void SetHost(Host* host);
     // The program stops at its next poll (RunProgram reports `stopped`).
     void Stop();
 

@@ -53,6 +53,10 @@ MouseState MachineHandle::mouse() const {
             mouse.buttons(),           mouse.screen_mask(), mouse.cursor_mask()};
 }
 
+void MachineHandle::SetHost(Host* host) {
+    machine_->SetHost(host);
+}
+
 void MachineHandle::Stop() {
     machine_->Stop();
 }

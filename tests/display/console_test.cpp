@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
@@ -34,14 +35,14 @@ void FillRowsWithLetters(pc::Machine& m) {
 TEST_F(Console, EmptyTextPrintsNothingAndEmptyLineOnlyEndsTheLine) {
     test::FillScreen(m(), 0x0778);
     demo::Locate(5, 7);
-    const std::string before = front::TextDump(m());
+    const std::string before = front::TextDump(pc::MachineHandle(m()));
     demo::PrintText("");
     EXPECT_EQ((CursorOf(m())), (Cursor{5, 7}));
-    EXPECT_EQ(front::TextDump(m()), before);
+    EXPECT_EQ(front::TextDump(pc::MachineHandle(m())), before);
 
     demo::PrintLine("");
     EXPECT_EQ((CursorOf(m())), (Cursor{6, 1}));
-    EXPECT_EQ(front::TextDump(m()), before);
+    EXPECT_EQ(front::TextDump(pc::MachineHandle(m())), before);
 }
 
 // The teletype rules the screens' layout rests on.
@@ -74,7 +75,7 @@ TEST_F(Console, TeletypeRules) {
         }
         EXPECT_EQ(CursorOf(m()), c.want);
         EXPECT_EQ(RowText(m(), 1), std::string(80, 'A')) << "nothing scrolled\n"
-                                                         << front::TextDump(m());
+                                                         << front::TextDump(pc::MachineHandle(m()));
     }
 }
 
@@ -90,7 +91,7 @@ TEST_F(Console, LineFeedOnTheLastRowScrolls) {
     m().WriteWord(pc::kColourTextSegment, test::CellOffset(25, 1), 0x4E00 | 'z');
     demo::Locate(25, 1);
     demo::PrintText("\n");
-    EXPECT_EQ(RowText(m(), 1), std::string(80, 'B')) << front::TextDump(m());
+    EXPECT_EQ(RowText(m(), 1), std::string(80, 'B')) << front::TextDump(pc::MachineHandle(m()));
     EXPECT_EQ(RowText(m(), 24), "z" + std::string(79, 'Y'));
     EXPECT_EQ(RowText(m(), 25), "");
     EXPECT_EQ(AttrAt(m(), 25, 1), 0x4E) << "the new row takes the attribute under the cursor";
@@ -141,14 +142,14 @@ TEST_F(Console, SetColors) {
         {0, 0, 0x00}, {16, 8, 0x80}, {-1, -1, 0xFF}, {0x7F, 0x7F, 0xFF},
     };
     test::FillScreen(m(), 0x0778);
-    const std::string before = front::TextDump(m());
+    const std::string before = front::TextDump(pc::MachineHandle(m()));
     for (const Case& c : cases) {
         demo::ResetConsole();
         ASSERT_EQ(demo::TextAttribute(), 0x07);
         demo::SetColors(c.foreground, c.background);
         EXPECT_EQ(demo::TextAttribute(), c.want) << c.foreground << ", " << c.background;
     }
-    EXPECT_EQ(front::TextDump(m()), before) << "colours repaint nothing";
+    EXPECT_EQ(front::TextDump(pc::MachineHandle(m())), before) << "colours repaint nothing";
 }
 
 TEST_F(Console, ClearScreenBlanksInTheAttributeAndKeepsTheCursorShape) {

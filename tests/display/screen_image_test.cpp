@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/console.h"
+#include "platform/host/machine_handle.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
 
@@ -94,7 +95,7 @@ void ExpectBannerOnScreen(pc::Machine& m, const Banner& banner, const Picture& p
             }
             ASSERT_EQ(Cell(m, row, column), want)
                 << banner.name << " row " << row << " column " << column << "\n"
-                << front::TextDump(m);
+                << front::TextDump(pc::MachineHandle(m));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "display/console.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "tests/support/console_helpers.h"
 #include "tests/support/machine_fixture.h"
@@ -57,7 +58,7 @@ TEST_F(DemoSequence, IntroductionScreen) {
     ASSERT_TRUE(outcome.stopped) << "stopped in the key wait";
     EXPECT_EQ(demo::Driver().PressKeyPrompt, "") << "the key wait has not ended";
 
-    const std::string screen = front::TextDump(m());
+    const std::string screen = front::TextDump(pc::MachineHandle(m()));
     for (const int row : {1, 15, 16, 18, 19, 21, 23, 25}) {
         EXPECT_EQ(RowText(m(), row), "") << "row " << row << "\n" << screen;
     }
@@ -177,7 +178,7 @@ TEST_F(DemoSequence, ClosingScreenStandsBelowTheLastLinesAndEnds) {
     EXPECT_EQ(*outcome.exit_code, 0);
     EXPECT_EQ(m().polls(), 0u) << "no key is awaited";
 
-    const std::string screen = front::TextDump(m());
+    const std::string screen = front::TextDump(pc::MachineHandle(m()));
     EXPECT_EQ(RowText(m(), 3), "   The last note of the font pages.") << screen;
     EXPECT_EQ(RowText(m(), 4), "   Press any key ...");
     EXPECT_EQ(RowText(m(), 7),
@@ -206,10 +207,10 @@ TEST_F(DemoSequence, WholeRunEndsWithTheClosingScreen) {
     });
     m().SetHost(&host);
     const pc::ProgramOutcome outcome = pc::RunProgram(m(), demo::ProgramStart);
-    ASSERT_FALSE(outcome.stopped) << front::TextDump(m());
+    ASSERT_FALSE(outcome.stopped) << front::TextDump(pc::MachineHandle(m()));
     ASSERT_TRUE(outcome.exit_code.has_value());
     EXPECT_EQ(*outcome.exit_code, 0);
-    const std::string screen = front::TextDump(m());
+    const std::string screen = front::TextDump(pc::MachineHandle(m()));
     EXPECT_FALSE(RowText(m(), 4).empty()) << "the font showcase's last line stays\n" << screen;
     EXPECT_EQ(RowText(m(), 7),
               "   ALL fonts you just saw are the SAME FONTS you can use in TEXT MODE!")

@@ -13,6 +13,7 @@
 
 #include "driver/driver.h"
 #include "mouse/cursor_glyphs.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
@@ -132,7 +133,7 @@ class MouseDemoTest : public test::MachineTest {
         for (int c = col; c < col + length; ++c) text += static_cast<char>(CharAt(m(), row, c));
         return text;
     }
-    std::string Screen() { return front::TextDump(m()); }
+    std::string Screen() { return front::TextDump(pc::MachineHandle(m())); }
     MouseDriver& mouse() { return m().mouse(); }
     uint16_t ArrowMask(int code) { return static_cast<uint16_t>(0x1E00 | code); }
     uint16_t HeldMask(int code) { return static_cast<uint16_t>(0x4F00 | code); }

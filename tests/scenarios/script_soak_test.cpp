@@ -15,7 +15,7 @@
 #include "driver/driver.h"
 #include "frontend/headless/runner.h"
 #include "frontend/headless/script.h"
-#include "platform/machine/machine.h"
+#include "platform/host/machine_handle.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(ScriptSoak, HeldButtonsAndKeysEndEveryRunByItself) {
         ASSERT_TRUE(std::holds_alternative<std::vector<front::Command>>(parsed)) << script;
         std::ostringstream errors;
         front::Runner runner(std::get<std::vector<front::Command>>(std::move(parsed)), errors);
-        pc::Machine machine;
+        pc::MachineHandle machine(pc::MachineSettings{});
         const int code = runner.Run(machine, demo::ProgramStart);
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + errors.str());
         ASSERT_TRUE(code == 0 || code == front::kExitScriptRanOut) << code << "\n" << script;

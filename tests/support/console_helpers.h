@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/common/dumps.h"
+#include "platform/host/machine_handle.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
@@ -34,8 +35,8 @@ inline uint8_t AttrAt(pc::Machine& m, int row, int column) {
 
 // Row `row` (from 1) of the text dump: the characters as their pictures in UTF-8, trailing blanks
 // dropped.
-inline std::string RowText(const pc::Machine& m, int row) {
-    const std::string dump = front::TextDump(m);
+inline std::string RowText(pc::Machine& m, int row) {
+    const std::string dump = front::TextDump(pc::MachineHandle(m));
     size_t start = 0;
     for (int r = 1; r < row && start < dump.size(); ++r) start = dump.find('\n', start) + 1;
     std::string text = dump.substr(start, dump.find('\n', start) - start);

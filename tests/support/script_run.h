@@ -12,6 +12,7 @@
 
 #include "frontend/headless/runner.h"
 #include "frontend/headless/script.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/machine/machine.h"
 
@@ -28,7 +29,8 @@ inline int RunUnderScript(pc::Machine& machine, pc::ProgramEntry entry, const st
     }
     front::Runner runner(std::get<std::vector<front::Command>>(std::move(parsed)), errors,
                          settings);
-    return runner.Run(machine, entry);
+    pc::MachineHandle handle(machine);
+    return runner.Run(handle, entry);
 }
 
 }  // namespace test

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/host/machine_handle.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 #include "platform/seam/bios_data.h"
@@ -77,7 +78,7 @@ TEST_F(DumpTest, TextIsTwentyFiveLinesOfEightyCharacters) {
     PutCell(pc::kColourTextSegment, 1, 1, 255, 7);
     PutCell(pc::kColourTextSegment, 24, 79, 219, 7);
 
-    const std::string text = front::TextDump(m());
+    const std::string text = front::TextDump(pc::MachineHandle(m()));
     ASSERT_EQ(text.back(), '\n');
     const std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(lines.size(), 25u);
@@ -96,7 +97,7 @@ TEST_F(DumpTest, AttributesAreUpperCaseHexPairs) {
     PutCell(pc::kColourTextSegment, 24, 79, 'x', 0xAB);
     PutCell(pc::kColourTextSegment, 3, 1, ' ', 0xF0);
 
-    const std::vector<std::string> lines = Lines(front::AttrsDump(m()));
+    const std::vector<std::string> lines = Lines(front::AttrsDump(pc::MachineHandle(m())));
     ASSERT_EQ(lines.size(), 25u);
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 160u);
     EXPECT_EQ(lines[0].substr(0, 6), "001717");
@@ -112,8 +113,8 @@ TEST_F(DumpTest, MonochromeTextComesFromTheMonochromeSegment) {
     };
     write(pc::kMonoTextSegment, 'M');
     write(pc::kColourTextSegment, 'C');
-    EXPECT_EQ(front::TextDump(mda).substr(0, 2), "M ");
-    EXPECT_EQ(front::AttrsDump(mda).substr(0, 2), "70");
+    EXPECT_EQ(front::TextDump(pc::MachineHandle(mda)).substr(0, 2), "M ");
+    EXPECT_EQ(front::AttrsDump(pc::MachineHandle(mda)).substr(0, 2), "70");
 }
 
 TEST_F(DumpTest, GraphicsModeHoldsNoText) {
@@ -123,8 +124,8 @@ TEST_F(DumpTest, GraphicsModeHoldsNoText) {
     const std::string blank_line = std::string(80, ' ') + "\n";
     std::string blank;
     for (int row = 0; row < 25; ++row) blank += blank_line;
-    EXPECT_EQ(front::TextDump(m()), blank);
-    EXPECT_EQ(Lines(front::AttrsDump(m()))[0], std::string(160, '0'));
+    EXPECT_EQ(front::TextDump(pc::MachineHandle(m())), blank);
+    EXPECT_EQ(Lines(front::AttrsDump(pc::MachineHandle(m())))[0], std::string(160, '0'));
 }
 
 TEST_F(DumpTest, StateIsOneJsonLine) {
@@ -136,7 +137,7 @@ TEST_F(DumpTest, StateIsOneJsonLine) {
     const std::string masks = "\"screenMask\": " + std::to_string(m().mouse().screen_mask()) +
                               ", \"cursorMask\": " + std::to_string(m().mouse().cursor_mask());
 
-    EXPECT_EQ(front::StateDump(m(), {}),
+    EXPECT_EQ(front::StateDump(pc::MachineHandle(m()), {}),
               "{\"mode\": 3, \"cursor\": {\"row\": 24, \"col\": 50, \"visible\": false}, "
               "\"mouse\": {\"installed\": true, \"visible\": false, \"x\": 100, \"y\": 50, "
               "\"row\": 7, \"col\": 13, \"buttons\": 2, " +
@@ -145,18 +146,19 @@ TEST_F(DumpTest, StateIsOneJsonLine) {
     // Keys typed and not yet read.
     m().keyboard().Push(0x1E61);
     m().keyboard().Push(0x1C0D);
-    EXPECT_NE(front::StateDump(m(), {}).find("}, \"keysWaiting\": 2, \"ended\""),
+    EXPECT_NE(front::StateDump(pc::MachineHandle(m()), {}).find("}, \"keysWaiting\": 2, \"ended\""),
               std::string::npos);
 
     m().adapter().crtc.cursor_start = 0x0D;
-    const std::string ended = front::StateDump(m(), {true, 0});
+    const std::string ended = front::StateDump(pc::MachineHandle(m()), {true, 0});
     EXPECT_NE(ended.find("\"visible\": true}"), std::string::npos) << ended;
     EXPECT_NE(ended.find("\"ended\": true, \"exitCode\": 0}\n"), std::string::npos) << ended;
 }
 
 TEST_F(DumpTest, StateWithoutMouseDriver) {
     pc::Machine bare(pc::Machine::Options{pc::AdapterProfile::Vga, false});
-    EXPECT_NE(front::StateDump(bare, {}).find("\"installed\": false"), std::string::npos);
+    EXPECT_NE(front::StateDump(pc::MachineHandle(bare), {}).find("\"installed\": false"),
+              std::string::npos);
 }
 
 TEST_F(DumpTest, MouseCellsAreFourteenLinesHighInModeTen) {
@@ -165,7 +167,7 @@ TEST_F(DumpTest, MouseCellsAreFourteenLinesHighInModeTen) {
     m().mouse().Interrupt(m(), reset);
     EXPECT_EQ(pc::ScreenGeometryOf(m()).mouse_cell_height, 14);
     m().mouse().MoveTo(m(), 639, 349);
-    const std::string state = front::StateDump(m(), {});
+    const std::string state = front::StateDump(pc::MachineHandle(m()), {});
     EXPECT_NE(state.find("\"row\": 25, \"col\": 80"), std::string::npos) << state;
     EXPECT_NE(state.find("\"mode\": 16"), std::string::npos) << state;
 }

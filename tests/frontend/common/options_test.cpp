@@ -59,7 +59,7 @@ TEST(Options, EveryAdapterName) {
 
 // Every front-end takes the colour; in any case, like adapter names; white when not given.
 TEST(Options, MonoColourForEveryFrontEnd) {
-    using Phosphor = pc::Machine::Phosphor;
+    using Phosphor = pc::Phosphor;
     EXPECT_EQ(Parse({}).mono_colour, Phosphor::kWhite);
     EXPECT_EQ(Parse({"--mono-colour", "green"}).mono_colour, Phosphor::kGreen);
     EXPECT_EQ(Parse({"--mono-colour=AMBER", "--adapter", "mda"}).mono_colour, Phosphor::kAmber);

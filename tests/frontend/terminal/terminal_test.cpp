@@ -15,6 +15,7 @@
 #include "frontend/terminal/view.h"
 #include "mouse/cursor_glyphs.h"
 #include "platform/host/frame.h"
+#include "platform/host/machine_handle.h"
 #include "platform/host/scanout.h"
 #include "platform/machine/machine.h"
 #include "tests/support/runner_support.h"
@@ -222,7 +223,7 @@ TEST(TerminalView, LoadedShapesShowAsLookalikesAndTheRestAsCodePage437) {
     uint8_t* glyph = machine.adapter().WritableGlyph(0, 'B');
     std::fill_n(glyph, 16, 0xFF);
     TextPicture picture;
-    front::term::CaptureText(machine, picture);
+    front::term::CaptureText(pc::MachineHandle(machine), picture);
     EXPECT_EQ(picture.at(0, 0).view(), "A");
     EXPECT_EQ(picture.at(0, 1).view(), "α") << "the ROM's own shape: the code page's picture";
     EXPECT_EQ(picture.at(0, 2).view(), "█") << "a loaded full block";
@@ -315,7 +316,7 @@ TEST(TerminalView, MonochromeDisplaysShowGreyAndTheirPhosphorAtEachDepth) {
             machine.WriteByte(segment, static_cast<uint16_t>(2 * i + 1), c.attribute);
         }
         TextPicture picture;
-        front::term::CaptureText(machine, picture);
+        front::term::CaptureText(pc::MachineHandle(machine), picture);
         const std::string want = sgr("38;2;", c.fg) + ';' + sgr("48;2;", c.bg) + 'm';
         for (ColourDepth depth : {ColourDepth::Direct, ColourDepth::Colours16}) {
             Painter painter({depth, true, "", ""}, pc::DisplayColours(machine));

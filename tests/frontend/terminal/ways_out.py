@@ -4,8 +4,9 @@ pyte: the screen it draws (the introduction exactly as the headless `text` dump,
 attribute's 24-bit colours, the text cursor as the program sets it), and every way out giving
 the terminal back as it was: `stty -a` the same as before, and every mode the program set
 (alternate screen, mouse reporting, keypad, hidden cursor, colours) reset at the end. The ways:
-a key after the program's end, Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, a terminal that goes away, and
-the error paths (standard input no terminal, a terminal that terminfo does not know).
+a key after the program's end, Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, a terminal that goes away,
+SIGTERM while the terminal takes no output (nobody reads it, or Ctrl+S stopped it), and the error
+paths (standard input no terminal, a terminal that terminfo does not know).
 
 usage: ways_out.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when pyte is missing.
@@ -280,6 +281,54 @@ def terminal_gone(binary):
     check(code == 128 + signal.SIGHUP, "a closed terminal: exit code %s" % code)
 
 
+def output_held(term):
+    """All that the program wrote so far: read, and waiting in the terminal to be read."""
+    waiting = struct.unpack("i", fcntl.ioctl(term.master, termios.FIONREAD, b"\0\0\0\0"))[0]
+    return len(term.bytes()) + waiting
+
+
+def stall(term):
+    """Resizes the terminal, which makes the program draw everything again, until what it wrote
+    stays the same over several resizes: the terminal takes no more. False if it never does."""
+    same = 0
+    last = output_held(term)
+    for i in range(200):
+        rows, columns = (25, 80) if i % 2 else (26, 81)
+        fcntl.ioctl(term.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        time.sleep(0.05)
+        held = output_held(term)
+        same = same + 1 if held == last else 0
+        last = held
+        if same >= 6:
+            return term.process.poll() is None
+    return False
+
+
+def stalled_output(binary):
+    """SIGTERM while the terminal takes no output: a terminal that nobody reads until its buffer
+    is full, and one stopped with Ctrl+S. glyphdemo ends within a second all the same (what it
+    would write to give the screen back cannot get through), the terminal's modes as before."""
+    for way in ("nobody reads", "Ctrl+S"):
+        term = Terminal(binary)
+        try:
+            term.settle()
+            if way == "Ctrl+S":
+                term.send(b"\x13")
+            else:
+                term.stop_reading()
+            if not check(stall(term), "%s: the output never stalled" % way):
+                continue
+            term.process.send_signal(signal.SIGTERM)
+            code = term.wait(timeout=1)
+            check(code == 143, "%s: exit code %s a second after SIGTERM, expected 143" %
+                  (way, code))
+            after = term.stty()
+            check(after == term.before, "%s: stty -a differs after the end:\nbefore %s\nafter  %s"
+                  % (way, term.before, after))
+        finally:
+            term.close()
+
+
 def error_paths(binary):
     cases = [
         ("standard input no terminal", {}, False, "terminal"),
@@ -330,6 +379,7 @@ def main():
     key_after_end(binary)
     escape_is_quick(binary)
     terminal_gone(binary)
+    stalled_output(binary)
     error_paths(binary)
     return th.outcome()
 

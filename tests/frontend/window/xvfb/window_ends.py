@@ -4,8 +4,9 @@
 For each screen (the introduction, the mouse explanation, the grid, the gallery, the graphics
 introduction, the three font pages, the closing note, and the final screen once the program has
 ended) and each way out (the window's close box, i.e. WM_DELETE_WINDOW; SIGINT as Ctrl+C sends;
-SIGTERM; Ctrl+F9, the window's key to quit), one glyphdemo process on a virtual X server of its own is walked to that screen with
-keys, every screen on the way compared with the headless runner's screenshot of it, and then
+SIGTERM; SIGHUP, as a terminal that goes away sends; Ctrl+F9, the window's key to quit), one
+glyphdemo process on a virtual X server of its own is walked to that screen with keys, every
+screen on the way compared with the headless runner's screenshot of it, and then
 ended. It must exit with the code the README gives, print nothing, and in a sanitizer build report
 nothing of glyphdemo's own. The final screen also ends with a key. A window destroyed from the
 outside (what `xdotool windowclose` does) counts as closed. And where DISPLAY names a server that
@@ -63,6 +64,7 @@ WAYS = [
     ("close", 0, 0),
     ("SIGINT", 130, 130),
     ("SIGTERM", 143, 143),
+    ("SIGHUP", 129, 129),
     ("destroyed", 0, 0),
     ("Ctrl+F9", 0, 0),  # the window's key to quit, also once the program has ended
     ("key", None, 0),  # only once the program has ended: before, a key moves the demo on
@@ -237,6 +239,8 @@ def run_case(binary, screens, sampler, screen, way):
                     demo.signal(signal.SIGINT)
                 elif way == "SIGTERM":
                     demo.signal(signal.SIGTERM)
+                elif way == "SIGHUP":
+                    demo.signal(signal.SIGHUP)
                 elif way == "destroyed":
                     demo.xdotool("windowclose", demo.window)
                 elif way == "Ctrl+F9":

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/window/scaler.h"
+#include "frontend/session/scaler.h"
 #include "platform/host/frame.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"

@@ -1,4 +1,4 @@
-// When the window draws and when it lets the process sleep: the display's pace, the blink of the
+// When a front-end draws and when it lets the process sleep: the display's pace, the blink of the
 // text cursor and of blinking attributes on the adapter's frame clock, a pause that stops that
 // clock, and the point at which a program that polls without news counts as waiting. Free of SDL
 // and of the system clock (every call is given the time), so that the tests can check it.
@@ -7,10 +7,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
-#include "frontend/common/polls.h"
+#include "frontend/session/polls.h"
+#include "platform/host/display_mode.h"
 #include "platform/host/scanout.h"
-#include "platform/machine/video_adapter.h"
 
 namespace front {
 
@@ -19,7 +20,9 @@ class FramePacer {
     using Clock = std::chrono::steady_clock;
 
     static constexpr int kIdlePolls = front::kIdlePolls;
-    // The longest sleep, so that a signal is seen soon even with no event and nothing blinking.
+    // The longest sleep unless set otherwise: what a host learns only by looking (a window
+    // manager's frame around a new window, a resize whose signal came just before the sleep) is
+    // seen within it.
     static constexpr std::chrono::milliseconds kLongestSleep{100};
     // The cursor turns every 8 frames, the blinking attribute every 16.
     static constexpr uint64_t kBlinkEdgeFrames = 8;
@@ -28,6 +31,12 @@ class FramePacer {
 
     // The display shows a new picture every `interval`: at most one frame is drawn in each.
     void SetRefreshInterval(std::chrono::nanoseconds interval) { refresh_ = interval; }
+    // Whether the cursor and blinking characters turn on the frame clock (true, the start); false
+    // where the display blinks them itself: then there is one phase, as in graphics modes.
+    void SetBlinks(bool blinks) { blinks_ = blinks; }
+    // The longest sleep (kLongestSleep at the start); none: until the next blink edge, or for as
+    // long as it takes when nothing blinks.
+    void SetLongestSleep(std::optional<std::chrono::nanoseconds> longest) { longest_ = longest; }
 
     // The adapter's frame number at `now`, counted from the start, paused time left out.
     uint64_t FrameAt(const pc::DisplayMode& mode, Clock::time_point now) const;
@@ -55,13 +64,16 @@ class FramePacer {
     }
 
     // Counts a poll; true when enough polls in a row brought nothing new to sleep.
-    bool CountPoll(bool news);
+    bool CountPoll(bool news) { return idle_.Count(news); }
     // Something happened while sleeping: the next polls count afresh.
-    void Woken() { idle_polls_ = 0; }
+    void Woken() { idle_.Reset(); }
+    // The polls in a row without news so far (at most kIdlePolls).
+    int quiet_polls() const { return idle_.quiet(); }
 
     // The next moment the picture may change without the program: the next blink edge, or the
-    // frame held back by the display's pace when `frame_waiting`; never later than
-    // kLongestSleep from `now`. While paused only the longest sleep.
+    // frame held back by the display's pace when `frame_waiting`; never later than the longest
+    // sleep from `now`. While paused only the longest sleep. Clock::time_point::max() when there
+    // is no longest sleep and nothing to wake for.
     Clock::time_point WakeTime(const pc::DisplayMode& mode, Clock::time_point now,
                                bool frame_waiting) const;
 
@@ -74,7 +86,9 @@ class FramePacer {
     Clock::time_point start_;
     Clock::time_point next_present_;
     std::chrono::nanoseconds refresh_{16'666'667};
-    int idle_polls_ = 0;
+    bool blinks_ = true;
+    std::optional<std::chrono::nanoseconds> longest_ = kLongestSleep;
+    QuietPolls idle_{kIdlePolls};
     bool paused_ = false;
     Clock::time_point paused_at_;
 };

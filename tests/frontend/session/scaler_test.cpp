@@ -1,6 +1,6 @@
 // The window's CPU scaling: which picture pixels each window pixel takes, that edges stay sharp,
 // and that only what changed is drawn again.
-#include "frontend/window/scaler.h"
+#include "frontend/session/scaler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "frontend/window/view.h"
-#include "platform/machine/machine.h"
+#include "frontend/session/view.h"
+#include "platform/host/machine_handle.h"
 
 namespace front::view {
 
@@ -25,10 +25,10 @@ class PointerFollower {
     // own (a reset centres it). After KeepCell, while the pointer is over the output and the
     // mode is the same, it returns the output pixel over the program's cursor instead.
     std::optional<std::pair<double, double>> Follow(
-        pc::Machine& machine, Rect dest, Size extent,
+        pc::MachineHandle& machine, Rect dest, Size extent,
         std::optional<std::pair<double, double>> pointer) {
-        pc::MouseDriver& mouse = machine.mouse();
-        const Point driver{mouse.x(), mouse.y()};
+        const pc::MouseState mouse = machine.mouse();
+        const Point driver{mouse.x, mouse.y};
         if (keep_cell_ && pointer && extent == last_extent_) {
             keep_cell_ = false;
             pointer_moved_ = false;
@@ -46,9 +46,10 @@ class PointerFollower {
         pointer_moved_ = false;
         if (pointer) {
             const Point target = PointerToDriver(pointer->first, pointer->second, dest, extent);
-            if (target != driver) mouse.MoveTo(machine, target.x, target.y);
+            if (target != driver) machine.MoveMouse(target.x, target.y);
         }
-        last_driver_ = Point{mouse.x(), mouse.y()};
+        const pc::MouseState moved = machine.mouse();
+        last_driver_ = Point{moved.x, moved.y};
         return std::nullopt;
     }
 

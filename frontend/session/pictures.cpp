@@ -1,4 +1,4 @@
-#include "frontend/window/pictures.h"
+#include "frontend/session/pictures.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // The damage the blink pictures give: everything that differs from the picture shown before lies
 // in a part, and a cell changed more than once before it is shown is drawn once.
+#include "frontend/session/pictures.h"
+
 #include <gtest/gtest.h>
 
-#if GLYPHDEMO_HAVE_WINDOW
 #include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "frontend/window/pictures.h"
 #include "platform/host/screen.h"
 #include "platform/seam/seam.h"
 #include "tests/support/interrupt_helpers.h"
@@ -141,4 +141,3 @@ TEST_F(PhasePicturesTest, TheBlinkFollowsWhatChangedBetweenItsTurns) {
 }
 
 }  // namespace
-#endif

@@ -1,6 +1,6 @@
 // Where the window puts the picture, at what size it opens, and which driver position the host
 // pointer stands for.
-#include "frontend/window/view.h"
+#include "frontend/session/view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The emulated mouse kept under the host pointer, and the pointer put back on the program's
 // cursor when the picture moves under it (the window's full screen and resizes).
-#include "frontend/window/pointer_follower.h"
+#include "frontend/session/pointer_follower.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <utility>
 
-#include "platform/machine/machine.h"
+#include "platform/host/machine_handle.h"
 
 namespace {
 
@@ -19,12 +19,12 @@ constexpr Size kExtent{640, 200};           // the driver's range in text mode
 constexpr Rect kWindowed{0, 0, 1280, 400};  // two output pixels a driver unit each way
 constexpr Rect kFullScreen{160, 100, 1920, 600};
 
-std::pair<int, int> DriverAt(const pc::Machine& machine) {
-    return {machine.mouse().x(), machine.mouse().y()};
+std::pair<int, int> DriverAt(const pc::MachineHandle& machine) {
+    return {machine.mouse().x, machine.mouse().y};
 }
 
 TEST(PointerFollowerTest, DriverGoesUnderThePointerOnlyWhenSomethingChanged) {
-    pc::Machine machine;
+    pc::MachineHandle machine(pc::MachineSettings{});
     PointerFollower follower;
     EXPECT_EQ(follower.Follow(machine, kWindowed, kExtent, std::make_pair(101.0, 51.0)),
               std::nullopt);
@@ -38,7 +38,7 @@ TEST(PointerFollowerTest, DriverGoesUnderThePointerOnlyWhenSomethingChanged) {
     EXPECT_EQ(DriverAt(machine), std::make_pair(200, 100));
 
     // The program put the driver elsewhere (a reset centres it): back under the pointer.
-    machine.mouse().MoveTo(machine, 320, 100);
+    machine.MoveMouse(320, 100);
     follower.Follow(machine, kWindowed, kExtent, std::make_pair(401.0, 201.0));
     EXPECT_EQ(DriverAt(machine), std::make_pair(200, 100));
 
@@ -53,7 +53,7 @@ TEST(PointerFollowerTest, DriverGoesUnderThePointerOnlyWhenSomethingChanged) {
 }
 
 TEST(PointerFollowerTest, KeepCellPutsThePointerOnTheCursorOnce) {
-    pc::Machine machine;
+    pc::MachineHandle machine(pc::MachineSettings{});
     PointerFollower follower;
     follower.Follow(machine, kWindowed, kExtent, std::make_pair(401.0, 201.0));
     ASSERT_EQ(DriverAt(machine), std::make_pair(200, 100));
@@ -86,7 +86,7 @@ TEST(PointerFollowerTest, KeepCellGivesWayWhenTheModeChangedOrThePointerIsAway) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        pc::Machine machine;
+        pc::MachineHandle machine(pc::MachineSettings{});
         PointerFollower follower;
         follower.Follow(machine, kWindowed, kExtent, std::make_pair(401.0, 201.0));
         follower.KeepCell();

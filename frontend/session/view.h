@@ -1,4 +1,4 @@
-// Where the window puts the picture and how the host pointer maps back onto the emulated
+// Where a front-end puts the picture and how the host pointer maps back onto the emulated
 // screen. Plain arithmetic, free of SDL, so that the tests can check it.
 #pragma once
 

@@ -1,9 +1,8 @@
-// The window's pace: blink phases on the adapter's frame clock, sleeps that end at the next
+// The pace of a front-end: blink phases on the adapter's frame clock, sleeps that end at the next
 // thing to show, a pause that stops the clock, and when polling without news counts as waiting.
-#include <gtest/gtest.h>
+#include "frontend/session/pacer.h"
 
-#if GLYPHDEMO_HAVE_WINDOW
-#include "frontend/window/pacer.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -74,6 +73,22 @@ TEST(FramePacer, WakesAtTheNextBlinkEdgeOrTheHeldFrame) {
               kStart + milliseconds(50));
 }
 
+// The terminal blinks by itself and the page sleeps for as long as nothing can change: then
+// there is one phase, and no wake but the held frame.
+TEST(FramePacer, WithoutBlinkingOrLongestSleep) {
+    FramePacer pacer(kStart);
+    pacer.SetBlinks(false);
+    const pc::BlinkPhase phase = pacer.PhaseAt(Text70(), kStart + milliseconds(120));
+    EXPECT_TRUE(phase.cursor_lit);
+    EXPECT_TRUE(phase.blink_visible);
+    EXPECT_EQ(pacer.WakeTime(Text70(), kStart, false), kStart + FramePacer::kLongestSleep);
+    pacer.SetLongestSleep(std::nullopt);
+    EXPECT_EQ(pacer.WakeTime(Text70(), kStart, false), FramePacer::Clock::time_point::max());
+    pacer.SetBlinks(true);
+    EXPECT_EQ(pacer.FrameAt(Text70(), pacer.WakeTime(Text70(), kStart, false)), 8u);
+    EXPECT_EQ(pacer.WakeTime(Graphics60(), kStart, false), FramePacer::Clock::time_point::max());
+}
+
 // Input waits while the display's pace holds the next frame back, and no longer; never while
 // paused, where the window answers at once.
 TEST(FramePacer, InputWaitsForTheNextFrameOnly) {
@@ -121,5 +136,3 @@ TEST(FramePacer, SleepsOnlyAfterPollsInARowWithoutNews) {
 }
 
 }  // namespace
-
-#endif  // GLYPHDEMO_HAVE_WINDOW

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontend/window/view.h"
+#include "frontend/session/view.h"
 #include "platform/host/frame.h"
 
 namespace front::view {

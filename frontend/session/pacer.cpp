@@ -1,4 +1,4 @@
-#include "frontend/window/pacer.h"
+#include "frontend/session/pacer.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ uint64_t FramePacer::FrameAt(const pc::DisplayMode& mode, Clock::time_point now)
 }
 
 pc::BlinkPhase FramePacer::PhaseAt(const pc::DisplayMode& mode, Clock::time_point now) const {
-    if (mode.graphics) return {};
+    if (mode.graphics || !blinks_) return {};
     return pc::BlinkPhase::AtFrame(FrameAt(mode, now));
 }
 
@@ -37,18 +37,13 @@ void FramePacer::Presented(Clock::time_point now) {
     next_present_ = now + refresh_ - std::chrono::milliseconds(1);
 }
 
-bool FramePacer::CountPoll(bool news) {
-    idle_polls_ = news ? 0 : idle_polls_ + 1;
-    return idle_polls_ >= kIdlePolls;
-}
-
 FramePacer::Clock::time_point FramePacer::WakeTime(const pc::DisplayMode& mode,
                                                    Clock::time_point now,
                                                    bool frame_waiting) const {
-    Clock::time_point wake = now + kLongestSleep;
+    Clock::time_point wake = longest_ ? now + *longest_ : Clock::time_point::max();
     if (paused_) return wake;
     if (frame_waiting) wake = std::min(wake, next_present_);
-    if (!mode.graphics) {
+    if (!mode.graphics && blinks_) {
         const uint64_t edge = (FrameAt(mode, now) / kBlinkEdgeFrames + 1) * kBlinkEdgeFrames;
         wake = std::min(wake, FrameStart(mode, edge));
     }
@@ -65,7 +60,7 @@ void FramePacer::Resume(Clock::time_point now) {
     if (!paused_) return;
     paused_ = false;
     start_ += now - paused_at_;
-    idle_polls_ = 0;
+    idle_.Reset();
 }
 
 }  // namespace front
