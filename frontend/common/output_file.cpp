@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -130,6 +131,7 @@ bool OutputFile::OpenInPlace(int descriptor) {
         if (Clock::now() >= deadline) {
             return Fail(0, "no reader within " + DurationText(options_.timeout));
         }
+        if (Abandoned()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     own_fd_ = opened_ = true;
@@ -187,8 +189,10 @@ bool OutputFile::WaitWritable() {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
+        if (Abandoned()) return false;
         pollfd entry{fd_, POLLOUT, 0};
-        const int ready = poll(&entry, 1, static_cast<int>(left));
+        // In short steps, so that a run that is ending does not wait out the whole timeout.
+        const int ready = poll(&entry, 1, static_cast<int>(std::min<long long>(left, 100)));
         if (ready > 0) return true;  // writable, or an error the next write reports
         if (ready < 0 && errno != EINTR) return Fail(errno);
     }
@@ -219,6 +223,12 @@ bool OutputFile::Commit() {
 std::string OutputFile::error() const {
     if (reason_.empty()) return "";
     return "cannot write " + Printable(path_, kMaxQuotedPath) + ": " + reason_;
+}
+
+bool OutputFile::Abandoned() {
+    if (options_.abandon == nullptr || !options_.abandon()) return false;
+    Fail(EINTR, "given up: the run is ending");
+    return true;
 }
 
 bool OutputFile::Fail(int number) {

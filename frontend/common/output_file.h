@@ -26,6 +26,9 @@ struct OutputOptions {
     std::chrono::milliseconds timeout{10000};
     // Create the file, never replace one (O_EXCL): an existing path fails with EEXIST.
     bool exclusive = false;
+    // Asked while opening or writing waits for the other end: true gives the output up at once
+    // (the run is ending).
+    bool (*abandon)() = nullptr;
 };
 
 class OutputFile {
@@ -57,6 +60,8 @@ class OutputFile {
     // `replaced`: the file there now, or nullptr.
     bool OpenReplacement(const std::string& target, const struct stat* replaced);
     bool WaitWritable();
+    // Whether the options say to give the output up now; it then has failed.
+    bool Abandoned();
     bool Fail(int number);
     bool Fail(int number, std::string reason);
     void CloseDescriptor();

@@ -1,12 +1,14 @@
 #include "frontend/headless/runner.h"
 
 #include <algorithm>
+#include <csignal>
 #include <optional>
 #include <utility>
 
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "frontend/headless/script_input.h"
+#include "frontend/session/signals.h"
 #include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
 #include "platform/host/scanout.h"
@@ -59,6 +61,11 @@ void GiveInput(pc::MachineHandle& handle, const Command& command, std::ostream& 
     }
 }
 
+// An end signal has come: outputs that wait for the other end give up.
+bool EndSignalPending() {
+    return HostSignals::Pending() != 0;
+}
+
 }  // namespace
 
 Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
@@ -99,7 +106,7 @@ int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Finished;
     int ignored_line = 0;  // one warning for a line, also for the keys of one `type`
     TakePicture(machine);
-    for (; next_ < commands_.size(); ++next_) {
+    for (; next_ < commands_.size() && !EndSignalled(machine); ++next_) {
         const Command& command = commands_[next_];
         if (IsInput(command.kind)) {
             if (command.line == ignored_line) continue;
@@ -113,13 +120,14 @@ int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
         }
     }
     // A recording the script did not stop ends with the program.
-    if (!FinishRecording(machine)) return failure_;
+    const bool recorded = FinishRecording(machine);
+    if (failure_ != 0 || !recorded) return failure_;
     return outcome.exit_code.value_or(0);
 }
 
 void Runner::Poll(pc::Machine&) {
     pc::MachineHandle& machine = *machine_;
-    if (phase_ == Phase::Finished) return;
+    if (phase_ == Phase::Finished || EndSignalled(machine)) return;
     if (phase_ == Phase::Waiting) {
         if (!WaitHolds(machine)) return;
         phase_ = Phase::Commands;
@@ -134,6 +142,7 @@ void Runner::Poll(pc::Machine&) {
 
 void Runner::RunCommands(pc::MachineHandle& machine) {
     for (; next_ < commands_.size(); ++next_) {
+        if (EndSignalled(machine)) return;
         const Command& command = commands_[next_];
         if (command.kind == CommandKind::Wait) {
             StartWait(machine);
@@ -200,7 +209,8 @@ bool Runner::Recording(pc::MachineHandle& machine, const Command& command) {
     auto recording = std::make_unique<Record>();
     recording->command = &command;
     recording->started = clock_;
-    if (!recording->file.Open(command.path, OutputOptions{settings_.wait_timeout, false})) {
+    if (!recording->file.Open(command.path,
+                              OutputOptions{settings_.wait_timeout, false, EndSignalPending})) {
         errors_ << LinePrefix(command) << recording->file.error() << "\n";
         Fail(machine, kExitUsage);
         return false;
@@ -234,7 +244,7 @@ bool Runner::FinishRecording(pc::MachineHandle& machine) {
 }
 
 bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
-    const OutputOptions output{settings_.wait_timeout, false};
+    const OutputOptions output{settings_.wait_timeout, false, EndSignalPending};
     std::string error;
     bool written = true;
     switch (command.kind) {
@@ -260,8 +270,16 @@ bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
     return false;
 }
 
+bool Runner::EndSignalled(pc::MachineHandle& machine) {
+    if (HostSignals::Pending() == 0) return false;
+    if (failure_ == 0) Fail(machine, 0);
+    return true;
+}
+
 void Runner::Fail(pc::MachineHandle& machine, int code) {
-    failure_ = code;
+    // A run ended by a signal ends with the signal's code, whatever failed on the way.
+    const int signal = HostSignals::Pending();
+    failure_ = signal != 0 ? 128 + signal : code;
     phase_ = Phase::Finished;
     if (!status_.ended) machine.Stop();
 }
@@ -284,6 +302,9 @@ std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostr
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::optional<std::vector<Command>> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
+    // Every catchable end ends the run as a failure does: the command under way completes or is
+    // given up, the recording so far is written, no temporary file stays behind.
+    const HostSignals signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}, false);
     pc::MachineHandle machine(MachineOptions(options));
     Runner runner(std::move(*commands), errors);
     return runner.Run(machine, entry);

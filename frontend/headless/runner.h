@@ -62,6 +62,8 @@ class Runner : public pc::Host {
     bool Recording(pc::MachineHandle& machine, const Command& command);
     void TakePicture(pc::MachineHandle& machine);
     bool FinishRecording(pc::MachineHandle& machine);
+    // Whether an end signal has come; the run then fails with 128 + its number.
+    bool EndSignalled(pc::MachineHandle& machine);
     void Fail(pc::MachineHandle& machine, int code);
 
     std::vector<Command> commands_;

@@ -33,11 +33,14 @@ extern "C" void OnStop(int) {
     Wake();
 }
 
+// A signal that was ignored when the process started stays ignored, as nohup and a shell's
+// background jobs (SIGHUP, SIGINT, SIGQUIT) expect.
 void Catch(int number, void (*handler)(int), struct sigaction* before) {
+    if (sigaction(number, nullptr, before) == 0 && before->sa_handler == SIG_IGN) return;
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaction(number, &action, before);
+    sigaction(number, &action, nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test {
@@ -61,6 +64,8 @@ struct Launch {
     int stderr_fd = -1;      // -1: the file .stderr
     rlim_t file_limit = 0;   // bytes a file may grow to (ulimit -f); 0: no limit
     bool as_nobody = false;  // when started as root, run as nobody, whom permissions stop
+    int signal = 0;          // sent once the program has run for `signal_after`, if not 0
+    std::chrono::milliseconds signal_after{0};
 };
 
 // Runs `argv_strings` (the program first) in the scratch directory.
@@ -108,8 +113,14 @@ inline ProcessResult RunProgram(std::vector<std::string> argv_strings, const Scr
         }
         if (launch.as_nobody && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(127);
+        // As the program would find it started from a terminal, not ignored by the test runner.
+        if (launch.signal != 0) std::signal(launch.signal, SIG_DFL);
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (pid > 0 && launch.signal != 0) {
+        std::this_thread::sleep_for(launch.signal_after);
+        kill(pid, launch.signal);
     }
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {

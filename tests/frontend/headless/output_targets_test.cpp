@@ -3,9 +3,12 @@
 // to replace, nor leave a temporary file behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -268,6 +271,44 @@ TEST(OutputTargets, AClosedStandardStreamNeverWritesIntoARecording) {
         EXPECT_EQ(gif.back(), ';');  // the trailer: the file is whole
         EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"r.gif"});
     }
+}
+
+// A catchable end signal ends a headless run as a failure does: the recording so far is written
+// whole under its name, no hidden temporary stays, and the exit code is 128 + the signal.
+TEST(OutputTargets, AnEndSignalWritesTheRecordingSoFarAndLeavesNoTemporary) {
+    // Long enough to be under way when the signal comes: moves over the grid, each waited for.
+    std::string script = "record r.gif\nwait\nkey Enter\nwait\nkey Enter\nwait\n";
+    for (int n = 0; n < 100000; ++n) {
+        script += "mouse " + std::to_string(n % 640) + " " + std::to_string(n % 200) + "\nwait\n";
+    }
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir scratch;
+        Launch launch;
+        launch.signal = signal;
+        launch.signal_after = std::chrono::milliseconds(300);
+        const auto result = RunWith(scratch, script, launch);
+        EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
+        const std::string gif = ReadFile(scratch / "r.gif");
+        EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+        EXPECT_FALSE(gif.empty() || gif.back() != ';');  // the trailer: the file is whole
+        EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"r.gif"});
+    }
+}
+
+// A dump waiting for a FIFO's reader is given up on an end signal, not waited out.
+TEST(OutputTargets, AnEndSignalGivesUpADumpThatWaits) {
+    ScratchDir scratch;
+    ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
+    Launch launch;
+    launch.signal = SIGTERM;
+    launch.signal_after = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = RunWith(scratch, "wait\ntext fifo\n", launch);
+    EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+    // Far below the 10 s the dump would wait for a reader.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"fifo"});
 }
 
 TEST(OutputTargets, EveryDumpKeepsTheOldFileWhenItsWriteFails) {
