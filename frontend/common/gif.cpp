@@ -9,6 +9,9 @@
 namespace front {
 namespace {
 
+// Where the logical screen's width and height stand in the file.
+constexpr size_t kScreenSizeOffset = 6;
+
 int64_t Hundredths(std::chrono::nanoseconds at) {
     return (at.count() + 5'000'000) / 10'000'000;
 }
@@ -121,12 +124,14 @@ bool PutFrame(GifFileType* gif, const pc::Frame& image, Rect rect, int delay,
 
 struct GifRecorder::Encoder {
     GifFileType* gif = nullptr;
-    std::vector<uint8_t> bytes;
-
+    GifRecorder* recorder = nullptr;
     static int Write(GifFileType* gif, const GifByteType* data, int size) {
-        auto* self = static_cast<Encoder*>(gif->UserData);
-        self->bytes.insert(self->bytes.end(), data, data + size);
-        return size;
+        GifRecorder& recorder = *static_cast<Encoder*>(gif->UserData)->recorder;
+        if (!recorder.streamed_) {
+            recorder.file_.insert(recorder.file_.end(), data, data + size);
+            return size;
+        }
+        return recorder.output_->Write(data, static_cast<size_t>(size)) ? size : 0;
     }
     ~Encoder() {
         if (gif != nullptr) EGifCloseFile(gif, nullptr);
@@ -134,14 +139,14 @@ struct GifRecorder::Encoder {
 };
 
 GifRecorder::GifRecorder() = default;
+
+GifRecorder::GifRecorder(OutputFile& out) : output_(&out) {}
+
 GifRecorder::~GifRecorder() = default;
 
 bool GifRecorder::Add(const pc::Frame& frame, std::chrono::nanoseconds at) {
-    if (!error_.empty()) return false;
-    if (!Consistent(frame)) {
-        error_ = "the picture cannot be recorded";
-        return false;
-    }
+    if (failed_) return false;
+    if (!Consistent(frame)) return Refuse("the picture cannot be recorded");
     if (have_pending_ && SameFrame(frame, pending_)) return true;
     const int64_t now = Hundredths(at);
     if (have_pending_ && now - pending_since_ >= kShortestDelay) {
@@ -158,37 +163,50 @@ bool GifRecorder::Add(const pc::Frame& frame, std::chrono::nanoseconds at) {
     return true;
 }
 
-std::vector<uint8_t> GifRecorder::Finish(std::chrono::nanoseconds at) {
-    std::vector<uint8_t> file;
-    if (error_.empty() && !have_pending_) error_ = "nothing was shown to record";
-    if (!error_.empty()) return file;
+bool GifRecorder::Finish(std::chrono::nanoseconds at) {
+    if (failed_) return false;
+    if (!have_pending_) return Refuse("nothing was shown to record");
     const int delay = static_cast<int>(std::max<int64_t>(0, Hundredths(at) - pending_since_));
-    if (!WritePending(delay)) return file;
+    if (!WritePending(delay)) return false;
     int code = 0;
     const int closed = EGifCloseFile(encoder_->gif, &code);
     encoder_->gif = nullptr;
-    if (closed != GIF_OK) {
-        error_ = GifErrorString(code);
-        return file;
-    }
-    file = std::move(encoder_->bytes);
     encoder_.reset();
-    // The screen is the largest picture recorded, known only now: bytes 6 to 9, little-endian.
-    file[6] = static_cast<uint8_t>(width_ & 0xFF);
-    file[7] = static_cast<uint8_t>(width_ >> 8);
-    file[8] = static_cast<uint8_t>(height_ & 0xFF);
-    file[9] = static_cast<uint8_t>(height_ >> 8);
     have_pending_ = false;
-    return file;
+    if (closed != GIF_OK) return Fail(code);
+    // The screen is the largest picture recorded, known only now: bytes 6 to 9, little-endian.
+    const uint8_t screen[4] = {
+        static_cast<uint8_t>(width_ & 0xFF), static_cast<uint8_t>(width_ >> 8),
+        static_cast<uint8_t>(height_ & 0xFF), static_cast<uint8_t>(height_ >> 8)};
+    if (streamed_) {
+        failed_ = !output_->WriteAt(kScreenSizeOffset, screen, sizeof screen);
+    } else {
+        std::copy(screen, screen + sizeof screen, file_.begin() + kScreenSizeOffset);
+        failed_ = output_ != nullptr && !output_->Write(file_.data(), file_.size());
+    }
+    return !failed_;
+}
+
+bool GifRecorder::Refuse(std::string reason) {
+    failed_ = true;
+    error_ = std::move(reason);
+    return false;
 }
 
 bool GifRecorder::Fail(int code) {
-    error_ = std::string("GIF encoder: ") + GifErrorString(code);
+    failed_ = true;
+    // A write the output refused is the output's failure, told by its own error().
+    const bool output_refused =
+        (code == E_GIF_ERR_WRITE_FAILED || code == E_GIF_ERR_DISK_IS_FULL) && output_ != nullptr &&
+        !output_->error().empty();
+    if (!output_refused) error_ = std::string("GIF encoder: ") + GifErrorString(code);
     return false;
 }
 
 bool GifRecorder::OpenFile() {
+    streamed_ = output_ != nullptr && output_->rewritable();
     encoder_ = std::make_unique<Encoder>();
+    encoder_->recorder = this;
     int code = 0;
     encoder_->gif = EGifOpen(encoder_.get(), &Encoder::Write, &code);
     if (encoder_->gif == nullptr) return Fail(code);
@@ -220,8 +238,7 @@ bool GifRecorder::WritePending(int delay) {
     const Rect rect = resized ? Rect{0, 0, image.width, image.height} : Changed(canvas_, pending_);
     ColourTable table;
     if (!CollectColours(image, rect, table)) {
-        error_ = "more than 256 colours in one picture";
-        return false;
+        return Refuse("more than 256 colours in one picture");
     }
     int code = 0;
     if (!PutFrame(encoder_->gif, image, rect, delay, table, code)) return Fail(code);

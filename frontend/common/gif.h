@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frontend/common/output_file.h"
 #include "platform/host/frame.h"
 
 namespace front {
@@ -18,7 +20,12 @@ class GifRecorder {
     // tenth of a second, so a quicker change gives way to the one after it.
     static constexpr int kShortestDelay = 2;  // hundredths of a second
 
+    // The file made in memory, for TakeFile once finished.
     GifRecorder();
+    // The file written into `out` frame by frame as it is made, so that a recording's memory stays
+    // flat in its length; held in memory until Finish only where `out` cannot be written over (a
+    // FIFO, a standard stream), since the screen's size is known only at the end.
+    explicit GifRecorder(OutputFile& out);
     ~GifRecorder();
     GifRecorder(const GifRecorder&) = delete;
     GifRecorder& operator=(const GifRecorder&) = delete;
@@ -27,10 +34,13 @@ class GifRecorder {
     // back). A frame equal to the one before adds nothing. False, with error() set, when the
     // frame cannot be encoded; the recording then takes nothing more.
     bool Add(const pc::Frame& frame, std::chrono::nanoseconds at);
-    // Ends the last frame at `at` and gives the whole file; empty with error() set when there
-    // was no frame or the encoder failed. The delays add up to `at` less the first frame's time,
-    // in hundredths of a second: each is rounded from the recording's clock, not on its own.
-    std::vector<uint8_t> Finish(std::chrono::nanoseconds at);
+    // Ends the last frame at `at` and completes the file; false with error() set when there was
+    // no frame or the encoder failed (the output's own failure is its error()). The delays add up
+    // to `at` less the first frame's time, in hundredths of a second: each is rounded from the
+    // recording's clock, not on its own.
+    bool Finish(std::chrono::nanoseconds at);
+    // The file made in memory, once finished.
+    std::vector<uint8_t> TakeFile() { return std::move(file_); }
 
     const std::string& error() const { return error_; }
 
@@ -40,7 +50,12 @@ class GifRecorder {
     bool OpenFile();
     bool WritePending(int delay);
     bool Fail(int code);  // error_ from the encoder's code
+    bool Refuse(std::string reason);
 
+    OutputFile* output_ = nullptr;  // where the file goes; nullptr: into memory
+    bool streamed_ = false;         // written into output_ as it is made
+    std::vector<uint8_t> file_;     // the file so far, unless streamed
+    bool failed_ = false;           // error_, or the output's own error()
     std::unique_ptr<Encoder> encoder_;
     pc::Frame canvas_;   // what a player shows after the frames written so far
     pc::Frame pending_;  // the newest frame, written once its end is known

@@ -183,6 +183,20 @@ bool OutputFile::Write(const void* data, size_t size) {
     return true;
 }
 
+bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+    if (!reason_.empty() || !rewritable()) return reason_.empty() ? Fail(EBADF) : false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t written = pwrite(fd_, bytes, size, static_cast<off_t>(offset));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return Fail(written < 0 ? errno : EIO);
+        bytes += written;
+        offset += static_cast<uint64_t>(written);
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
 bool OutputFile::WaitWritable() {
     const Clock::time_point deadline = Clock::now() + options_.timeout;
     for (;;) {

@@ -44,6 +44,10 @@ class OutputFile {
     // Once a write has failed, later ones do nothing and return false.
     bool Write(const void* data, size_t size);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Whether bytes already written can be written over (a file of ours, not a stream or a FIFO),
+    // and that: `size` bytes at `offset` from the start. False on failure, as Write.
+    bool rewritable() const { return regular_ && fd_ >= 0; }
+    bool WriteAt(uint64_t offset, const void* data, size_t size);
     // Flushes and closes, then puts the file in place. False on failure (also an earlier one).
     bool Commit();
 

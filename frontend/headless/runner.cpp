@@ -230,14 +230,12 @@ void Runner::TakePicture(pc::MachineHandle& machine) {
 bool Runner::FinishRecording(pc::MachineHandle& machine) {
     if (recording_ == nullptr) return true;
     const std::unique_ptr<Record> recording = std::move(recording_);
-    const std::vector<uint8_t> bytes = recording->gif.Finish(clock_ - recording->started);
-    if (!bytes.empty() && recording->file.Write(bytes.data(), bytes.size()) &&
-        recording->file.Commit()) {
+    if (recording->gif.Finish(clock_ - recording->started) && recording->file.Commit()) {
         return true;
     }
+    const std::string& encoder = recording->gif.error();
     errors_ << LinePrefix(*recording->command)
-            << (bytes.empty() ? "recording not written: " + recording->gif.error()
-                              : recording->file.error())
+            << (encoder.empty() ? recording->file.error() : "recording not written: " + encoder)
             << "\n";
     if (failure_ == 0) Fail(machine, kExitUsage);
     return false;

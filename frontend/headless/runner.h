@@ -87,7 +87,7 @@ class Runner : public pc::Host {
     struct Record {
         const Command* command = nullptr;
         OutputFile file;
-        GifRecorder gif;
+        GifRecorder gif{file};  // written into the file frame by frame
         std::chrono::nanoseconds started{0};
     };
     std::unique_ptr<Record> recording_;

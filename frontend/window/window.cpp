@@ -108,7 +108,7 @@ bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
 struct Recording {
     OutputFile file;
     std::string path;
-    GifRecorder gif;
+    GifRecorder gif{file};   // written into the file frame by frame
     nanoseconds started{0};  // on the pacer's frame clock
 };
 
@@ -567,12 +567,11 @@ void Window::StopRecording() {
     if (recording_ == nullptr) return;
     std::unique_ptr<Recording> recording = std::move(recording_);
     const nanoseconds at = session_.pacer().FrameTime(machine().mode(), Clock::now());
-    const std::vector<uint8_t> bytes = recording->gif.Finish(at - recording->started);
-    if (!bytes.empty() && recording->file.Write(bytes.data(), bytes.size()) &&
-        recording->file.Commit()) {
+    if (recording->gif.Finish(at - recording->started) && recording->file.Commit()) {
         std::fprintf(stderr, "%srecorded %s\n", kPrefix, recording->path.c_str());
     } else {
-        const std::string error = bytes.empty() ? recording->gif.error() : recording->file.error();
+        const std::string error =
+            recording->gif.error().empty() ? recording->file.error() : recording->gif.error();
         std::fprintf(stderr, "%srecording not written: %s\n", kPrefix, error.c_str());
     }
     if (!session_.finished()) UpdateTitle();

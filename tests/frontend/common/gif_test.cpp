@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/common/output_file.h"
 #include "tests/support/gif_support.h"
+#include "tests/support/runner_support.h"
 
 namespace {
 
@@ -23,6 +25,12 @@ pc::Frame Filled(int width, int height, int colour) {
     frame.height = height;
     frame.pixels.assign(static_cast<size_t>(width) * height, pc::PaletteColour(colour));
     return frame;
+}
+
+// Finishes the recording at `at` and decodes what it made.
+Decoded Finished(GifRecorder& gif, std::chrono::nanoseconds at) {
+    EXPECT_TRUE(gif.Finish(at)) << gif.error();
+    return Decode(gif.TakeFile());
 }
 
 // The top-left `width` x `height` of `screen`.
@@ -48,8 +56,8 @@ TEST(GifRecorder, FramesComeBackExactlyWithTheirDelays) {
     ASSERT_TRUE(gif.Add(b, frames(10)));
     ASSERT_TRUE(gif.Add(b, frames(15)));  // the same picture: nothing new
     ASSERT_TRUE(gif.Add(c, frames(20)));
-    const std::vector<uint8_t> file = gif.Finish(frames(30));
-    ASSERT_FALSE(file.empty()) << gif.error();
+    ASSERT_TRUE(gif.Finish(frames(30))) << gif.error();
+    const std::vector<uint8_t> file = gif.TakeFile();
     EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF89a");
 
     const Decoded decoded = Decode(file);
@@ -73,7 +81,7 @@ TEST(GifRecorder, ChangesTooQuickToShowGiveWayToTheNext) {
     ASSERT_TRUE(gif.Add(Filled(8, 8, 2), milliseconds(100)));
     ASSERT_TRUE(gif.Add(Filled(8, 8, 3), milliseconds(108)));  // 1 hundredth after the last
     ASSERT_TRUE(gif.Add(Filled(8, 8, 4), milliseconds(300)));
-    const Decoded decoded = Decode(gif.Finish(milliseconds(500)));
+    const Decoded decoded = Finished(gif, milliseconds(500));
     ASSERT_EQ(decoded.frames.size(), 3u);
     EXPECT_EQ(decoded.frames[1].pixels, Filled(8, 8, 3).pixels);
     EXPECT_EQ(decoded.delays, (std::vector<int>{10, 20, 20}));
@@ -89,7 +97,7 @@ TEST(GifRecorder, PicturesOfTwoSizes) {
     ASSERT_TRUE(gif.Add(small, milliseconds(0)));
     ASSERT_TRUE(gif.Add(big, milliseconds(100)));
     ASSERT_TRUE(gif.Add(small, milliseconds(200)));
-    const Decoded decoded = Decode(gif.Finish(milliseconds(300)));
+    const Decoded decoded = Finished(gif, milliseconds(300));
     EXPECT_EQ(decoded.width, 72);
     EXPECT_EQ(decoded.height, 40);
     ASSERT_EQ(decoded.frames.size(), 3u);
@@ -102,7 +110,7 @@ TEST(GifRecorder, PicturesOfTwoSizes) {
 TEST(GifRecorder, RefusesWhatItCannotRecord) {
     {
         GifRecorder gif;
-        EXPECT_TRUE(gif.Finish(milliseconds(10)).empty());  // nothing shown
+        EXPECT_FALSE(gif.Finish(milliseconds(10)));  // nothing shown
         EXPECT_FALSE(gif.error().empty());
     }
     {
@@ -118,9 +126,32 @@ TEST(GifRecorder, RefusesWhatItCannotRecord) {
         pc::Frame many = Filled(300, 1, 0);
         for (int x = 0; x < 300; ++x) many.pixels[x] = static_cast<uint32_t>(x) | 0xFF000000u;
         EXPECT_TRUE(gif.Add(many, milliseconds(0)));  // written once its end is known
-        EXPECT_TRUE(gif.Finish(milliseconds(100)).empty());
+        EXPECT_FALSE(gif.Finish(milliseconds(100)));
         EXPECT_NE(gif.error().find("256"), std::string::npos) << gif.error();
     }
+}
+
+// Into a file, the recording is written frame by frame and the screen's size put in at the end:
+// the same bytes as made in memory, also when a later picture is the larger one.
+TEST(GifRecorder, WrittenIntoAFileAsItIsMadeGivesTheSameFile) {
+    test::ScratchDir scratch;
+    const pc::Frame small = Filled(64, 35, 1);
+    const pc::Frame big = Filled(72, 40, 4);
+    GifRecorder memory;
+    front::OutputFile file;
+    ASSERT_TRUE(file.Open(scratch / "r.gif"));
+    GifRecorder streamed(file);
+    for (GifRecorder* gif : {&memory, &streamed}) {
+        ASSERT_TRUE(gif->Add(small, milliseconds(0)));
+        ASSERT_TRUE(gif->Add(big, milliseconds(100)));
+        ASSERT_TRUE(gif->Add(small, milliseconds(200)));
+        ASSERT_TRUE(gif->Finish(milliseconds(300))) << gif->error();
+    }
+    ASSERT_TRUE(file.Commit()) << file.error();
+    const std::vector<uint8_t> expected = memory.TakeFile();
+    const std::string written = test::ReadFile(scratch / "r.gif");
+    EXPECT_EQ(std::vector<uint8_t>(written.begin(), written.end()), expected);
+    EXPECT_TRUE(streamed.TakeFile().empty());  // nothing was held
 }
 
 }  // namespace

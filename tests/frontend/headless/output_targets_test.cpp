@@ -296,6 +296,21 @@ TEST(OutputTargets, AnEndSignalWritesTheRecordingSoFarAndLeavesNoTemporary) {
     }
 }
 
+// A recording written frame by frame that meets a full disk (here the file-size limit) leaves no
+// broken file under its name, nor a temporary: the run fails with the file's reason.
+TEST(OutputTargets, ARecordingThatCannotBeWrittenWholeLeavesNothing) {
+    std::string script = "record r.gif\nwait\nkey Enter\nwait\nkey Enter\nwait\n";
+    for (int n = 0; n < 200; ++n) script += "cell " + std::to_string(n % 25 + 1) + " 40\nwait\n";
+    script += "stop\n";
+    ScratchDir scratch;
+    const auto result = RunWith(scratch, script, Launch{-1, -1, -1, 4096, false});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.err.find("script line 1: cannot write r.gif: File too large"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Leftovers(scratch), std::set<std::string>{});
+}
+
 // A dump waiting for a FIFO's reader is given up on an end signal, not waited out.
 TEST(OutputTargets, AnEndSignalGivesUpADumpThatWaits) {
     ScratchDir scratch;
