@@ -59,13 +59,13 @@ struct ProcessResult {
 
 // How the binary is started: where its standard streams go and what limits it runs under.
 struct Launch {
-    int stdin_fd = -1;       // -1: /dev/null
-    int stdout_fd = -1;      // -1: the file .stdout in the scratch directory
-    int stderr_fd = -1;      // -1: the file .stderr
-    rlim_t file_limit = 0;   // bytes a file may grow to (ulimit -f); 0: no limit
-    bool as_nobody = false;  // when started as root, run as nobody, whom permissions stop
-    int signal = 0;          // sent once the program has run for `signal_after`, if not 0
-    std::chrono::milliseconds signal_after{0};
+    int stdin_fd = -1;          // -1: /dev/null
+    int stdout_fd = -1;         // -1: the file .stdout in the scratch directory
+    int stderr_fd = -1;         // -1: the file .stderr
+    rlim_t file_limit = 0;      // bytes a file may grow to (ulimit -f); 0: no limit
+    bool as_nobody = false;     // when started as root, run as nobody, whom permissions stop
+    int signal = 0;             // sent, if not 0, once `signal_once` is in the scratch folder
+    std::string signal_once{};  // a file the program writes when it is under way
 };
 
 // Runs `argv_strings` (the program first) in the scratch directory.
@@ -119,7 +119,11 @@ inline ProcessResult RunProgram(std::vector<std::string> argv_strings, const Scr
         _exit(127);
     }
     if (pid > 0 && launch.signal != 0) {
-        std::this_thread::sleep_for(launch.signal_after);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(scratch.path() / launch.signal_once) &&
+               std::chrono::steady_clock::now() < give_up && waitpid(pid, nullptr, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         kill(pid, launch.signal);
     }
     int status = 0;

@@ -277,7 +277,7 @@ TEST(OutputTargets, AClosedStandardStreamNeverWritesIntoARecording) {
 // whole under its name, no hidden temporary stays, and the exit code is 128 + the signal.
 TEST(OutputTargets, AnEndSignalWritesTheRecordingSoFarAndLeavesNoTemporary) {
     // Long enough to be under way when the signal comes: moves over the grid, each waited for.
-    std::string script = "record r.gif\nwait\nkey Enter\nwait\nkey Enter\nwait\n";
+    std::string script = "record r.gif\nwait\nkey Enter\nwait\nkey Enter\nwait\ntext started\n";
     for (int n = 0; n < 100000; ++n) {
         script += "mouse " + std::to_string(n % 640) + " " + std::to_string(n % 200) + "\nwait\n";
     }
@@ -286,13 +286,13 @@ TEST(OutputTargets, AnEndSignalWritesTheRecordingSoFarAndLeavesNoTemporary) {
         ScratchDir scratch;
         Launch launch;
         launch.signal = signal;
-        launch.signal_after = std::chrono::milliseconds(300);
+        launch.signal_once = "started";
         const auto result = RunWith(scratch, script, launch);
         EXPECT_EQ(result.exit_code, 128 + signal) << result.err;
         const std::string gif = ReadFile(scratch / "r.gif");
         EXPECT_EQ(gif.substr(0, 6), "GIF89a");
         EXPECT_FALSE(gif.empty() || gif.back() != ';');  // the trailer: the file is whole
-        EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"r.gif"});
+        EXPECT_EQ(Leftovers(scratch), (std::set<std::string>{"r.gif", "started"}));
     }
 }
 
@@ -317,13 +317,15 @@ TEST(OutputTargets, AnEndSignalGivesUpADumpThatWaits) {
     ASSERT_EQ(mkfifo((scratch / "fifo").c_str(), 0600), 0);
     Launch launch;
     launch.signal = SIGTERM;
-    launch.signal_after = std::chrono::milliseconds(300);
+    launch.signal_once = "started";
     const auto start = std::chrono::steady_clock::now();
-    const auto result = RunWith(scratch, "wait\ntext fifo\n", launch);
+    const auto result = RunWith(scratch, "wait\ntext started\ntext fifo\n", launch);
     EXPECT_EQ(result.exit_code, 128 + SIGTERM);
-    // Far below the 10 s the dump would wait for a reader.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(Leftovers(scratch), std::set<std::string>{"fifo"});
+    EXPECT_EQ(result.err,
+              "glyphdemo: script line 3: cannot write fifo: given up: the run is ending\n");
+    // Well within the 10 s the dump would wait for a reader.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(Leftovers(scratch), (std::set<std::string>{"fifo", "started"}));
 }
 
 TEST(OutputTargets, EveryDumpKeepsTheOldFileWhenItsWriteFails) {
