@@ -23,6 +23,7 @@
 #include "frontend/common/polls.h"
 #include "frontend/web/page_png.h"
 #include "frontend/web/web_keys.h"
+#include "frontend/window/pictures.h"
 #include "frontend/window/pointer_follower.h"
 #include "frontend/window/scaler.h"
 #include "frontend/window/view.h"
@@ -76,8 +77,9 @@ class Page final : public pc::Host {
     void Resize(int width, int height);
     void WantReady();
     void RunAgain() { run_again_ = true; }
-    // The picture to draw now: its pixels and the part that changed since the last one drawn.
-    const pc::Frame* NextFrame(view::Damage& damage);
+    // The picture to draw in this animation frame and the rectangles of it the canvas lacks
+    // (none: nothing to draw); null when there is none.
+    const pc::Frame* NextFrame(std::vector<view::Rect>& undrawn);
     view::Rect dest() const;
     view::Prescale prescale() const;
     std::string Dump(char what) const;
@@ -85,8 +87,7 @@ class Page final : public pc::Host {
 
   private:
     bool TakeButton(pc::Machine& machine);
-    // Whether what the screen shows changed since the last poll; a change starts a new
-    // generation of pictures.
+    // Whether what the screen shows changed since the last poll; the pictures learn which cells.
     bool TakeScreenChange();
     void FollowPointer(pc::Machine& machine);
     void UpdatePointer(const pc::Machine& machine);
@@ -95,7 +96,11 @@ class Page final : public pc::Host {
     uint64_t FrameAt(Clock::time_point now) const;
     // Milliseconds to the next blink edge; negative: nothing blinks.
     double MsToBlinkEdge(Clock::time_point now) const;
-    void NoteFrameWanted(Clock::time_point now);
+    // Brings the picture up to date when the screen changed or the blink turned since, and asks
+    // for an animation frame to draw what that damaged. With a frame asked for already, that
+    // frame does it: at most one picture an animation frame.
+    void UpdateScreen(Clock::time_point now);
+    void BringPictureUpToDate(Clock::time_point now);
 
     const Options& options_;
     pc::Machine* machine_ = nullptr;
@@ -114,18 +119,18 @@ class Page final : public pc::Host {
 
     int idle_polls_ = 0;
     std::optional<pc::ScreenWatch> watch_;
-    uint64_t generation_ = 0;
-    uint64_t wanted_frame_ = ~uint64_t{0};  // blink frame of the last picture asked for
     bool frame_requested_ = false;
 
     bool ready_wanted_ = false;
     int ready_polls_ = 0;
 
-    // The pictures of the current generation, one a blink phase; blinking swaps between them.
-    std::array<pc::Frame, 4> pictures_;
-    std::array<bool, 4> valid_{};
-    uint64_t pictures_generation_ = ~uint64_t{0};
-    pc::Frame shown_;
+    // The screen's pictures, one a blink phase, as the window keeps them.
+    PhasePictures pictures_;
+    bool scan_pending_ = false;  // the screen changed since the picture was brought up to date
+    int phase_shown_ = -1;       // the blink phase of that picture
+    const pc::Frame* picture_ = nullptr;
+    // Where the picture differs from the canvas: the damage of each update since the last draw.
+    std::vector<view::Rect> undrawn_;
 
     bool finished_ = false;
     bool run_again_ = false;
@@ -140,13 +145,16 @@ void Page::Attach(pc::Machine* machine) {
     hold_polls_ = 0;
     idle_polls_ = 0;
     follower_ = {};
-    pictures_generation_ = ~uint64_t{0};
+    pictures_ = {};
+    scan_pending_ = true;
+    phase_shown_ = -1;
+    picture_ = nullptr;
+    undrawn_.clear();
     turn_start_ = Clock::now();
     watch_.reset();
     if (machine == nullptr) return;
     watch_.emplace(*machine);
-    ++generation_;
-    NoteFrameWanted(Clock::now());
+    UpdateScreen(Clock::now());
 }
 
 void Page::Poll(pc::Machine& machine) {
@@ -161,7 +169,7 @@ void Page::Poll(pc::Machine& machine) {
     FollowPointer(machine);
     if (TakeScreenChange()) news = true;
     const Clock::time_point now = Clock::now();
-    NoteFrameWanted(now);
+    UpdateScreen(now);
     UpdatePointer(machine);
 
     const bool ready = ready_wanted_ && ReadyHolds(machine, news);
@@ -192,8 +200,11 @@ bool Page::TakeButton(pc::Machine& machine) {
 }
 
 bool Page::TakeScreenChange() {
-    if (!watch_ || !watch_->Changed().changed) return false;
-    ++generation_;
+    if (!watch_) return false;
+    const pc::ScreenChange change = watch_->Changed();
+    if (!change.changed) return false;
+    pictures_.ScreenChanged(change, pc::ScreenGeometryOf(*machine_));
+    scan_pending_ = true;
     return true;
 }
 
@@ -252,36 +263,39 @@ double Page::MsToBlinkEdge(Clock::time_point now) const {
     return static_cast<double>(at_ns - std::min(at_ns, elapsed)) / 1e6;
 }
 
-// Asks for an animation frame when the picture may differ from the one asked for last.
-void Page::NoteFrameWanted(Clock::time_point now) {
-    if (machine_ == nullptr) return;
-    const pc::BlinkPhase phase = PhaseAt(now);
-    const uint64_t key =
-        generation_ * 4 + (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    if (key == wanted_frame_ || frame_requested_) return;
-    wanted_frame_ = key;
+void Page::UpdateScreen(Clock::time_point now) {
+    if (machine_ == nullptr || frame_requested_) return;
+    BringPictureUpToDate(now);
+    if (undrawn_.empty()) return;
     frame_requested_ = true;
     JsRequestFrame();
 }
 
-const pc::Frame* Page::NextFrame(view::Damage& damage) {
-    frame_requested_ = false;
-    damage = {};
-    if (machine_ == nullptr) return nullptr;
-    const pc::BlinkPhase phase = PhaseAt(Clock::now());
+void Page::BringPictureUpToDate(Clock::time_point now) {
+    const pc::BlinkPhase phase = PhaseAt(now);
     const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    if (generation_ != pictures_generation_) {
-        valid_ = {};
-        pictures_generation_ = generation_;
+    if (!scan_pending_ && index == phase_shown_) return;
+    scan_pending_ = false;
+    phase_shown_ = index;
+    view::Damage damage;
+    picture_ = &pictures_.Next(*machine_, phase, &damage);
+    if (!damage.any) return;
+    // Each update's parts: a pixel damaged twice is put twice, a cheap rarity (at most two
+    // updates an animation frame).
+    const std::vector<view::Rect> parts = damage.Rects();
+    undrawn_.insert(undrawn_.end(), parts.begin(), parts.end());
+}
+
+const pc::Frame* Page::NextFrame(std::vector<view::Rect>& undrawn) {
+    undrawn.clear();
+    if (machine_ == nullptr) {
+        frame_requested_ = false;
+        return nullptr;
     }
-    if (!valid_[index]) {
-        pc::Scanout(*machine_, pictures_[index], phase);
-        valid_[index] = true;
-    }
-    damage = view::FindDamage(shown_, pictures_[index]);
-    if (damage.any) shown_ = pictures_[index];
-    wanted_frame_ = generation_ * 4 + index;
-    return &shown_;
+    BringPictureUpToDate(Clock::now());
+    frame_requested_ = false;
+    undrawn.swap(undrawn_);
+    return picture_;
 }
 
 view::Rect Page::dest() const {
@@ -373,7 +387,7 @@ void Page::WaitAfterEnd(std::optional<int> exit_code) {
     while (!run_again_) {
         TakeScreenChange();
         const Clock::time_point now = Clock::now();
-        NoteFrameWanted(now);
+        UpdateScreen(now);
         JsWait(MsToBlinkEdge(now));
     }
 }
@@ -381,7 +395,9 @@ void Page::WaitAfterEnd(std::optional<int> exit_code) {
 std::unique_ptr<Page> g_page;
 std::vector<uint8_t> g_png;
 std::string g_dump;
-std::array<int, 8> g_frame_info{};
+std::vector<view::Rect> g_undrawn;
+std::vector<int> g_frame_info;
+std::array<int, 7> g_layout{};
 
 std::variant<Options, std::string> PageOptions(const std::vector<std::string_view>& args) {
     auto parsed = ParseOptions(args);
@@ -428,22 +444,19 @@ EMSCRIPTEN_KEEPALIVE void glyph_want_ready() {
 EMSCRIPTEN_KEEPALIVE void glyph_run_again() {
     if (front::g_page) front::g_page->RunAgain();
 }
-// The picture for this animation frame: pixels, width, height, the changed rectangle (x, y,
-// width, height; width 0: nothing changed), then nothing; null when there is none.
+// The picture for this animation frame: pixels, width, height, the number of rectangles to put
+// (0: nothing changed), then each as x, y, width, height; null when there is none.
 EMSCRIPTEN_KEEPALIVE const int* glyph_frame() {
     if (!front::g_page) return nullptr;
-    front::view::Damage damage;
-    const pc::Frame* frame = front::g_page->NextFrame(damage);
+    const pc::Frame* frame = front::g_page->NextFrame(front::g_undrawn);
     if (frame == nullptr) return nullptr;
-    front::g_frame_info = {static_cast<int>(reinterpret_cast<uintptr_t>(frame->pixels.data())),
-                           frame->width,
-                           frame->height,
-                           damage.rect.x,
-                           damage.rect.y,
-                           damage.any ? damage.rect.width : 0,
-                           damage.rect.height,
-                           0};
-    return front::g_frame_info.data();
+    std::vector<int>& info = front::g_frame_info;
+    info = {static_cast<int>(reinterpret_cast<uintptr_t>(frame->pixels.data())), frame->width,
+            frame->height, static_cast<int>(front::g_undrawn.size())};
+    for (const front::view::Rect& r : front::g_undrawn) {
+        info.insert(info.end(), {r.x, r.y, r.width, r.height});
+    }
+    return info.data();
 }
 // Where the picture goes in the page's output pixels: x, y, width, height, then the whole
 // factors it is drawn at before the browser's smooth resize (1, 1 when none is needed).
@@ -451,8 +464,8 @@ EMSCRIPTEN_KEEPALIVE const int* glyph_layout() {
     if (!front::g_page) return nullptr;
     const front::view::Rect dest = front::g_page->dest();
     const front::view::Prescale pre = front::g_page->prescale();
-    front::g_frame_info = {dest.x, dest.y, dest.width, dest.height, pre.x, pre.y, pre.smooth, 0};
-    return front::g_frame_info.data();
+    front::g_layout = {dest.x, dest.y, dest.width, dest.height, pre.x, pre.y, pre.smooth};
+    return front::g_layout.data();
 }
 // 's': state, 't': text, 'a': attributes; a string that stays until the next call.
 EMSCRIPTEN_KEEPALIVE const char* glyph_dump(int what) {
