@@ -94,8 +94,8 @@ class Page final : public pc::Host {
     bool ReadyHolds(const pc::Machine& machine, bool news);
     pc::BlinkPhase PhaseAt(Clock::time_point now) const;
     uint64_t FrameAt(Clock::time_point now) const;
-    // Milliseconds to the next blink edge; negative: nothing blinks.
-    double MsToBlinkEdge(Clock::time_point now) const;
+    // Milliseconds to the next blink edge that changes the picture; negative: none does.
+    double MsToBlinkEdge(Clock::time_point now);
     // Brings the picture up to date when the screen changed or the blink turned since, and asks
     // for an animation frame to draw what that damaged. With a frame asked for already, that
     // frame does it: at most one picture an animation frame.
@@ -177,11 +177,12 @@ void Page::Poll(pc::Machine& machine) {
         ready_wanted_ = false;
         JsReady();
     }
-    idle_polls_ = news ? 0 : idle_polls_ + 1;
+    // The count goes on across a wait: a wake that brings nothing new (a blink edge) lets the
+    // program wait again at its next poll, as the window does; input starts the count afresh.
+    idle_polls_ = news ? 0 : std::min(idle_polls_ + 1, kIdlePolls);
     if (idle_polls_ >= kIdlePolls && !ready_wanted_) {
         JsWait(MsToBlinkEdge(now));
         turn_start_ = Clock::now();
-        idle_polls_ = 0;
     } else if (now - turn_start_ >= kTurnLength) {
         JsYield();
         turn_start_ = Clock::now();
@@ -251,12 +252,19 @@ pc::BlinkPhase Page::PhaseAt(Clock::time_point now) const {
     return pc::BlinkPhase::AtFrame(FrameAt(now));
 }
 
-double Page::MsToBlinkEdge(Clock::time_point now) const {
+double Page::MsToBlinkEdge(Clock::time_point now) {
     const pc::DisplayMode& mode = machine_->adapter().mode;
     if (mode.graphics) return -1;
-    // The cursor turns every 8 frames, the blinking attribute every 16: wake at each 8th.
+    // The cursor turns every 8 frames, the blinking attribute every 16: the phases come round in
+    // 32 frames. A turn that changes nothing (the cursor hidden, no blinking text) wakes nothing.
+    const uint64_t frame = FrameAt(now);
+    const pc::BlinkPhase phase = pc::BlinkPhase::AtFrame(frame);
+    uint64_t edge = (frame / 8 + 1) * 8;
+    while (!pictures_.Differ(*machine_, phase, pc::BlinkPhase::AtFrame(edge))) {
+        edge += 8;
+        if (edge > frame + 32) return -1;
+    }
     const auto fps = static_cast<uint64_t>(std::max(1, mode.frames_per_second));
-    const uint64_t edge = (FrameAt(now) / 8 + 1) * 8;
     const uint64_t at_ns = (edge * 1'000'000'000u + fps - 1) / fps;  // inside frame `edge`
     const auto elapsed =
         static_cast<uint64_t>(std::chrono::duration_cast<nanoseconds>(now - start_).count());
