@@ -239,9 +239,18 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
   await page.close();
 });
 
-test('a waiting program waits: no busy turns, a wait a blink edge, frames only for changes',
-     async () => {
+test('a waiting program waits: no busy turns, a wait a blink edge that changes something, ' +
+     'frames only for changes', async () => {
   const {page} = await h.openPage(shared.browser, shared.server.url);
+  // The animation frames the page asks for.
+  await page.evaluate(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.framesAsked = 0;
+    window.requestAnimationFrame = (callback) => {
+      window.framesAsked++;
+      return request(callback);
+    };
+  });
   const before = await page.evaluate(() => window.glyphdemo.stats());
   await page.waitForTimeout(2000);
   const after = await page.evaluate(() => window.glyphdemo.stats());
@@ -256,6 +265,25 @@ test('a waiting program waits: no busy turns, a wait a blink edge, frames only f
   await page.waitForFunction(() => window.glyphdemo.stats().keyToCanvas.length > 0);
   const keyed = await page.evaluate(() => window.glyphdemo.stats());
   assert.equal(keyed.keyToCanvas.length, 1);
+
+  // The grid hides the text cursor and nothing on it blinks: the page sleeps until input, and a
+  // key that changes nothing asks for no more frames once the program waits again.
+  await page.keyboard.press('Space');
+  await page.evaluate(() => window.glyphdemo.ready());
+  await page.waitForTimeout(200);
+  const idle = async () => {
+    const at = await page.evaluate(() => [window.glyphdemo.stats(), window.framesAsked]);
+    await page.waitForTimeout(1000);
+    const end = await page.evaluate(() => [window.glyphdemo.stats(), window.framesAsked]);
+    return {waits: end[0].waits - at[0].waits, draws: end[0].draws - at[0].draws,
+            frames: end[1] - at[1]};
+  };
+  assert.deepEqual(await idle(), {waits: 0, draws: 0, frames: 0}, 'at the grid');
+  const text = await page.evaluate(() => window.glyphdemo.text());
+  await page.keyboard.press('KeyA');
+  await page.evaluate(() => window.glyphdemo.ready());
+  assert.equal(await page.evaluate(() => window.glyphdemo.text()), text, 'the grid takes no A');
+  assert.deepEqual(await idle(), {waits: 0, draws: 0, frames: 0}, 'after a key it ignores');
   await page.close();
 });
 
