@@ -1,22 +1,30 @@
 #!/usr/bin/env node
-// The page's figures, in Debian's headless Chromium on this machine:
+// The page's figures, in Debian's headless Chromium on this machine, for one build or several
+// side by side:
 //  - its weight: each of the three files raw and gzipped (-9);
 //  - navigation start to the first picture on the canvas, over RUNS loads (median, worst), and to
 //    the program's start (the module loaded and compiled);
-//  - the renderer's main-thread time (the browser's TaskDuration metric) while the demo waits at
-//    the introduction for SECONDS (from 2 s after it first takes input), as a percentage of one
-//    core; the page's turns meanwhile; and the CPU time of all the browser's processes then;
-//  - a mouse move over the grid: the pointer moved MOVES times from text cell to cell across the
-//    grid (playwright's mouse, each move followed by two animation frames, so that each is
-//    drawn on its own), the renderer's main-thread time and the browser's processes' CPU time
-//    over the moves, divided by MOVES; then the same for MOVES moves inside one cell, which
-//    change nothing on the screen (what the moves and this measuring cost by themselves);
 //  - key to canvas for the keys of the demo's first screens: milliseconds from the key event to
-//    the drawn picture, and the animation frames in between (0: drawn in the next frame).
+//    the drawn picture, and the animation frames in between (0: drawn in the next frame);
+//  - idle: the CPU of the browser's processes while the demo waits for SECONDS, as a percentage
+//    of one core: all of them, the page's own (its renderer and the GPU process that draws its
+//    frames), each kind alone, and the renderer's main-thread time (the browser's TaskDuration
+//    metric); at the introduction (its text cursor blinks: a frame each blink edge) and at the
+//    grid (nothing blinks); the page's turns and frames meanwhile;
+//  - the mouse over the grid: the pointer moves a text cell a step across the grid, as often as
+//    the browser takes the moves up to 120 a second, for SECONDS; the renderers' CPU a move, the
+//    whole browser's, the main thread's, and the frames drawn.
+// Idle and mouse are measured 3 times, the builds in turn, each in a fresh browser with a
+// 1024x800 page, 5 s after the screen is up, and the medians shown; beside them the same for a
+// bare canvas that does only what any page showing the demo this way must (a cell drawn at each
+// blink edge and for each move: what the browser's frames cost), and for an empty page (what the
+// browser costs by itself). CPU time is the scheduler's nanoseconds of every thread of the
+// browser's processes (/proc/PID/task/TID/schedstat), looked at every 100 ms so that a thread
+// that ends in between loses at most that.
 //
-// usage: node bench/web_page.js [RUNS] [SECONDS] [MOVES]   (after ./dev.sh web-build and npm ci
-// in tests/web; RUNS defaults to 10, SECONDS to 10, MOVES to 200; GLYPHDEMO_PAGE_DIR names
-// another build's page folder)
+// usage: node bench/web_page.js [RUNS] [SECONDS] [PAGE_DIR...]   (after ./dev.sh web-build and
+// npm ci in tests/web; RUNS defaults to 10, SECONDS to 10, PAGE_DIR to build/web: give two
+// folders, a build of the base and one of the change, to see them side by side)
 'use strict';
 
 const fs = require('node:fs');
@@ -26,139 +34,361 @@ const h = require('../tests/web/harness');
 
 const runs = Number(process.argv[2] || 10);
 const seconds = Number(process.argv[3] || 10);
-const moves = Number(process.argv[4] || 200);
-const settleSeconds = 2;
-
-// CPU seconds used so far by the browser's processes (every process under this one but the
-// static server), to the nanosecond from the scheduler's count of each thread.
-function browserCpu() {
-  const children = new Map();
-  for (const name of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
-      const [comm, rest] = [stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
-                            stat.slice(stat.lastIndexOf(')') + 2).split(' ')];
-      const parent = Number(rest[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push({pid: Number(name), comm});
-    } catch (error) {
-      // gone meanwhile
-    }
-  }
-  let ns = 0;
-  const todo = [...(children.get(process.pid) || [])];
-  while (todo.length) {
-    const {pid, comm} = todo.pop();
-    if (comm.startsWith('python')) continue;
-    todo.push(...(children.get(pid) || []));
-    try {
-      for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
-        ns += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8').split(' ')[0]);
-      }
-    } catch (error) {
-      // gone meanwhile
-    }
-  }
-  return ns / 1e9;
-}
+const dirs = process.argv.length > 4 ? process.argv.slice(4).map((d) => path.resolve(d)) : [h.pageDir];
+const kRounds = 3;
+const kMovesPerSecond = 120;
+const kSettleMs = 5000;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function main() {
-  let total = 0, totalGz = 0;
-  for (const name of ['index.html', 'glyphdemo.js', 'glyphdemo.wasm']) {
-    const bytes = fs.readFileSync(path.join(h.pageDir, name));
-    const gz = zlib.gzipSync(bytes, {level: 9}).length;
-    total += bytes.length;
-    totalGz += gz;
-    console.log(`weight ${name}: ${bytes.length} bytes, ${gz} gzipped`);
+function read(file) {
+  try {
+    return fs.readFileSync(file, 'utf8');
+  } catch {
+    return null;  // gone meanwhile
   }
-  console.log(`weight total: ${total} bytes (${(total / 1024).toFixed(1)} KiB), ${totalGz} gzipped (${(totalGz / 1024).toFixed(1)} KiB)`);
+}
 
-  const server = await h.serve();
+// The browser's processes: this process's descendants that run chromium, each with its type
+// (renderer, gpu-process, utility, zygote; browser for the first).
+function browserProcesses() {
+  const parent = new Map();
+  for (const pid of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    const stat = read(`/proc/${pid}/stat`);
+    if (stat) parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+  }
+  const ours = (pid) => {
+    for (let at = pid; at > 1; at = parent.get(at)) {
+      if (at === process.pid) return true;
+      if (!parent.has(at)) return false;
+    }
+    return false;
+  };
+  const found = [];
+  for (const pid of parent.keys()) {
+    if (pid === process.pid || !ours(pid)) continue;
+    // (Chromium's children write their arguments back as one string.)
+    const args = (read(`/proc/${pid}/cmdline`) || '').replace(/\0/g, ' ');
+    if (!/^\S*chrom/.test(args)) continue;
+    const type = / --type=(\S+)/.exec(args);
+    found.push({pid, type: type ? type[1] : 'browser'});
+  }
+  return found;
+}
+
+// CPU time of the browser's processes by type, in ms, over what is watched between start() and
+// stop(): each thread's scheduler time, the last look at a thread that ended counting for it.
+class CpuWatch {
+  start() {
+    this.first = new Map();
+    this.last = new Map();
+    this.look(this.first);
+    for (const [tid, value] of this.first) this.last.set(tid, value);
+    this.timer = setInterval(() => this.look(this.last), 100);
+  }
+  look(into) {
+    for (const {pid, type} of browserProcesses()) {
+      let tids;
+      try {
+        tids = fs.readdirSync(`/proc/${pid}/task`);
+      } catch {
+        continue;
+      }
+      for (const tid of tids) {
+        const line = read(`/proc/${pid}/task/${tid}/schedstat`);
+        if (line) into.set(`${pid}/${tid}`, {type, ns: Number(line.split(' ')[0])});
+      }
+    }
+  }
+  stop() {
+    clearInterval(this.timer);
+    this.look(this.last);
+    const ms = {all: 0};
+    for (const [tid, {type, ns}] of this.last) {
+      const since = this.first.has(tid) ? this.first.get(tid).ns : 0;
+      const spent = (ns - since) / 1e6;
+      ms.all += spent;
+      ms[type] = (ms[type] || 0) + spent;
+    }
+    return ms;
+  }
+}
+
+async function mainThreadMs(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  return async () => (await cdp.send('Performance.getMetrics')).metrics
+      .find((m) => m.name === 'TaskDuration').value * 1000;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The floor under the page's figures: a page that does only what any page showing the demo
+// this way must, with the page's two canvases at the page's sizes (the picture, and the visible
+// canvas at twice its size brought down smoothly): at each of the cursor's blink edges, and for
+// each pointer move over it, the cells that change put on the one and drawn again on the other
+// in the next animation frame.
+const kBareCanvas = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="picture" width="1440" height="800"
+        style="position:absolute;left:0;top:32px;width:1024px;height:768px"></canvas>
+<script>
+const canvas = document.getElementById('picture'), context = canvas.getContext('2d');
+context.imageSmoothingEnabled = false;
+const raw = document.createElement('canvas');
+raw.width = 720;
+raw.height = 400;
+const rawContext = raw.getContext('2d');
+const pixels = new Uint8ClampedArray(720 * 400 * 4);
+for (let i = 0; i < pixels.length; i += 4) pixels.set([0, 0, 170, 255], i);
+const image = new ImageData(pixels, 720, 400);
+rawContext.putImageData(image, 0, 0);
+context.drawImage(raw, 0, 0, 1440, 800);
+let lit = false, at = [10, 6], cells = [];
+function flip([column, row]) {
+  for (let y = row * 16; y < row * 16 + 16; y++) {
+    for (let x = column * 9; x < column * 9 + 9; x++) pixels[(y * 720 + x) * 4] ^= 0xAA;
+  }
+  cells.push([column, row]);
+  if (cells.length === 1) requestAnimationFrame(draw);
+}
+function draw() {
+  const drawn = cells.splice(0);
+  for (const [column, row] of drawn) rawContext.putImageData(image, 0, 0, column * 9, row * 16, 9, 16);
+  for (const [column, row] of drawn) {
+    context.drawImage(raw, column * 9, row * 16, 9, 16, column * 18, row * 32, 18, 32);
+  }
+}
+setInterval(() => flip([50, 24]), 8000 / 70);
+document.addEventListener('pointermove', (event) => {
+  const next = [Math.floor(event.clientX * 80 / 1024), Math.floor((event.clientY - 32) * 25 / 768)];
+  if (next[0] === at[0] && next[1] === at[1]) return;
+  flip(at);
+  flip(next);
+  at = next;
+});
+</script>`;
+
+// A fresh browser on `url` at `screen`: the introduction, where the text cursor blinks, or the
+// grid, where nothing blinks (url 'bare': the bare canvas above; null: an empty page). Gives the
+// browser, the page, the page's point at the centre of a text cell and its stats (none but the
+// page's).
+async function open(url, screen) {
+  const browser = await h.launch();
+  const page = await browser.newPage({viewport: {width: 1024, height: 800}});
+  let box = {x: 0, y: 32, width: 1024, height: 768};
+  let stats = async () => ({waits: 0, yields: 0, draws: 0});
+  const ours = url && url !== 'bare';
+  if (url === 'bare') await page.setContent(kBareCanvas);
+  if (ours) {
+    await page.goto(url);
+    await page.waitForFunction(() => window.glyphdemo !== undefined);
+    await page.evaluate(() => window.glyphdemo.ready());
+    if (screen === 'grid') {
+      for (const key of ['Enter', 'Space']) {
+        await page.keyboard.press(key);
+        await page.evaluate(() => window.glyphdemo.ready());
+      }
+    }
+    box = await page.locator('#picture').boundingBox();
+    stats = () => page.evaluate(() => window.glyphdemo.stats());
+  }
+  const cell = (column, row) => [box.x + (column + 0.5) * box.width / 80,
+                                 box.y + (row + 0.5) * box.height / 25];
+  await page.mouse.move(...cell(10, 6));
+  if (ours) await page.evaluate(() => window.glyphdemo.ready());
+  return {browser, page, cell, stats, ours};
+}
+
+// What `work` costs the browser: CPU of its processes, the main thread's tasks, the page's turns
+// and frames, over the time `work` takes.
+async function measure({page, stats}, work) {
+  const task = await mainThreadMs(page);
+  // What the start left behind settles: V8 compiles the module's busy functions again, optimised,
+  // on its threads for some seconds.
+  await sleep(kSettleMs);
+  const before = {task: await task(), stats: await stats()};
+  const watch = new CpuWatch();
+  watch.start();
+  const t0 = performance.now();
+  const count = await work();
+  const elapsed = (performance.now() - t0) / 1000;
+  const cpu = watch.stop();
+  const after = {task: await task(), stats: await stats()};
+  return {
+    cpu, count, elapsed, main: after.task - before.task,
+    waits: (after.stats.waits - before.stats.waits) / elapsed,
+    yields: (after.stats.yields - before.stats.yields) / elapsed,
+    draws: (after.stats.draws - before.stats.draws) / elapsed,
+  };
+}
+
+// The browser's CPU over `seconds` while the page waits at `screen`, as % of a core.
+async function idle(url, screen) {
+  const opened = await open(url, screen);
+  try {
+    const m = await measure(opened, () => sleep(seconds * 1000));
+    const percent = (ms) => ms / m.elapsed / 10;
+    return {
+      all: percent(m.cpu.all), renderer: percent(m.cpu.renderer || 0),
+      gpu: percent(m.cpu['gpu-process'] || 0), browser: percent(m.cpu.browser || 0),
+      page: percent((m.cpu.renderer || 0) + (m.cpu['gpu-process'] || 0)),
+      main: percent(m.main), waits: m.waits, yields: m.yields, draws: m.draws,
+    };
+  } finally {
+    await opened.browser.close();
+  }
+}
+
+// The pointer across the grid, a text cell a step, as often as the browser takes it up to
+// kMovesPerSecond, for `seconds`: CPU per move, in ms.
+async function mouse(url) {
+  const opened = await open(url, 'grid');
+  try {
+    const {page, cell} = opened;
+    const m = await measure(opened, async () => {
+      const t0 = performance.now();
+      let moves = 0;
+      while (performance.now() - t0 < seconds * 1000) {
+        moves++;
+        await page.mouse.move(...cell(10 + moves % 60, 6 + Math.floor(moves / 60) % 14));
+        await sleep(t0 + moves * 1000 / kMovesPerSecond - performance.now());
+      }
+      if (opened.ours) await page.evaluate(() => window.glyphdemo.ready());
+      await sleep(100);  // the last picture drawn
+      return moves;
+    });
+    return {
+      renderer: (m.cpu.renderer || 0) / m.count, all: m.cpu.all / m.count, main: m.main / m.count,
+      rate: m.count / m.elapsed, draws: m.draws,
+    };
+  } finally {
+    await opened.browser.close();
+  }
+}
+
+async function loads(url) {
   const browser = await h.launch();
   try {
     const firsts = [], starts = [];
     for (let i = 0; i < runs; i++) {
       const page = await browser.newPage();
-      await page.goto(server.url);
+      await page.goto(url);
       await page.waitForFunction(() => window.glyphdemo && window.glyphdemo.stats().firstPicture !== null);
       const stats = await page.evaluate(() => window.glyphdemo.stats());
       firsts.push(stats.firstPicture);
       starts.push(stats.started);
       await page.close();
     }
-    console.log(`first picture: median ${median(firsts).toFixed(1)} ms, worst ${Math.max(...firsts).toFixed(1)} ms over ${runs} loads (the first load included); the program started at ${median(starts).toFixed(1)} ms (median)`);
-
-    const page = await browser.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.glyphdemo !== undefined);
-    await page.evaluate(() => window.glyphdemo.ready());
-    const cdp = await page.context().newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const task = async () => (await cdp.send('Performance.getMetrics')).metrics
-        .find((m) => m.name === 'TaskDuration').value;
-    const sample = async () => ({task: await task(), cpu: browserCpu(), at: performance.now(),
-                                 stats: await page.evaluate(() => window.glyphdemo.stats())});
-    await page.waitForTimeout(settleSeconds * 1000);  // the module's optimising compile ends
-    const before = await sample();
-    await page.waitForTimeout(seconds * 1000);
-    const after = await sample();
-    const busy = after.task - before.task;
-    console.log(`idle at the introduction: ${(busy / seconds * 100).toFixed(2)} % of a core ` +
-                `(${(busy * 1000).toFixed(0)} ms of main-thread tasks in ${seconds} s); ` +
-                `${after.stats.waits - before.stats.waits} waits, ` +
-                `${after.stats.yields - before.stats.yields} busy turns, ` +
-                `${after.stats.draws - before.stats.draws} frames drawn; the browser's ` +
-                `processes ${((after.cpu - before.cpu) / seconds * 100).toFixed(2)} % of a core`);
-
-    const press = async (key) => {
-      await page.keyboard.press(key);
-      await page.evaluate(() => window.glyphdemo.ready());
-    };
-    await press('Enter');
-    await press('Space');
-    const box = await page.locator('#picture').boundingBox();
-    // Each move followed by two animation frames, so that each is drawn on its own; the
-    // renderer's main-thread time and the browser's processes' CPU time a move.
-    const costOf = async (at) => {
-      const before = await sample();
-      for (let i = 0; i < moves; i++) {
-        const [x, y] = at(i);
-        await page.mouse.move(box.x + (x + 0.5) * box.width / 640,
-                              box.y + (y + 0.5) * box.height / 200);
-        await page.evaluate(() => new Promise((drawn) =>
-          requestAnimationFrame(() => requestAnimationFrame(drawn))));
-      }
-      const after = await sample();
-      return {task: (after.task - before.task) * 1000 / moves,
-              cpu: (after.cpu - before.cpu) * 1000 / moves,
-              draws: after.stats.draws - before.stats.draws, took: (after.at - before.at) / 1000};
-    };
-    // Text cell by cell along rows 7 to 20, columns 11 to 70: each move enters another cell.
-    const cells = await costOf((i) => [(10 + i % 60) * 8 + 4, (6 + Math.floor(i / 60) % 14) * 8 + 4]);
-    // The same moves inside one cell, where the program has nothing to draw.
-    const still = await costOf((i) => [10 * 8 + 2 + 3 * (i % 2), 6 * 8 + 4]);
-    console.log(`a mouse move over the grid: ${cells.task.toFixed(3)} ms of the renderer's main ` +
-                `thread, ${cells.cpu.toFixed(3)} ms of the browser's processes (${moves} moves ` +
-                `from cell to cell in ${cells.took.toFixed(1)} s, ${cells.draws} frames drawn); ` +
-                `a move inside one cell ${still.task.toFixed(3)} ms and ${still.cpu.toFixed(3)} ms ` +
-                `(${still.draws} frames drawn), so a cell change costs ` +
-                `${(cells.task - still.task).toFixed(3)} ms and ${(cells.cpu - still.cpu).toFixed(3)} ms`);
-
-    for (const key of ['Escape', 'Escape', 'Enter', 'Enter']) await press(key);
-    const keys = (await page.evaluate(() => window.glyphdemo.stats())).keyToCanvas;
-    const ms = keys.map((k) => k.ms), frames = keys.map((k) => k.frames);
-    console.log(`key to canvas: ${keys.map((k) => `${k.ms.toFixed(1)} ms/${k.frames}`).join(', ')} ` +
-                `(ms/frames between); median ${median(ms).toFixed(1)} ms, most frames between ${Math.max(...frames)}`);
-    await page.close();
+    return {first: median(firsts), worst: Math.max(...firsts), started: median(starts)};
   } finally {
     await browser.close();
-    server.stop();
+  }
+}
+
+async function keys(url) {
+  const browser = await h.launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.waitForFunction(() => window.glyphdemo !== undefined);
+    await page.evaluate(() => window.glyphdemo.ready());
+    for (const key of ['Enter', 'Space', 'Escape', 'Escape', 'Enter', 'Enter']) {
+      await page.keyboard.press(key);
+      await page.evaluate(() => window.glyphdemo.ready());
+    }
+    return (await page.evaluate(() => window.glyphdemo.stats())).keyToCanvas;
+  } finally {
+    await browser.close();
+  }
+}
+
+function weight(dir) {
+  let total = 0, totalGz = 0;
+  const lines = [];
+  for (const name of ['index.html', 'glyphdemo.js', 'glyphdemo.wasm']) {
+    const bytes = fs.readFileSync(path.join(dir, name));
+    const gz = zlib.gzipSync(bytes, {level: 9}).length;
+    total += bytes.length;
+    totalGz += gz;
+    lines.push(`  weight ${name}: ${bytes.length} bytes, ${gz} gzipped`);
+  }
+  lines.push(`  weight total: ${total} bytes (${(total / 1024).toFixed(1)} KiB), ${totalGz} gzipped (${(totalGz / 1024).toFixed(1)} KiB)`);
+  return lines;
+}
+
+// One row a figure, one column a build.
+function table(rows) {
+  const width = Math.max(...rows.map(([name]) => name.length));
+  for (const [name, ...values] of rows) {
+    console.log(name.padEnd(width) + values.map((v) => String(v).padStart(14)).join(''));
+  }
+}
+
+async function main() {
+  const servers = [];
+  try {
+    for (const dir of dirs) servers.push(await h.serve(dir));
+    const results = dirs.map(() => ({intro: [], grid: [], mouse: []}));
+    const bare = {intro: [], mouse: []}, empty = {intro: [], mouse: []};
+    for (const [i, dir] of dirs.entries()) {
+      console.log(`build ${i + 1}: ${dir}`);
+      for (const line of weight(dir)) console.log(line);
+      const load = await loads(servers[i].url);
+      console.log(`  first picture: median ${load.first.toFixed(1)} ms, worst ${load.worst.toFixed(1)} ms over ${runs} loads (the first load included); the program started at ${load.started.toFixed(1)} ms (median)`);
+      const keyed = await keys(servers[i].url);
+      const ms = keyed.map((k) => k.ms), frames = keyed.map((k) => k.frames);
+      console.log(`  key to canvas: ${keyed.map((k) => `${k.ms.toFixed(1)} ms/${k.frames}`).join(', ')} ` +
+                  `(ms/frames between); median ${median(ms).toFixed(1)} ms, most frames between ${Math.max(...frames)}`);
+    }
+    for (let round = 0; round < kRounds; round++) {
+      for (const [floor, url] of [[bare, 'bare'], [empty, null]]) {
+        floor.intro.push(await idle(url, 'introduction'));
+        floor.mouse.push(await mouse(url));
+      }
+      for (const [i, server] of servers.entries()) {
+        results[i].intro.push(await idle(server.url, 'introduction'));
+        results[i].grid.push(await idle(server.url, 'grid'));
+        results[i].mouse.push(await mouse(server.url));
+      }
+    }
+    // A figure's medians, the builds', the bare canvas's and the empty page's ('-' where they
+    // have none).
+    const of = (what, key, digits, floors = true) => [...results, bare, empty].map(
+        (r, i) => r[what] && (floors || i < results.length) ?
+            median(r[what].map((x) => x[key])).toFixed(digits) : '-');
+    console.log(`\nmedians of ${kRounds} rounds of ${seconds} s, each in a fresh browser with a ` +
+                `1024x800 page; beside the builds a bare canvas that only blinks and follows the ` +
+                `pointer as the page must, and an empty page`);
+    const idleRows = (what) => [
+      ['  all processes, % of a core', ...of(what, 'all', 2)],
+      ['  the page\'s: renderers and gpu process, %', ...of(what, 'page', 2)],
+      ['  renderers, %', ...of(what, 'renderer', 2)],
+      ['  gpu process, %', ...of(what, 'gpu', 2)],
+      ['  browser process, %', ...of(what, 'browser', 2)],
+      ['  main thread (TaskDuration), %', ...of(what, 'main', 2)],
+      ['  waits a second', ...of(what, 'waits', 1, false)],
+      ['  busy turns a second', ...of(what, 'yields', 1, false)],
+      ['  frames drawn a second', ...of(what, 'draws', 1, false)],
+    ];
+    table([
+      ['', ...dirs.map((d, i) => `build ${i + 1}`), 'bare canvas', 'empty page'],
+      ['idle at the introduction (the cursor blinks):'],
+      ...idleRows('intro'),
+      ['idle at the grid (nothing blinks):'],
+      ...idleRows('grid'),
+      ['the mouse over the grid:'],
+      ['  renderers, ms a move', ...of('mouse', 'renderer', 3)],
+      ['  all processes, ms a move', ...of('mouse', 'all', 3)],
+      ['  main thread, ms a move', ...of('mouse', 'main', 3)],
+      ['  moves a second', ...of('mouse', 'rate', 1)],
+      ['  frames drawn a second', ...of('mouse', 'draws', 1, false)],
+    ]);
+  } finally {
+    for (const server of servers) server.stop();
   }
 }
 

@@ -38,14 +38,22 @@ void FramePacer::Presented(Clock::time_point now) {
 }
 
 FramePacer::Clock::time_point FramePacer::WakeTime(const pc::DisplayMode& mode,
-                                                   Clock::time_point now,
-                                                   bool frame_waiting) const {
+                                                   Clock::time_point now, bool frame_waiting,
+                                                   const TurnChanges& changes) const {
     Clock::time_point wake = longest_ ? now + *longest_ : Clock::time_point::max();
     if (paused_) return wake;
     if (frame_waiting) wake = std::min(wake, next_present_);
     if (!mode.graphics && blinks_) {
-        const uint64_t edge = (FrameAt(mode, now) / kBlinkEdgeFrames + 1) * kBlinkEdgeFrames;
-        wake = std::min(wake, FrameStart(mode, edge));
+        // The phases come round in 32 frames: past that, no edge changes anything.
+        const uint64_t frame = FrameAt(mode, now);
+        const pc::BlinkPhase phase = pc::BlinkPhase::AtFrame(frame);
+        for (uint64_t edge = (frame / kBlinkEdgeFrames + 1) * kBlinkEdgeFrames; edge <= frame + 32;
+             edge += kBlinkEdgeFrames) {
+            if (!changes || changes(phase, pc::BlinkPhase::AtFrame(edge))) {
+                wake = std::min(wake, FrameStart(mode, edge));
+                break;
+            }
+        }
     }
     return std::max(wake, now);
 }

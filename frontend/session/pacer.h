@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "frontend/session/polls.h"
@@ -70,12 +71,17 @@ class FramePacer {
     // The polls in a row without news so far (at most kIdlePolls).
     int quiet_polls() const { return idle_.quiet(); }
 
-    // The next moment the picture may change without the program: the next blink edge, or the
-    // frame held back by the display's pace when `frame_waiting`; never later than the longest
-    // sleep from `now`. While paused only the longest sleep. Clock::time_point::max() when there
-    // is no longest sleep and nothing to wake for.
+    // Whether the picture of one blink phase differs from another's; a blink edge that changes
+    // nothing (the cursor hidden, no blinking characters) is nothing to wake for.
+    using TurnChanges = std::function<bool(pc::BlinkPhase from, pc::BlinkPhase to)>;
+
+    // The next moment the picture may change without the program: the next blink edge (that
+    // changes the picture, when `changes` says which do), or the frame held back by the display's
+    // pace when `frame_waiting`; never later than the longest sleep from `now`. While paused only
+    // the longest sleep. Clock::time_point::max() when there is no longest sleep and nothing to
+    // wake for.
     Clock::time_point WakeTime(const pc::DisplayMode& mode, Clock::time_point now,
-                               bool frame_waiting) const;
+                               bool frame_waiting, const TurnChanges& changes = nullptr) const;
 
     // Stops and restarts the frame clock: time paused is left out of every frame number.
     void Pause(Clock::time_point now);

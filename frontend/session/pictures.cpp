@@ -117,6 +117,12 @@ const view::Damage& PhasePictures::BetweenPhases(int from, int to, const pc::Fra
     return known->found;
 }
 
+bool PhasePictures::Differ(const pc::Machine& machine, pc::BlinkPhase a, pc::BlinkPhase b) {
+    const int from = Index(a), to = Index(b);
+    if (from == to) return false;
+    return BetweenPhases(from, to, UpToDate(machine, from).frame, UpToDate(machine, to).frame).any;
+}
+
 const pc::Frame& PhasePictures::Next(const pc::Machine& machine, pc::BlinkPhase phase,
                                      view::Damage* damage) {
     const int index = Index(phase);

@@ -29,6 +29,10 @@ class PhasePictures {
     // shown before; then that picture counts as shown.
     const pc::Frame& Next(const pc::Machine& machine, pc::BlinkPhase phase, view::Damage* damage);
 
+    // Whether the pictures of two phases differ for what the screen shows now: whether a blink
+    // turn from one to the other changes anything.
+    bool Differ(const pc::Machine& machine, pc::BlinkPhase a, pc::BlinkPhase b);
+
   private:
     static int Index(pc::BlinkPhase phase) {
         return (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);

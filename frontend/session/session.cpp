@@ -120,10 +120,17 @@ void Session::UpdateScreen(Clock::time_point now) {
     if (driver_.Show(showing)) run.pacer.Presented(now);
 }
 
+Session::Clock::time_point Session::WakeTime(Clock::time_point now) {
+    RunState& run = *run_;
+    return run.pacer.WakeTime(machine_->mode(), now, run.scan_pending || run.redraw,
+                              [this, &run](pc::BlinkPhase from, pc::BlinkPhase to) {
+                                  return run.pictures.Differ(machine_->machine(), from, to);
+                              });
+}
+
 void Session::Sleep(Clock::time_point now) {
     RunState& run = *run_;
-    const Clock::time_point until =
-        run.pacer.WakeTime(machine_->mode(), now, run.scan_pending || run.redraw);
+    const Clock::time_point until = WakeTime(now);
     if (until <= now) return;
     // Input that comes while the display's pace holds the next picture back waits for that
     // picture: the process sleeps through a burst of it and takes it at once.
@@ -154,8 +161,7 @@ int Session::WaitAfterEnd(std::optional<int> exit_code) {
         const Clock::time_point now = Clock::now();
         TakeScreenChange(now);
         UpdateScreen(now);
-        driver_.Wait(run.pacer.WakeTime(machine_->mode(), now, run.scan_pending || run.redraw),
-                     true);
+        driver_.Wait(WakeTime(now), true);
     }
     return exit_code.value_or(0);
 }

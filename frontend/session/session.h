@@ -141,6 +141,9 @@ class Session final : public pc::Host {
     void MarkPending(Clock::time_point now);
     // Shows the screen when the picture may have changed and a showing is due.
     void UpdateScreen(Clock::time_point now);
+    // When the picture may next change without the program: the next blink edge that changes it,
+    // or the picture held back by the display's pace.
+    Clock::time_point WakeTime(Clock::time_point now);
     void Sleep(Clock::time_point now);
     // While paused: the program does not run, the front-end still answers.
     void StayPaused();

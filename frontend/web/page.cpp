@@ -95,8 +95,9 @@ class Page final : public SessionDriver {
     void Resize(int width, int height);
     void WantReady();
     void RunAgain();
-    // The picture to draw now: its pixels and the part that changed since the last one drawn.
-    const pc::Frame* NextFrame(view::Damage& damage);
+    // The picture to draw in this animation frame and the rectangles of it the canvas lacks
+    // (none: nothing to draw); null when there is none.
+    const pc::Frame* NextFrame(std::vector<view::Rect>& undrawn);
     view::Rect dest() const;
     view::Prescale prescale() const;
     std::string Dump(char what) const;
@@ -105,6 +106,9 @@ class Page final : public SessionDriver {
   private:
     void FollowPointer();
     void UpdatePointer();
+    // Brings the picture up to date for `phase` from the session's blink pictures when the screen
+    // changed or the blink turned since, keeping what that damaged for the next animation frame.
+    void BringPictureUpToDate(pc::BlinkPhase phase);
 
     const Options& options_;
     Session session_;
@@ -120,15 +124,12 @@ class Page final : public SessionDriver {
     std::deque<PendingButton> buttons_;
     bool news_ = false;  // the handlers gave something since the last poll
 
-    // A change starts a new generation of pictures.
-    uint64_t generation_ = 0;
     bool frame_requested_ = false;
-
-    // The pictures of the current generation, one a blink phase; blinking swaps between them.
-    std::array<pc::Frame, 4> pictures_;
-    std::array<bool, 4> valid_{};
-    uint64_t pictures_generation_ = ~uint64_t{0};
-    pc::Frame shown_;
+    bool scan_pending_ = false;  // the screen changed since the picture was brought up to date
+    int phase_shown_ = -1;       // the blink phase of that picture
+    const pc::Frame* picture_ = nullptr;
+    // Where the picture differs from the canvas: the damage of each update since the last draw.
+    std::vector<view::Rect> undrawn_;
 };
 
 void Page::Attach(pc::MachineHandle* machine) {
@@ -136,9 +137,11 @@ void Page::Attach(pc::MachineHandle* machine) {
     status_ = {};
     buttons_.clear();
     follower_ = {};
-    pictures_generation_ = ~uint64_t{0};
+    scan_pending_ = true;
+    phase_shown_ = -1;
+    picture_ = nullptr;
+    undrawn_.clear();
     turn_start_ = Clock::now();
-    if (machine != nullptr) ++generation_;
 }
 
 bool Page::TakeInput() {
@@ -165,13 +168,30 @@ void Page::Polled() {
     UpdatePointer();
 }
 
+// With an animation frame asked for already, that frame brings the picture up to date: at most
+// one picture an animation frame.
 bool Page::Show(const Showing& showing) {
-    if (showing.changed) ++generation_;
-    if (!frame_requested_) {
-        frame_requested_ = true;
-        JsRequestFrame();
-    }
+    if (showing.changed || showing.redraw) scan_pending_ = true;
+    if (frame_requested_) return true;
+    BringPictureUpToDate(showing.phase);
+    if (undrawn_.empty()) return false;
+    frame_requested_ = true;
+    JsRequestFrame();
     return true;
+}
+
+void Page::BringPictureUpToDate(pc::BlinkPhase phase) {
+    const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
+    if (!scan_pending_ && index == phase_shown_) return;
+    scan_pending_ = false;
+    phase_shown_ = index;
+    view::Damage damage;
+    picture_ = &session_.pictures().Next(machine_->machine(), phase, &damage);
+    if (!damage.any) return;
+    // Each update's parts: a pixel damaged twice is put twice, a cheap rarity (at most two
+    // updates an animation frame).
+    const std::vector<view::Rect> parts = damage.Rects();
+    undrawn_.insert(undrawn_.end(), parts.begin(), parts.end());
 }
 
 void Page::Wait(Clock::time_point until, bool) {
@@ -198,23 +218,13 @@ void Page::UpdatePointer() {
     }
 }
 
-const pc::Frame* Page::NextFrame(view::Damage& damage) {
+const pc::Frame* Page::NextFrame(std::vector<view::Rect>& undrawn) {
+    undrawn.clear();
     frame_requested_ = false;
-    damage = {};
     if (machine_ == nullptr) return nullptr;
-    const pc::BlinkPhase phase = session_.PhaseAt(Clock::now());
-    const int index = (phase.cursor_lit ? 2 : 0) + (phase.blink_visible ? 1 : 0);
-    if (generation_ != pictures_generation_) {
-        valid_ = {};
-        pictures_generation_ = generation_;
-    }
-    if (!valid_[index]) {
-        pc::Scanout(machine_->machine(), pictures_[index], phase);
-        valid_[index] = true;
-    }
-    damage = view::FindDamage(shown_, pictures_[index]);
-    if (damage.any) shown_ = pictures_[index];
-    return &shown_;
+    BringPictureUpToDate(session_.PhaseAt(Clock::now()));
+    undrawn.swap(undrawn_);
+    return picture_;
 }
 
 view::Rect Page::dest() const {
@@ -302,7 +312,9 @@ void Page::Finished(std::optional<int> exit_code) {
 std::unique_ptr<Page> g_page;
 std::vector<uint8_t> g_png;
 std::string g_dump;
-std::array<int, 8> g_frame_info{};
+std::vector<view::Rect> g_undrawn;
+std::vector<int> g_frame_info;
+std::array<int, 7> g_layout{};
 
 std::variant<Options, std::string> PageOptions(const std::vector<std::string_view>& args) {
     auto parsed = ParseOptions(args);
@@ -349,22 +361,19 @@ EMSCRIPTEN_KEEPALIVE void glyph_want_ready() {
 EMSCRIPTEN_KEEPALIVE void glyph_run_again() {
     if (front::g_page) front::g_page->RunAgain();
 }
-// The picture for this animation frame: pixels, width, height, the changed rectangle (x, y,
-// width, height; width 0: nothing changed), then nothing; null when there is none.
+// The picture for this animation frame: pixels, width, height, the number of rectangles to put
+// (0: nothing changed), then each as x, y, width, height; null when there is none.
 EMSCRIPTEN_KEEPALIVE const int* glyph_frame() {
     if (!front::g_page) return nullptr;
-    front::view::Damage damage;
-    const pc::Frame* frame = front::g_page->NextFrame(damage);
+    const pc::Frame* frame = front::g_page->NextFrame(front::g_undrawn);
     if (frame == nullptr) return nullptr;
-    front::g_frame_info = {static_cast<int>(reinterpret_cast<uintptr_t>(frame->pixels.data())),
-                           frame->width,
-                           frame->height,
-                           damage.rect.x,
-                           damage.rect.y,
-                           damage.any ? damage.rect.width : 0,
-                           damage.rect.height,
-                           0};
-    return front::g_frame_info.data();
+    std::vector<int>& info = front::g_frame_info;
+    info = {static_cast<int>(reinterpret_cast<uintptr_t>(frame->pixels.data())), frame->width,
+            frame->height, static_cast<int>(front::g_undrawn.size())};
+    for (const front::view::Rect& r : front::g_undrawn) {
+        info.insert(info.end(), {r.x, r.y, r.width, r.height});
+    }
+    return info.data();
 }
 // Where the picture goes in the page's output pixels: x, y, width, height, then the whole
 // factors it is drawn at before the browser's smooth resize (1, 1 when none is needed).
@@ -372,8 +381,8 @@ EMSCRIPTEN_KEEPALIVE const int* glyph_layout() {
     if (!front::g_page) return nullptr;
     const front::view::Rect dest = front::g_page->dest();
     const front::view::Prescale pre = front::g_page->prescale();
-    front::g_frame_info = {dest.x, dest.y, dest.width, dest.height, pre.x, pre.y, pre.smooth, 0};
-    return front::g_frame_info.data();
+    front::g_layout = {dest.x, dest.y, dest.width, dest.height, pre.x, pre.y, pre.smooth};
+    return front::g_layout.data();
 }
 // 's': state, 't': text, 'a': attributes; a string that stays until the next call.
 EMSCRIPTEN_KEEPALIVE const char* glyph_dump(int what) {

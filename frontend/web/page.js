@@ -22,9 +22,11 @@ Module.page = (() => {
   let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
   let frameAsked = false;
   // For the tests and the benchmark: the program's turns (busy ones and waits), the pictures drawn.
-  const stats = {started: null, firstPicture: null, draws: 0, keyToCanvas: [], yields: 0, waits: 0};
-  let keyPending = null;
-  let observer = null;  // from the program's start: the module is ready then  // {at, frames}: a key waiting for its picture
+  // pixelsPut: the picture pixels put onto the canvas, all frames together.
+  const stats = {started: null, firstPicture: null, draws: 0, pixelsPut: 0, keyToCanvas: [],
+                 yields: 0, waits: 0};
+  let keyPending = null;  // {at, frames}: a key waiting for its picture
+  let observer = null;  // from the program's start: the module is ready then
 
   // The browser's turn while the program is busy: a message round trip, far shorter than a
   // timeout (clamped to 4 ms).
@@ -74,37 +76,51 @@ Module.page = (() => {
     context.imageSmoothingEnabled = false;
     context.drawImage(raw, 0, 0, canvas.width, canvas.height);
   }
+  // Puts the parts of the picture the canvas lacks: each onto the raw canvas, and the same part
+  // of the visible canvas drawn again from it at the prescale; nothing when none changed. Every
+  // part is put before any is drawn: a put after a draw from the raw canvas (in the same frame)
+  // makes the browser copy the raw canvas whole first.
   function draw() {
     frameAsked = false;
     const info = Module._glyph_frame();
     if (!info) return;
     const at = info >> 2;
     const pixels = HEAP32[at], width = HEAP32[at + 1], height = HEAP32[at + 2];
-    const dx = HEAP32[at + 3], dy = HEAP32[at + 4], dw = HEAP32[at + 5], dh = HEAP32[at + 6];
     const resized = width !== raw.width || height !== raw.height;
-    if (resized) {
-      raw.width = width;
-      raw.height = height;
+    // The parts as x, y, width, height: all of the picture when its size changed.
+    const parts = [];
+    if (resized) parts.push([0, 0, width, height]);
+    for (let i = 0; !resized && i < HEAP32[at + 3]; i++) {
+      parts.push(Array.from(HEAP32.subarray(at + 4 + 4 * i, at + 8 + 4 * i)));
     }
-    if (dw > 0 || resized) {
+    if (parts.length > 0) {
+      // A view of the module's memory, not a copy: only the parts' pixels are read.
       const image = new ImageData(
           new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
-      if (resized) rawContext.putImageData(image, 0, 0);
-      else rawContext.putImageData(image, 0, 0, dx, dy, dw, dh);  // only what changed
+      if (resized) {
+        raw.width = width;
+        raw.height = height;
+      }
+      for (const part of parts) {
+        rawContext.putImageData(image, 0, 0, part[0], part[1], part[2], part[3]);
+        stats.pixelsPut += part[2] * part[3];
+      }
     }
     if (resized || !layout) {
       relayout();
-    } else if (dw > 0) {
+    } else {
       const px = layout[4], py = layout[5];
-      context.drawImage(raw, dx, dy, dw, dh, dx * px, dy * py, dw * px, dh * py);
-    }
-    if (dw > 0 || resized) {
-      stats.draws++;
-      if (stats.firstPicture === null) stats.firstPicture = performance.now();
-      if (keyPending) {
-        stats.keyToCanvas.push({ms: performance.now() - keyPending.at, frames: keyPending.frames});
-        keyPending = null;
+      for (const part of parts) {
+        context.drawImage(raw, part[0], part[1], part[2], part[3], part[0] * px, part[1] * py,
+                          part[2] * px, part[3] * py);
       }
+    }
+    if (parts.length === 0) return;
+    stats.draws++;
+    if (stats.firstPicture === null) stats.firstPicture = performance.now();
+    if (keyPending) {
+      stats.keyToCanvas.push({ms: performance.now() - keyPending.at, frames: keyPending.frames});
+      keyPending = null;
     }
   }
   function requestFrame() {
@@ -237,6 +253,8 @@ Module.page = (() => {
     }),
     waitForInput: (ms) => new Promise((go) => {
       stats.waits++;
+      // The program waits and wants no picture: the key changed nothing on screen.
+      if (!frameAsked) keyPending = null;
       waker = go;
       // Rounded up: a timeout takes whole milliseconds, and an early wake finds nothing new.
       if (ms >= 0) timer = setTimeout(wake, Math.ceil(ms));

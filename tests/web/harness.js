@@ -13,11 +13,11 @@ const pageDir = process.env.GLYPHDEMO_PAGE_DIR || path.join(root, 'build/web');
 const nativeBinary = process.env.GLYPHDEMO_BINARY || path.join(root, 'build/default/glyphdemo');
 const chromiumPath = process.env.GLYPHDEMO_CHROMIUM || '/usr/bin/chromium';
 
-// python3's static server on a free port of 127.0.0.1; resolves to {url, stop}.
-function serve() {
+// python3's static server of `dir` on a free port of 127.0.0.1; resolves to {url, stop}.
+function serve(dir = pageDir) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1',
-                                     '--directory', pageDir, '0'],
+                                     '--directory', dir, '0'],
                          {stdio: ['ignore', 'pipe', 'ignore']});
     let seen = '';
     server.stdout.on('data', (data) => {

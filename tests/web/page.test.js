@@ -101,6 +101,101 @@ async function canvasAgainst(page, png) {
   }, {reference: png.toString('base64'), shown: shot.toString('base64')});
 }
 
+// Every pixel of the canvas, the picture at its whole prescale factors before the browser's
+// smoothing, against the picture in `png`: how many canvas pixels differ, and the box of picture
+// pixels they lie in.
+async function canvasExactly(page, png) {
+  return page.evaluate(async (reference) => {
+    const blob = await (await fetch('data:image/png;base64,' + reference)).blob();
+    const bitmap = await createImageBitmap(
+        blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const decoded = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    decoded.drawImage(bitmap, 0, 0);
+    const want = decoded.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const canvas = document.getElementById('picture');
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const px = canvas.width / bitmap.width, py = canvas.height / bitmap.height;
+    if (!Number.isInteger(px) || !Number.isInteger(py)) return {size: [canvas.width, canvas.height]};
+    let differ = 0;
+    const box = {left: Infinity, top: Infinity, right: -1, bottom: -1};
+    for (let y = 0; y < canvas.height; y++) {
+      for (let x = 0; x < canvas.width; x++) {
+        const sx = Math.floor(x / px), sy = Math.floor(y / py);
+        const a = (sy * bitmap.width + sx) * 4, b = (y * canvas.width + x) * 4;
+        if (want[a] === got[b] && want[a + 1] === got[b + 1] && want[a + 2] === got[b + 2]) continue;
+        differ++;
+        box.left = Math.min(box.left, sx);
+        box.top = Math.min(box.top, sy);
+        box.right = Math.max(box.right, sx);
+        box.bottom = Math.max(box.bottom, sy);
+      }
+    }
+    return {differ, box};
+  }, png.toString('base64'));
+}
+
+// Looks at the canvas again and again for up to a second until `wanted` holds of what it shows.
+async function canvasUntil(page, png, wanted) {
+  let shown;
+  for (let look = 0; look < 50; look++) {
+    shown = await canvasExactly(page, png);
+    if (wanted(shown)) break;
+    await page.waitForTimeout(20);
+  }
+  return shown;
+}
+
+test('blink turns and mouse moves put only what they change: the canvas stays the headless ' +
+     'picture pixel for pixel', async () => {
+  const reference = h.headless(['wait', 'screenshot introduction.png', 'state introduction.json',
+                                'key Enter', 'wait', 'key Space', 'wait', 'mouse 100 40', 'wait',
+                                'screenshot grid.png']);
+  assert.equal(reference.code, 3, reference.stderr);  // the script ends before the program
+  const read = (name) => fs.readFileSync(path.join(reference.dir, name));
+  const {page, errors} = await h.openPage(shared.browser, shared.server.url);
+  const stats = () => page.evaluate(() => window.glyphdemo.stats());
+
+  // The cursor turns: lit, the canvas is the headless picture; dark, it differs in the cursor's
+  // cell only; lit again, it is the picture again.
+  const intro = read('introduction.png');
+  const {cursor} = JSON.parse(read('introduction.json'));
+  assert.equal((await canvasUntil(page, intro, (c) => c.differ === 0)).differ, 0, 'lit');
+  const before = await stats();
+  const dark = await canvasUntil(page, intro, (c) => c.differ > 0);
+  assert.ok(dark.differ > 0, 'the cursor never went dark');
+  const cell = {left: (cursor.col - 1) * 9, top: (cursor.row - 1) * 16};
+  assert.ok(dark.box.left >= cell.left && dark.box.right < cell.left + 9 &&
+            dark.box.top >= cell.top && dark.box.bottom < cell.top + 16,
+            `dark outside the cursor's cell: ${JSON.stringify(dark.box)}`);
+  const lit = await canvasUntil(page, intro, (c) => c.differ === 0);
+  assert.equal(lit.differ, 0, `lit again: ${JSON.stringify(lit.box)}`);
+  const turned = await stats();
+  assert.ok(turned.draws - before.draws >= 2);
+  assert.ok(turned.pixelsPut - before.pixelsPut <= (turned.draws - before.draws) * 9 * 16,
+            `${turned.pixelsPut - before.pixelsPut} pixels put in ${turned.draws - before.draws} turns`);
+
+  // Over the grid, a burst of moves from cell to cell, the picture of each put in parts.
+  for (const key of ['Enter', 'Space']) {
+    await page.keyboard.press(key);
+    await page.evaluate(() => window.glyphdemo.ready());
+  }
+  const from = await pointAt(page, 600, 180), to = await pointAt(page, 100, 40);
+  await page.mouse.move(from.x, from.y);
+  await page.evaluate(() => window.glyphdemo.ready());
+  const still = await stats();
+  await page.mouse.move(to.x, to.y, {steps: 24});
+  await page.evaluate(() => window.glyphdemo.ready());
+  const mouse = JSON.parse(await page.evaluate(() => window.glyphdemo.state())).mouse;
+  assert.deepEqual([mouse.x, mouse.y], [100, 40]);
+  const grid = await canvasUntil(page, read('grid.png'), (c) => c.differ === 0);
+  assert.equal(grid.differ, 0, `the grid differs in ${JSON.stringify(grid.box)}`);
+  const moved = await stats();
+  const draws = moved.draws - still.draws, put = moved.pixelsPut - still.pixelsPut;
+  assert.ok(draws > 0 && put <= draws * 720 * 400 / 20, `${put} pixels put in ${draws} frames`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test('the whole demo, walked with keys and the mouse, shows the headless runner\'s screens',
      async () => {
   const reference = h.headless([...scriptOf(kWalk), 'text closing.txt', 'state closing.json']);
@@ -144,9 +239,18 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
   await page.close();
 });
 
-test('a waiting program waits: no busy turns, a wait a blink edge, frames only for changes',
-     async () => {
+test('a waiting program waits: no busy turns, a wait a blink edge that changes something, ' +
+     'frames only for changes', async () => {
   const {page} = await h.openPage(shared.browser, shared.server.url);
+  // The animation frames the page asks for.
+  await page.evaluate(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.framesAsked = 0;
+    window.requestAnimationFrame = (callback) => {
+      window.framesAsked++;
+      return request(callback);
+    };
+  });
   const before = await page.evaluate(() => window.glyphdemo.stats());
   await page.waitForTimeout(2000);
   const after = await page.evaluate(() => window.glyphdemo.stats());
@@ -161,6 +265,25 @@ test('a waiting program waits: no busy turns, a wait a blink edge, frames only f
   await page.waitForFunction(() => window.glyphdemo.stats().keyToCanvas.length > 0);
   const keyed = await page.evaluate(() => window.glyphdemo.stats());
   assert.equal(keyed.keyToCanvas.length, 1);
+
+  // The grid hides the text cursor and nothing on it blinks: the page sleeps until input, and a
+  // key that changes nothing asks for no more frames once the program waits again.
+  await page.keyboard.press('Space');
+  await page.evaluate(() => window.glyphdemo.ready());
+  await page.waitForTimeout(200);
+  const idle = async () => {
+    const at = await page.evaluate(() => [window.glyphdemo.stats(), window.framesAsked]);
+    await page.waitForTimeout(1000);
+    const end = await page.evaluate(() => [window.glyphdemo.stats(), window.framesAsked]);
+    return {waits: end[0].waits - at[0].waits, draws: end[0].draws - at[0].draws,
+            frames: end[1] - at[1]};
+  };
+  assert.deepEqual(await idle(), {waits: 0, draws: 0, frames: 0}, 'at the grid');
+  const text = await page.evaluate(() => window.glyphdemo.text());
+  await page.keyboard.press('KeyA');
+  await page.evaluate(() => window.glyphdemo.ready());
+  assert.equal(await page.evaluate(() => window.glyphdemo.text()), text, 'the grid takes no A');
+  assert.deepEqual(await idle(), {waits: 0, draws: 0, frames: 0}, 'after a key it ignores');
   await page.close();
 });
 

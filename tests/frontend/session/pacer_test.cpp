@@ -89,6 +89,21 @@ TEST(FramePacer, WithoutBlinkingOrLongestSleep) {
     EXPECT_EQ(pacer.WakeTime(Graphics60(), kStart, false), FramePacer::Clock::time_point::max());
 }
 
+// Only a blink edge that changes the picture wakes: with the cursor hidden the first is the
+// blinking characters' turn at frame 16, and with nothing blinking there is none to wait for.
+TEST(FramePacer, WakesOnlyForABlinkTurnThatChangesThePicture) {
+    FramePacer pacer(kStart);
+    pacer.SetLongestSleep(std::nullopt);
+    const auto characters_only = [](pc::BlinkPhase from, pc::BlinkPhase to) {
+        return from.blink_visible != to.blink_visible;
+    };
+    EXPECT_EQ(pacer.FrameAt(Text70(), pacer.WakeTime(Text70(), kStart, false, characters_only)),
+              16u);
+    const auto nothing = [](pc::BlinkPhase, pc::BlinkPhase) { return false; };
+    EXPECT_EQ(pacer.WakeTime(Text70(), kStart, false, nothing),
+              FramePacer::Clock::time_point::max());
+}
+
 // Input waits while the display's pace holds the next frame back, and no longer; never while
 // paused, where the window answers at once.
 TEST(FramePacer, InputWaitsForTheNextFrameOnly) {

@@ -140,4 +140,30 @@ TEST_F(PhasePicturesTest, TheBlinkFollowsWhatChangedBetweenItsTurns) {
     ShowNext(kLit);
 }
 
+// A blink turn changes the picture only where something blinks: not while the cursor is hidden
+// and no text blinks, the cursor's turns once it shows, the attribute's once blinking text is
+// written; found for what the screen shows now, whatever was shown last.
+TEST_F(PhasePicturesTest, PhasesDifferWhereSomethingBlinks) {
+    constexpr pc::BlinkPhase kLit{true, true}, kDark{false, true}, kHidden{true, false};
+    constexpr pc::BlinkPhase kDarkHidden{false, false};
+    ShowFirst();
+    test::Raise(0x10, 0x0100, 0, 0x2000);  // the cursor off
+    TakeChange();
+    for (const pc::BlinkPhase other : {kDark, kHidden, kDarkHidden}) {
+        EXPECT_FALSE(pictures_.Differ(m(), kLit, other));
+    }
+    test::Raise(0x10, 0x0100, 0, 0x0607);  // the cursor on, lines 6 and 7
+    TakeChange();
+    EXPECT_TRUE(pictures_.Differ(m(), kLit, kDark));
+    EXPECT_TRUE(pictures_.Differ(m(), kDarkHidden, kHidden));
+    EXPECT_FALSE(pictures_.Differ(m(), kLit, kHidden));
+    pc::PokeByte(0xB800, (12 * 80 + 40) * 2, 'B');
+    pc::PokeByte(0xB800, (12 * 80 + 40) * 2 + 1, 0x87);  // blinking grey on black
+    TakeChange();
+    EXPECT_TRUE(pictures_.Differ(m(), kLit, kHidden));
+    EXPECT_FALSE(pictures_.Differ(m(), kLit, kLit));
+    ShowNext(kDark);  // what was shown does not count
+    EXPECT_TRUE(pictures_.Differ(m(), kLit, kHidden));
+}
+
 }  // namespace
