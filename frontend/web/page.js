@@ -168,6 +168,14 @@ Module.page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // Shown again: the blink phase of now at once. Hidden: the blink edge waited for is dropped.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      clearTimeout(timer);
+    } else {
+      wake();
+    }
+  });
   window.addEventListener('keydown', (event) => {
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
@@ -257,7 +265,8 @@ Module.page = (() => {
       if (!frameAsked) keyPending = null;
       waker = go;
       // Rounded up: a timeout takes whole milliseconds, and an early wake finds nothing new.
-      if (ms >= 0) timer = setTimeout(wake, Math.ceil(ms));
+      // Hidden, the page shows nothing: no blink edge wakes it, only input or its return.
+      if (ms >= 0 && !document.hidden) timer = setTimeout(wake, Math.ceil(ms));
     }),
     requestFrame,
     hidePointer: (hide) => {

@@ -287,6 +287,31 @@ test('a waiting program waits: no busy turns, a wait a blink edge that changes s
   await page.close();
 });
 
+// The page's visibility as a browser sets it for a tab in the background, and back.
+async function setHidden(page, hidden) {
+  await page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+    Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                        get: () => (value ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('a hidden page sleeps through the blink edges and shows the blink phase on its return',
+     async () => {
+  const {page} = await h.openPage(shared.browser, shared.server.url);
+  const waits = () => page.evaluate(() => window.glyphdemo.stats().waits);
+  // The introduction's cursor blinks: a wake every 8 frames of 70 a second while shown.
+  await setHidden(page, true);
+  await page.waitForTimeout(200);  // the edge waited for when it was hidden is dropped
+  const hidden = await waits();
+  await page.waitForTimeout(1000);
+  assert.ok(await waits() - hidden <= 1, `waits while hidden: ${await waits() - hidden}`);
+  await setHidden(page, false);
+  await page.waitForFunction((before) => window.glyphdemo.stats().waits > before + 1, hidden);
+  await page.close();
+});
+
 test('the page is three files, nothing fetched from elsewhere, small', () => {
   assert.deepEqual(fs.readdirSync(h.pageDir).sort(), ['glyphdemo.js', 'glyphdemo.wasm', 'index.html']);
   const html = fs.readFileSync(path.join(h.pageDir, 'index.html'), 'utf8');
