@@ -59,13 +59,13 @@ struct ProcessResult {
 
 // How the binary is started: where its standard streams go and what limits it runs under.
 struct Launch {
-    int stdin_fd = -1;          // -1: /dev/null
-    int stdout_fd = -1;         // -1: the file .stdout in the scratch directory
-    int stderr_fd = -1;         // -1: the file .stderr
-    rlim_t file_limit = 0;      // bytes a file may grow to (ulimit -f); 0: no limit
-    bool as_nobody = false;     // when started as root, run as nobody, whom permissions stop
-    int signal = 0;             // sent, if not 0, once `signal_once` is in the scratch folder
-    std::string signal_once{};  // a file the program writes when it is under way
+    int stdin_fd = -1;             // -1: /dev/null
+    int stdout_fd = -1;            // -1: the file .stdout in the scratch directory
+    int stderr_fd = -1;            // -1: the file .stderr
+    rlim_t file_limit = 0;         // bytes a file may grow to (ulimit -f); 0: no limit
+    bool as_nobody = false;        // when started as root, run as nobody, whom permissions stop
+    int signal = 0;                // sent, if not 0, once `signal_once` is in the scratch folder
+    const char* signal_once = "";  // a file the program writes when it is under way
 };
 
 // Runs `argv_strings` (the program first) in the scratch directory.
