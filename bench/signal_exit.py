@@ -15,7 +15,8 @@ median and the largest of N runs (default 10).
    that takes no more output, either as Ctrl+S leaves it (XOFF: the line discipline stops the
    output) or as a stalled link does (the master side no longer read, the buffer full). The
    demo is kept drawing (mouse moves, resizes) until it sits in write() on the terminal
-   (/proc/PID/syscall), then signalled. A process still running after --cap seconds (5) counts
+   (/proc/PID/syscall), or nothing more of what it draws reaches the other side for 0.5 s, then
+   signalled. A process still running after --cap seconds (5) counts
    as "never"; the output is then let go (Ctrl+Q, or the master read again) and the time to the
    end after that is given too. "restored": stty -a of the terminal after the end is what it
    was before the start.
@@ -192,6 +193,12 @@ def in_write(pid):
     return len(fields) > 1 and fields[0] in ("1", "64") and int(fields[1], 16) == 1
 
 
+def unread(term):
+    """Bytes of the program's output waiting on the other side of the pseudo-terminal."""
+    waiting = fcntl.ioctl(term.master, termios.FIONREAD, struct.pack("i", 0))
+    return struct.unpack("i", waiting)[0]
+
+
 def wchan(pid):
     try:
         with open("/proc/%d/wchan" % pid) as f:
@@ -211,14 +218,21 @@ def read_again(term):
     term.reader.start()
 
 
-def block(term, limit=15):
+def block(term, how, limit=15):
     """Keeps the demo drawing in the grid (mouse moves from cell to cell, and now and then a
-    resize, which draws everything) until it sits in write() twice in a row 50 ms apart;
-    returns where it sleeps then (wchan), or None."""
-    pid, step, stuck = term.process.pid, 0, 0
+    resize, which draws everything) until its output is held: it sits in write() twice in a row
+    50 ms apart, or (a program that writes without blocking) nothing more of what it draws
+    reaches the other side for 0.5 s; returns where it sleeps then (wchan), or None."""
+    pid, step, stuck, still, reached = term.process.pid, 0, 0, 0, -1
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
-        if in_write(pid):
+        waiting = unread(term)
+        now = len(term.output) + waiting
+        still, reached = (still + 1 if now == reached else 0), now
+        # Moves that each change the cursor's cell and nothing more of it arrives for 0.5 s:
+        # held by Ctrl+S, or behind a full buffer (4095 bytes here) that nobody reads.
+        held = still >= 10 and (how == "Ctrl+S" or waiting >= 4095)
+        if in_write(pid) or held:
             stuck += 1
             if stuck == 2:
                 return wchan(pid)
@@ -245,7 +259,7 @@ def terminal_run(binary, how, number, cap):
             term.send(b"\x13")
         else:
             term.stop_reading()
-        where = block(term)
+        where = block(term, how)
         if where is None:
             term.process.kill()
             return "the output never blocked"
