@@ -116,8 +116,10 @@ constexpr std::string_view kExitCodes[][2] = {
     {"2", "a bad command line or script, or a file that could not be read or written"},
     {"3", "headless: the script ran out while the program still ran"},
     {"4", "headless: a wait was not reached within 10 seconds"},
-    {"130, 143", "the window ended by Ctrl+C (SIGINT) or SIGTERM"},
-    {"129, 131", "the terminal ended by SIGHUP (or closed) or SIGQUIT"},
+    {"130, 143, 129",
+     "ended by Ctrl+C (SIGINT), SIGTERM or SIGHUP (the terminal also when closed)"},
+    {"131", "the terminal or a headless run ended by SIGQUIT"},
+    {"128+N", "a headless run ended by signal N (also SIGUSR1, SIGUSR2, SIGALRM)"},
 };
 
 const OptionInfo* FindOption(std::string_view name) {
