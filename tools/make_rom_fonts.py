@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/rom_fonts.cpp: the emulated video ROM's 8x8, 8x14 and 8x16 fonts in code page 437.
+"""Writes platform/machine/rom_fonts.cpp: the emulated video ROM's 8x8, 8x14 and 8x16 fonts in code page 437.
 
 Run by hand from the repository root when the tables need remaking (the build never runs it):
 
@@ -9,7 +9,7 @@ It reads the public-domain console fonts Uni2-VGA8, Uni2-VGA14 and Uni2-VGA16 of
 package console-setup-linux (/usr/share/consolefonts/Uni2-VGA*.psf.gz), picks each code page 437
 character through the font's Unicode table, and takes the characters a font lacks or pictures
 wrongly from the drawings below. Options: --fonts DIR (where the .psf.gz files are), --out FILE (default
-platform/rom_fonts.cpp). Python 3 standard library only; the output depends on the fonts alone.
+platform/machine/rom_fonts.cpp). Python 3 standard library only; the output depends on the fonts alone.
 """
 
 import argparse
@@ -984,7 +984,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--fonts", default="/usr/share/consolefonts")
-    parser.add_argument("--out", default=os.path.join(root, "platform", "rom_fonts.cpp"))
+    parser.add_argument("--out", default=os.path.join(root, "platform", "machine", "rom_fonts.cpp"))
     args = parser.parse_args()
     try:
         self_check()
