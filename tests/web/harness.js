@@ -49,10 +49,18 @@ async function launch() {
   return chromium.launch({executablePath: chromiumPath, args: ['--no-sandbox']});
 }
 
+// The folders headless() made, removed when the process ends: nothing is left behind.
+const madeFolders = [];
+process.on('exit', () => {
+  for (const dir of madeFolders) fs.rmSync(dir, {recursive: true, force: true});
+});
+
 // Runs the native headless runner on `lines` (script commands); every `screenshot NAME` and
-// dump writes into a fresh folder. Returns {dir, code, stderr}.
+// dump writes into a fresh folder, which lasts until the process ends. Returns {dir, code,
+// stderr}.
 function headless(lines, extraArgs = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'glyphdemo-web-'));
+  madeFolders.push(dir);
   const script = lines.map((line) => line.replace(/^(screenshot|text|attrs|state) (\S+)$/,
                                                   (all, what, name) => `${what} ${path.join(dir, name)}`));
   fs.writeFileSync(path.join(dir, 'walk.script'), script.join('\n') + '\n');
