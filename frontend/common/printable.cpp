@@ -4,12 +4,9 @@
 
 namespace front {
 
-namespace {
-
-// The length of the well-formed UTF-8 character at the start of `text` (no overlong form, no
-// surrogate, nothing above U+10FFFF); 0 when it is not one.
 size_t Utf8Length(std::string_view text) {
     const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (text.empty()) return 0;
     const unsigned char lead = byte(0);
     if (lead < 0x80) return 1;
     size_t length = 0;
@@ -33,8 +30,6 @@ size_t Utf8Length(std::string_view text) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string Printable(std::string_view text, size_t max_chars) {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -1,5 +1,6 @@
 #include "frontend/headless/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -81,12 +82,9 @@ std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& 
     for (size_t at = 0; at < text.size(); ++at) {
         const std::optional<uint16_t> key = KeyForChar(text[at]);
         if (!key) {
-            // The whole character, not its first byte: its continuation bytes come with it.
-            size_t end = at + 1;
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-                ++end;
-            }
-            return usage + ", not '" + Printable(text.substr(at, end - at)) + "'";
+            // The whole character, not its first byte (a byte that is no character alone).
+            const size_t length = std::max<size_t>(Utf8Length(text.substr(at)), 1);
+            return usage + ", not '" + Printable(text.substr(at, length)) + "'";
         }
         Command command = Make(kind);
         command.key = *key;
