@@ -96,7 +96,7 @@ void Dumps(pc::Machine& machine, bool png) {
     if (state.empty() || state.find('\n') != state.size() - 1) {
         fuzz::Fail("a state dump that is not one line");
     }
-    if (pc::ScreenGeometryOf(machine).mouse_cell_height <= 0) {
+    if (machine.adapter().mode.geometry.mouse_cell_height <= 0) {
         fuzz::Fail("a mouse row of no height");
     }
     if (png) {

@@ -77,7 +77,7 @@ bool IsModifierOrLock(SDL_Scancode scancode) {
 }
 
 view::Size ImageSize(const pc::DisplayMode& mode) {
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+    const pc::ScreenGeometry screen = mode.geometry;
     return {screen.width, screen.height};
 }
 

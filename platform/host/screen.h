@@ -11,12 +11,6 @@ namespace pc {
 
 class Machine;
 
-// The screen of a mode (its geometry), and of the mode the machine is in.
-inline ScreenGeometry ScreenGeometryOf(const DisplayMode& mode) {
-    return mode.geometry;
-}
-ScreenGeometry ScreenGeometryOf(const Machine& machine);
-
 // A block of cells, in the cells of the screen's geometry.
 struct CellRect {
     int column = 0;

@@ -62,10 +62,6 @@ class ScreenWatch::State {
     uint64_t adapter_seen_ = 0;
 };
 
-ScreenGeometry ScreenGeometryOf(const Machine& machine) {
-    return machine.adapter().mode.geometry;
-}
-
 bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
     const DisplayMode& a = mode;
     const DisplayMode& b = other.mode;

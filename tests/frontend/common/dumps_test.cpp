@@ -165,7 +165,7 @@ TEST_F(DumpTest, MouseCellsAreFourteenLinesHighInModeTen) {
     m().video_bios().SetMode(m(), 0x10);
     pc::Registers reset;  // the driver takes the mode's size at a reset
     m().mouse().Interrupt(m(), reset);
-    EXPECT_EQ(pc::ScreenGeometryOf(m()).mouse_cell_height, 14);
+    EXPECT_EQ(m().adapter().mode.geometry.mouse_cell_height, 14);
     m().mouse().MoveTo(m(), 639, 349);
     const std::string state = front::StateDump(pc::MachineHandle(m()), {});
     EXPECT_NE(state.find("\"row\": 25, \"col\": 80"), std::string::npos) << state;

@@ -29,7 +29,7 @@ class PhasePicturesTest : public test::MachineTest {
     void ShowFirst() {
         watch_.emplace(m());
         pictures_ = front::PhasePictures{};
-        pictures_.ScreenChanged({true, true, {}}, pc::ScreenGeometryOf(m()));
+        pictures_.ScreenChanged({true, true, {}}, m().adapter().mode.geometry);
         Damage damage;
         shown_ = pictures_.Next(m(), pc::BlinkPhase{}, &damage);
     }
@@ -40,7 +40,7 @@ class PhasePicturesTest : public test::MachineTest {
             TakeChange();
         }
     }
-    void TakeChange() { pictures_.ScreenChanged(watch_->Changed(), pc::ScreenGeometryOf(m())); }
+    void TakeChange() { pictures_.ScreenChanged(watch_->Changed(), m().adapter().mode.geometry); }
     // The next picture's damage, checked against what really differs from the picture shown.
     Damage ShowNext(pc::BlinkPhase phase = {}) {
         Damage damage;

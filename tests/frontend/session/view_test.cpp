@@ -43,7 +43,7 @@ pc::DisplayMode GraphicsMode() {
 
 // The driver's coordinates as the window maps the pointer onto them.
 Size DriverExtent(const pc::DisplayMode& mode) {
-    const pc::ScreenGeometry screen = pc::ScreenGeometryOf(mode);
+    const pc::ScreenGeometry screen = mode.geometry;
     return {screen.mouse_width, screen.mouse_height};
 }
 
@@ -149,7 +149,7 @@ TEST(WindowView, PrescaleForSharpScaling) {
 TEST(WindowView, DriverCoordinatesOfEachMode) {
     EXPECT_EQ(DriverExtent(TextMode()), (Size{640, 200}));  // 8x8 a cell
     EXPECT_EQ(DriverExtent(GraphicsMode()), (Size{640, 350}));
-    EXPECT_EQ(pc::ScreenGeometryOf(GraphicsMode()).mouse_cell_height, 14);
+    EXPECT_EQ(GraphicsMode().geometry.mouse_cell_height, 14);
 }
 
 // A 1000x600 window holds the 4:3 text picture at 800x600 with 100-pixel bars left and right.
