@@ -5,6 +5,7 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#include <sys/platform/x86.h>
 #endif
 
 namespace pc {
@@ -354,9 +355,11 @@ constexpr std::array<uint8_t, 32> kPlaneMatrices = MakePlaneMatrices();
 
 ScanKernel BestScanKernel() {
 #if defined(__x86_64__)
-    static const ScanKernel best = !__builtin_cpu_supports("avx2")  ? ScanKernel::kPortable
-                                   : __builtin_cpu_supports("gfni") ? ScanKernel::kWideBitMatrix
-                                                                    : ScanKernel::kWide;
+    // The C library has probed the processor before main; asking the compiler's runtime instead
+    // would link a second probe that runs at every start.
+    static const ScanKernel best = !CPU_FEATURE_ACTIVE(AVX2)  ? ScanKernel::kPortable
+                                   : CPU_FEATURE_ACTIVE(GFNI) ? ScanKernel::kWideBitMatrix
+                                                              : ScanKernel::kWide;
     return best;
 #else
     return ScanKernel::kPortable;

@@ -1,8 +1,10 @@
 // What glyphdemo loads: a headless run, --help, --version and a command-line error start
 // without the window's libraries or the terminal's; only a window or the terminal loads them.
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +64,22 @@ std::vector<std::string> LoadedLibraries(const std::vector<std::string>& args, i
     return loaded;
 }
 
+// Whether the program at `path` names a dynamic loader (an ELF PT_INTERP header): a program
+// without one loads no library at all.
+bool HasInterpreter(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    Elf64_Ehdr header{};
+    file.read(reinterpret_cast<char*>(&header), sizeof header);
+    EXPECT_TRUE(file && header.e_ident[EI_CLASS] == ELFCLASS64) << path;
+    for (int i = 0; file && i < header.e_phnum; ++i) {
+        Elf64_Phdr program{};
+        file.seekg(static_cast<std::streamoff>(header.e_phoff + i * sizeof program));
+        file.read(reinterpret_cast<char*>(&program), sizeof program);
+        if (file && program.p_type == PT_INTERP) return true;
+    }
+    return false;
+}
+
 bool LoadsAny(const std::vector<std::string>& loaded, const std::vector<std::string>& prefixes) {
     for (const std::string& library : loaded) {
         for (const std::string& prefix : prefixes) {
@@ -95,8 +113,9 @@ TEST(Main, RunsWithoutTheFrontEndsLibraries) {
         const std::vector<std::string> loaded = LoadedLibraries(c.args, exit_code);
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
         EXPECT_EQ(exit_code, c.exit_code);
-        // The loader did report: the C library is always there.
-        EXPECT_TRUE(LoadsAny(loaded, {"libc.so"}));
+        // The loader did report (the C library is always there), or there is no loader: the
+        // program is linked whole.
+        EXPECT_EQ(LoadsAny(loaded, {"libc.so"}), HasInterpreter(GLYPHDEMO_BINARY));
         for (const std::string& library : loaded) {
             EXPECT_FALSE(LoadsAny({library}, kFrontEndLibraries)) << library;
         }
