@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -18,8 +19,12 @@ namespace {
 
 constexpr const char* kPrefix = "glyphdemo: ";
 
+std::string LinePrefix(int line) {
+    return std::string(kPrefix) + "script line " + std::to_string(line) + ": ";
+}
+
 std::string LinePrefix(const Command& command) {
-    return std::string(kPrefix) + "script line " + std::to_string(command.line) + ": ";
+    return LinePrefix(command.line);
 }
 
 // The screen as the screenshot shows it (cursor and blinking characters lit), scanned out a cell
@@ -61,6 +66,15 @@ void GiveInput(pc::MachineHandle& handle, const Command& command, std::ostream& 
     }
 }
 
+// The clock of the wait's timeout, read at every poll: the coarse clock costs a few nanoseconds
+// where the precise one costs as much as the rest of a quiet poll, and a timeout of seconds needs
+// no finer steps than its milliseconds.
+std::chrono::nanoseconds CoarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // An end signal has come: outputs that wait for the other end give up.
 bool EndSignalPending() {
     return HostSignals::Pending() != 0;
@@ -68,7 +82,7 @@ bool EndSignalPending() {
 
 }  // namespace
 
-Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
+Runner::Runner(std::unique_ptr<CommandSource> commands, std::ostream& errors, Settings settings)
     : commands_(std::move(commands)),
       errors_(errors),
       settings_(settings),
@@ -77,7 +91,6 @@ Runner::Runner(std::vector<Command> commands, std::ostream& errors, Settings set
 
 int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
-    next_ = 0;
     status_ = {};
     failure_ = 0;
 
@@ -102,12 +115,13 @@ int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     // The program ended on its own (through DOS, or by returning from its entry point).
     status_.ended = true;
     status_.exit_code = outcome.exit_code;
-    if (phase_ == Phase::Waiting) ++next_;  // the program's end completes the wait
+    if (phase_ == Phase::Waiting) commands_->Advance();  // the program's end completes the wait
     phase_ = Phase::Finished;
     int ignored_line = 0;  // one warning for a line, also for the keys of one `type`
     TakePicture(machine);
-    for (; next_ < commands_.size() && !EndSignalled(machine); ++next_) {
-        const Command& command = commands_[next_];
+    for (const Command* next; !EndSignalled(machine) && (next = Current(machine)) != nullptr;
+         commands_->Advance()) {
+        const Command& command = *next;
         if (IsInput(command.kind)) {
             if (command.line == ignored_line) continue;
             ignored_line = command.line;
@@ -135,15 +149,21 @@ void Runner::Poll(pc::Machine&) {
         TakePicture(machine);
         const int fps = std::max(1, machine.mode().frames_per_second);
         clock_ += std::chrono::nanoseconds((kWaitFrames * 1'000'000'000LL + fps / 2) / fps);
-        ++next_;
+        commands_->Advance();
     }
     RunCommands(machine);
 }
 
 void Runner::RunCommands(pc::MachineHandle& machine) {
-    for (; next_ < commands_.size(); ++next_) {
-        if (EndSignalled(machine)) return;
-        const Command& command = commands_[next_];
+    for (const Command* next; !EndSignalled(machine); commands_->Advance()) {
+        if ((next = Current(machine)) == nullptr) {
+            if (failure_ == 0) {
+                errors_ << kPrefix << "the script ended while the program was still running\n";
+                Fail(machine, kExitScriptRanOut);
+            }
+            return;
+        }
+        const Command& command = *next;
         if (command.kind == CommandKind::Wait) {
             StartWait(machine);
             return;
@@ -151,19 +171,34 @@ void Runner::RunCommands(pc::MachineHandle& machine) {
         if (!Execute(machine, command)) return;
         TakePicture(machine);
     }
-    errors_ << kPrefix << "the script ended while the program was still running\n";
-    Fail(machine, kExitScriptRanOut);
+}
+
+const Command* Runner::Current(pc::MachineHandle& machine) {
+    const Command* command = commands_->Current();
+    if (command == nullptr && failure_ == 0) {
+        if (const std::string error = commands_->error(); !error.empty()) {
+            errors_ << kPrefix << error << "\n";
+            Fail(machine, kExitUsage);
+        }
+    }
+    return command;
 }
 
 void Runner::StartWait(pc::MachineHandle& machine) {
     phase_ = Phase::Waiting;
     // A program may change the screen and change it back between two polls (the teletype moves
     // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
-    wait_screen_.emplace(machine.machine());
+    // One watch for the run: brought up to the screen of now, it compares only what was written
+    // since the last wait instead of copying the whole screen again.
+    if (wait_screen_) {
+        wait_screen_->Changed();
+    } else {
+        wait_screen_.emplace(machine.machine());
+    }
     idle_polls_.Reset();
     mouse_only_polls_.Reset();
     keyboard_reads_ = machine.keyboard_reads();
-    wait_started_ = std::chrono::steady_clock::now();
+    wait_started_ = CoarseNow();
 }
 
 bool Runner::WaitHolds(pc::MachineHandle& machine) {
@@ -175,13 +210,13 @@ bool Runner::WaitHolds(pc::MachineHandle& machine) {
     // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
     // come up): it waits for input, just not for keys. The keys stay for later.
     if (mouse_only_polls_.Count(changed || keys == 0 || keyboard_polled)) {
-        errors_ << LinePrefix(commands_[next_]) << "wait ended with " << keys
+        errors_ << LinePrefix(*commands_->Current()) << "wait ended with " << keys
                 << (keys == 1 ? " key" : " keys")
                 << " left in the buffer: the program polls only the mouse\n";
         return true;
     }
-    if (std::chrono::steady_clock::now() - wait_started_ > settings_.wait_timeout) {
-        errors_ << LinePrefix(commands_[next_]) << "wait not reached within "
+    if (CoarseNow() - wait_started_ > settings_.wait_timeout) {
+        errors_ << LinePrefix(*commands_->Current()) << "wait not reached within "
                 << DurationText(settings_.wait_timeout) << ": the program "
                 << (keys > 0 ? "left keys unread" : "kept changing the screen") << "\n";
         Fail(machine, kExitWaitTimedOut);
@@ -207,7 +242,7 @@ bool Runner::Execute(pc::MachineHandle& machine, const Command& command) {
 bool Runner::Recording(pc::MachineHandle& machine, const Command& command) {
     if (command.kind == CommandKind::Stop) return FinishRecording(machine);
     auto recording = std::make_unique<Record>();
-    recording->command = &command;
+    recording->line = command.line;
     recording->started = clock_;
     if (!recording->file.Open(command.path,
                               OutputOptions{settings_.wait_timeout, false, EndSignalPending})) {
@@ -234,7 +269,7 @@ bool Runner::FinishRecording(pc::MachineHandle& machine) {
         return true;
     }
     const std::string& encoder = recording->gif.error();
-    errors_ << LinePrefix(*recording->command)
+    errors_ << LinePrefix(recording->line)
             << (encoder.empty() ? recording->file.error() : "recording not written: " + encoder)
             << "\n";
     if (failure_ == 0) Fail(machine, kExitUsage);
@@ -282,29 +317,80 @@ void Runner::Fail(pc::MachineHandle& machine, int code) {
     if (!status_.ended) machine.Stop();
 }
 
-std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostream& errors) {
-    const ScriptText script = ReadScriptText(options.script, Runner::Settings{}.wait_timeout);
-    if (!script.error.empty()) {
-        errors << kPrefix << script.error << "\n";
-        return std::nullopt;
+namespace {
+
+// A checked script, read again as it runs: a line's commands at a time.
+class ScriptCommands : public CommandSource {
+  public:
+    explicit ScriptCommands(const std::string& name)
+        : name_(name), reader_(name, Runner::Settings{}.wait_timeout) {}
+
+    // Reads the whole script through; its first fault, after a one-line message on `errors`.
+    bool Check(std::ostream& errors) {
+        // To the end even past a bad line: a script that cannot be read says so first.
+        std::optional<ScriptError> fault;
+        while (reader_.NextLine(line_)) {
+            commands_.clear();
+            if (auto error = parser_.Parse(line_, commands_); error && !fault) fault = error;
+        }
+        commands_.clear();
+        if (reader_.error().empty() && !fault) {
+            parser_ = {};
+            if (reader_.Rewind()) return true;
+        }
+        errors << kPrefix << (!reader_.error().empty() ? reader_.error() : ErrorText(*fault))
+               << "\n";
+        return false;
     }
-    auto parsed = ParseScript(script.text);
-    if (const auto* error = std::get_if<ScriptError>(&parsed)) {
-        errors << kPrefix << ScriptName(options.script) << " line " << error->line << ": "
-               << error->message << "\n";
-        return std::nullopt;
+
+    const Command* Current() override {
+        while (next_ == commands_.size()) {
+            commands_.clear();
+            next_ = 0;
+            if (!error_.empty() || !reader_.NextLine(line_)) return nullptr;
+            // A file changed since it was checked.
+            if (auto fault = parser_.Parse(line_, commands_)) {
+                error_ = ErrorText(*fault);
+                return nullptr;
+            }
+        }
+        return &commands_[next_];
     }
-    return std::get<std::vector<Command>>(std::move(parsed));
+    void Advance() override { ++next_; }
+    std::string error() const override {
+        return !reader_.error().empty() ? reader_.error() : error_;
+    }
+
+  private:
+    std::string ErrorText(const ScriptError& fault) const {
+        return ScriptName(name_) + " line " + std::to_string(fault.line) + ": " + fault.message;
+    }
+
+    std::string name_;
+    ScriptReader reader_;
+    ScriptParser parser_;
+    std::string line_;
+    std::vector<Command> commands_;  // of the line at hand
+    size_t next_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+std::unique_ptr<CommandSource> LoadScript(const Options& options, std::ostream& errors) {
+    auto script = std::make_unique<ScriptCommands>(options.script);
+    if (!script->Check(errors)) return nullptr;
+    return script;
 }
 
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
-    std::optional<std::vector<Command>> commands = LoadScript(options, errors);
+    std::unique_ptr<CommandSource> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
     // Every catchable end ends the run as a failure does: the command under way completes or is
     // given up, the recording so far is written, no temporary file stays behind.
     const HostSignals signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}, false);
     pc::MachineHandle machine(MachineOptions(options));
-    Runner runner(std::move(*commands), errors);
+    Runner runner(std::move(commands), errors);
     return runner.Run(machine, entry);
 }
 

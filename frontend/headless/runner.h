@@ -26,6 +26,31 @@ constexpr int kExitUsage = 2;         // bad command line, script or output file
 constexpr int kExitScriptRanOut = 3;  // the script ended while the program still ran
 constexpr int kExitWaitTimedOut = 4;  // a wait was not reached in time
 
+// The commands of a script, one at a time.
+class CommandSource {
+  public:
+    virtual ~CommandSource() = default;
+    // The command at hand; nullptr at the end of the script, or after an error (error()).
+    virtual const Command* Current() = 0;
+    virtual void Advance() = 0;
+    // One line without the program name; empty while all is well.
+    virtual std::string error() const { return ""; }
+};
+
+// Commands held whole, as a test parses them.
+class CommandList : public CommandSource {
+  public:
+    explicit CommandList(std::vector<Command> commands) : commands_(std::move(commands)) {}
+    const Command* Current() override {
+        return next_ < commands_.size() ? &commands_[next_] : nullptr;
+    }
+    void Advance() override { ++next_; }
+
+  private:
+    std::vector<Command> commands_;
+    size_t next_ = 0;
+};
+
 class Runner : public pc::Host {
   public:
     struct Settings {
@@ -38,7 +63,11 @@ class Runner : public pc::Host {
 
     Runner(std::vector<Command> commands, std::ostream& errors)
         : Runner(std::move(commands), errors, Settings{}) {}
-    Runner(std::vector<Command> commands, std::ostream& errors, Settings settings);
+    Runner(std::vector<Command> commands, std::ostream& errors, Settings settings)
+        : Runner(std::make_unique<CommandList>(std::move(commands)), errors, settings) {}
+    Runner(std::unique_ptr<CommandSource> commands, std::ostream& errors)
+        : Runner(std::move(commands), errors, Settings{}) {}
+    Runner(std::unique_ptr<CommandSource> commands, std::ostream& errors, Settings settings);
 
     // Executes the commands up to the first wait, runs `entry` on `machine` under the rest of the
     // script, then executes the commands left on the final screen.
@@ -66,13 +95,16 @@ class Runner : public pc::Host {
     bool EndSignalled(pc::MachineHandle& machine);
     void Fail(pc::MachineHandle& machine, int code);
 
-    std::vector<Command> commands_;
+    // The command at hand, or nullptr at the script's end; a script that cannot be read on
+    // fails the run (after its message).
+    const Command* Current(pc::MachineHandle& machine);
+
+    std::unique_ptr<CommandSource> commands_;
     std::ostream& errors_;
     Settings settings_;
     pc::MachineHandle* machine_ = nullptr;  // while the program runs
 
     Phase phase_ = Phase::Commands;
-    size_t next_ = 0;  // index of the next command to execute
     ProgramStatus status_;
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
@@ -80,12 +112,12 @@ class Runner : public pc::Host {
     QuietPolls idle_polls_;
     QuietPolls mouse_only_polls_;  // with keys waiting and no keyboard call
     uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
-    std::chrono::steady_clock::time_point wait_started_;
+    std::chrono::nanoseconds wait_started_{0};  // on the coarse monotonic clock
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.
     std::chrono::nanoseconds clock_{0};
     struct Record {
-        const Command* command = nullptr;
+        int line = 0;  // of the record command
         OutputFile file;
         GifRecorder gif{file};  // written into the file frame by frame
         std::chrono::nanoseconds started{0};
@@ -93,9 +125,10 @@ class Runner : public pc::Host {
     std::unique_ptr<Record> recording_;
 };
 
-// Reads and checks the script named in `options`; nothing, after a one-line message on `errors`,
-// when it cannot be read or is not a script.
-std::optional<std::vector<Command>> LoadScript(const Options& options, std::ostream& errors);
+// Reads and checks the whole script named in `options`: its commands, to be read again one at a
+// time from its start; nothing, after a one-line message on `errors`, when it cannot be read or
+// is not a script.
+std::unique_ptr<CommandSource> LoadScript(const Options& options, std::ostream& errors);
 
 // Reads and checks the script named in `options`, then runs the program `entry` under it on a
 // machine built from `options`. Messages go to `errors`; returns the process exit code.

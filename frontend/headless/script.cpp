@@ -235,31 +235,33 @@ std::string CheckRecording(const Command& command, int& recording) {
 
 }  // namespace
 
+std::optional<ScriptError> ScriptParser::Parse(std::string_view line, std::vector<Command>& out) {
+    ++line_number_;
+    if (line.find('\0') != std::string_view::npos) {
+        return ScriptError{line_number_, "a NUL byte in the line"};
+    }
+    const Line words = Split(line);
+    if (words.words.empty() || words.words[0].front() == '#') return std::nullopt;
+    const size_t first = out.size();
+    if (std::string message = ParseLine(words, out); !message.empty()) {
+        return ScriptError{line_number_, std::move(message)};
+    }
+    for (size_t i = first; i < out.size(); ++i) out[i].line = line_number_;
+    if (std::string message = CheckRecording(out.back(), recording_); !message.empty()) {
+        return ScriptError{line_number_, std::move(message)};
+    }
+    return std::nullopt;
+}
+
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text) {
     std::vector<Command> commands;
-    int line_number = 0;
-    int recording = 0;  // the line of the record going on, or 0
+    ScriptParser parser;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(start, end - start);
+        if (auto error = parser.Parse(text.substr(start, end - start), commands)) return *error;
         start = end + 1;
-        ++line_number;
-
-        if (line.find('\0') != std::string_view::npos) {
-            return ScriptError{line_number, "a NUL byte in the line"};
-        }
-        const Line words = Split(line);
-        if (words.words.empty() || words.words[0].front() == '#') continue;
-        const size_t first = commands.size();
-        if (std::string message = ParseLine(words, commands); !message.empty()) {
-            return ScriptError{line_number, std::move(message)};
-        }
-        for (size_t i = first; i < commands.size(); ++i) commands[i].line = line_number;
-        if (std::string message = CheckRecording(commands.back(), recording); !message.empty()) {
-            return ScriptError{line_number, std::move(message)};
-        }
     }
     return commands;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -58,6 +59,18 @@ struct ScriptError {
 constexpr int kMaxMouseCoordinate = 32767;
 // What one `type` may put into the keyboard buffer: all it holds.
 constexpr size_t kMaxTypedKeys = pc::kKeyBufferKeys;
+
+// Parses a script a line at a time, with the checks that span lines (a recording's stop).
+class ScriptParser {
+  public:
+    // Appends the commands of the script's next line (without its '\n') to `out`; an error
+    // names the line.
+    std::optional<ScriptError> Parse(std::string_view line, std::vector<Command>& out);
+
+  private:
+    int line_number_ = 0;
+    int recording_ = 0;  // the line of the record going on, or 0
+};
 
 std::variant<std::vector<Command>, ScriptError> ParseScript(std::string_view text);
 

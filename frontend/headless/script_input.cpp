@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "frontend/common/options.h"
 
@@ -14,6 +16,8 @@ namespace front {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr size_t kBlock = size_t{1} << 14;
 
 // Waits until `fd` has something to read or has ended; false after `timeout` of nothing.
 bool WaitReadable(int fd, std::chrono::milliseconds timeout, bool forever) {
@@ -28,74 +32,157 @@ bool WaitReadable(int fd, std::chrono::milliseconds timeout, bool forever) {
     }
 }
 
-// Reads `fd` to its end into `out.text`, or sets `out.error`.
-void ReadAll(int fd, const std::string& shown, std::chrono::milliseconds timeout, bool forever,
-             ScriptText& out) {
-    char block[1 << 16];
-    for (;;) {
-        if (!WaitReadable(fd, timeout, forever)) {
-            out.error = "cannot read script " + shown + ": " +
-                        (out.text.empty() ? "no writer" : "nothing more") + " within " +
-                        DurationText(timeout);
-            return;
-        }
-        const ssize_t got = read(fd, block, sizeof block);
-        if (got == 0) return;
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            out.error = "cannot read script " + shown + ": " + std::strerror(errno);
-            return;
-        }
-        out.text.append(block, static_cast<size_t>(got));
-        if (out.text.size() > kMaxScriptBytes) {
-            out.error = "script " + shown + " is larger than " +
-                        std::to_string(kMaxScriptBytes >> 20) + " MiB";
-            return;
-        }
-    }
-}
-
 }  // namespace
 
 std::string ScriptName(const std::string& name) {
     return name == "-" ? "standard input" : Printable(name, kMaxQuotedPath);
 }
 
-namespace {
-
-// Reads the script from a file, a FIFO, a device or standard input.
-void ReadScriptFrom(const std::string& name, std::chrono::milliseconds timeout, ScriptText& out) {
+ScriptReader::ScriptReader(const std::string& name, std::chrono::milliseconds timeout)
+    : shown_(ScriptName(name)), timeout_(timeout), buffer_(new char[kBlock]) {
     if (name == "-") {
-        ReadAll(STDIN_FILENO, ScriptName(name), timeout, isatty(STDIN_FILENO) != 0, out);
-        return;
-    }
-    const std::string shown = ScriptName(name);
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        out.error = "cannot read script " + shown + ": " + std::strerror(errno);
-        return;
+        fd_ = STDIN_FILENO;
+        forever_ = isatty(STDIN_FILENO) != 0;
+    } else {
+        // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
+        fd_ = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) {
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+            return;
+        }
+        own_fd_ = true;
     }
     struct stat info {};
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        out.error = "cannot read script " + shown + ": " + std::strerror(EISDIR);
-    } else {
-        ReadAll(fd, shown, timeout, false, out);
+    const bool status = fstat(fd_, &info) == 0;
+    if (status && S_ISDIR(info.st_mode)) {
+        error_ = "cannot read script " + shown_ + ": " + std::strerror(EISDIR);
+        return;
     }
-    close(fd);
+    // A file is read again from where its first reading began (standard input may stand inside
+    // one); anything else is kept aside.
+    start_ = status && S_ISREG(info.st_mode) ? lseek(fd_, 0, SEEK_CUR) : -1;
+    if (start_ < 0) {
+        spool_ = std::tmpfile();
+        if (spool_ == nullptr)
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+    }
 }
 
-}  // namespace
+ScriptReader::~ScriptReader() {
+    if (spool_ != nullptr) std::fclose(spool_);
+    if (own_fd_) close(fd_);
+}
 
-ScriptText ReadScriptText(const std::string& name, std::chrono::milliseconds timeout) {
-    ScriptText out;
-    ReadScriptFrom(name, timeout, out);
+bool ScriptReader::NextLine(std::string& line) {
+    line.clear();
+    bool whole = false;  // ended by its '\n'
+    for (;;) {
+        if (begin_ == end_ && !Fill()) break;
+        const char* from = buffer_.get() + begin_;
+        const auto* newline = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
+        const size_t taken = newline ? static_cast<size_t>(newline - from) : end_ - begin_;
+        line.append(from, taken);
+        begin_ += taken;
+        if (newline) {
+            ++begin_;
+            whole = true;
+            break;
+        }
+    }
+    if (!error_.empty()) return false;
+    if (!whole && line.empty()) return false;  // the end
     // Editors on some systems begin a UTF-8 file with a byte-order mark: it is no command.
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (out.text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-        out.text.erase(0, kByteOrderMark.size());
+    if (lines_ == 0 && line.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        line.erase(0, kByteOrderMark.size());
     }
-    return out;
+    ++lines_;
+    return true;
+}
+
+bool ScriptReader::Rewind() {
+    if (!error_.empty()) return false;
+    int fd = fd_;
+    off_t at = start_;
+    if (spool_ != nullptr) {
+        if (std::fflush(spool_) != 0) {
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+            return false;
+        }
+        fd = fileno(spool_);
+        at = 0;
+    }
+    if (lseek(fd, at, SEEK_SET) < 0) {
+        error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+        return false;
+    }
+    again_ = true;
+    read_ = 0;
+    lines_ = 0;
+    ended_ = false;
+    begin_ = end_ = 0;
+    return true;
+}
+
+bool ScriptReader::Fill() {
+    if (ended_ || !error_.empty()) return false;
+    begin_ = end_ = 0;
+    return again_ ? FillAgain() : FillFirst();
+}
+
+bool ScriptReader::FillFirst() {
+    for (;;) {
+        if (!WaitReadable(fd_, timeout_, forever_)) {
+            error_ = "cannot read script " + shown_ + ": " +
+                     (total_ == 0 ? "no writer" : "nothing more") + " within " +
+                     DurationText(timeout_);
+            return false;
+        }
+        const ssize_t got = read(fd_, buffer_.get(), kBlock);
+        if (got == 0) {
+            ended_ = true;
+            return false;
+        }
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+            return false;
+        }
+        total_ += static_cast<size_t>(got);
+        if (total_ > kMaxScriptBytes) {
+            error_ = "script " + shown_ + " is larger than " +
+                     std::to_string(kMaxScriptBytes >> 20) + " MiB";
+            return false;
+        }
+        if (spool_ != nullptr && std::fwrite(buffer_.get(), 1, static_cast<size_t>(got), spool_) !=
+                                     static_cast<size_t>(got)) {
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+            return false;
+        }
+        end_ = static_cast<size_t>(got);
+        return true;
+    }
+}
+
+// The bytes of the first reading, from the file or from where they were kept.
+bool ScriptReader::FillAgain() {
+    const int fd = spool_ != nullptr ? fileno(spool_) : fd_;
+    for (;;) {
+        const size_t wanted = std::min(kBlock, total_ - read_);
+        const ssize_t got = wanted == 0 ? 0 : read(fd, buffer_.get(), wanted);
+        if (got == 0) {
+            ended_ = true;
+            return false;
+        }
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+            return false;
+        }
+        read_ += static_cast<size_t>(got);
+        end_ = static_cast<size_t>(got);
+        return true;
+    }
 }
 
 }  // namespace front

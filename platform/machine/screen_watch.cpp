@@ -25,7 +25,7 @@ class ScreenWatch::State {
     struct Layout {
         DisplayMode mode;
         uint16_t start_address = 0;
-        bool operator==(const Layout& other) const;
+        bool Same(const DisplayMode& other, uint16_t other_start) const;
     };
     struct Registers {
         uint8_t character_map = 0;
@@ -36,10 +36,21 @@ class ScreenWatch::State {
     };
     // The cell the mouse's text cursor covers, with its masks.
     using Mouse = std::optional<MouseCell>;
+    // What of the driver's state that cell comes from (with the mode, which the layout holds).
+    struct MouseState {
+        int x = 0, y = 0, show_counter = 0;
+        uint16_t screen_mask = 0, cursor_mask = 0;
+        bool hardware_cursor = false;
+        bool operator==(const MouseState&) const = default;
+    };
 
     Layout LayoutNow() const;
+    // LayoutNow() == layout_, without taking a copy of the mode at every question.
+    bool LayoutUnchanged() const;
     Registers RegistersNow() const;
-    Mouse MouseNow() const;
+    Mouse MouseNow();
+    // Whether the driver's cursor is where MouseNow last saw it, from its state alone.
+    bool MouseUnmoved() const;
     void TakeAll();
     void CompareText(std::vector<uint8_t>& dirty);
     bool CompareGlyphs();
@@ -54,6 +65,7 @@ class ScreenWatch::State {
     Layout layout_;
     Registers registers_;
     Mouse mouse_;
+    MouseState mouse_seen_;        // at the last MouseNow
     std::vector<uint16_t> text_;   // the cells shown
     std::vector<uint8_t> glyphs_;  // the character generator
     std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
@@ -62,12 +74,10 @@ class ScreenWatch::State {
     uint64_t adapter_seen_ = 0;
 };
 
-bool ScreenWatch::State::Layout::operator==(const Layout& other) const {
-    const DisplayMode& a = mode;
-    const DisplayMode& b = other.mode;
-    return a.bios_mode == b.bios_mode && a.text_segment == b.text_segment &&
-           a.geometry == b.geometry &&
-           (a.geometry.graphics || start_address == other.start_address);
+bool ScreenWatch::State::Layout::Same(const DisplayMode& other, uint16_t other_start) const {
+    return mode.bios_mode == other.bios_mode && mode.text_segment == other.text_segment &&
+           mode.geometry == other.geometry &&
+           (mode.geometry.graphics || start_address == other_start);
 }
 
 ScreenWatch::ScreenWatch(const Machine& machine) : state_(std::make_unique<State>(machine)) {}
@@ -90,14 +100,29 @@ ScreenWatch::State::Layout ScreenWatch::State::LayoutNow() const {
     return {adapter.mode, adapter.crtc.start_address};
 }
 
+bool ScreenWatch::State::LayoutUnchanged() const {
+    const VideoAdapter& adapter = machine_->adapter();
+    return layout_.Same(adapter.mode, adapter.crtc.start_address);
+}
+
 ScreenWatch::State::Registers ScreenWatch::State::RegistersNow() const {
     const VideoAdapter& adapter = machine_->adapter();
     return {adapter.sequencer.character_map, adapter.crtc.cursor_start, adapter.crtc.cursor_end,
             adapter.crtc.CursorCell()};
 }
 
-ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() const {
-    return machine_->mouse().text_cursor(*machine_);
+ScreenWatch::State::Mouse ScreenWatch::State::MouseNow() {
+    const MouseDriver& driver = machine_->mouse();
+    mouse_seen_ = {driver.x(),           driver.y(),           driver.show_counter(),
+                   driver.screen_mask(), driver.cursor_mask(), driver.hardware_cursor()};
+    return driver.text_cursor(*machine_);
+}
+
+bool ScreenWatch::State::MouseUnmoved() const {
+    const MouseDriver& driver = machine_->mouse();
+    return mouse_seen_ ==
+           MouseState{driver.x(),           driver.y(),           driver.show_counter(),
+                      driver.screen_mask(), driver.cursor_mask(), driver.hardware_cursor()};
 }
 
 void ScreenWatch::State::TakeAll() {
@@ -132,18 +157,18 @@ ScreenChange ScreenWatch::State::Changed() {
     ScreenChange change;
     const Memory& memory = machine_->memory();
     const VideoAdapter& adapter = machine_->adapter();
-    if (!(LayoutNow() == layout_)) {
+    if (!LayoutUnchanged()) {
         TakeAll();
         change.changed = change.whole = true;
         return change;
     }
     const Registers registers = RegistersNow();
-    const Mouse mouse = MouseNow();
     const bool registers_moved = !geometry_.graphics && !(registers == registers_);
-    if (memory.generation() == memory_seen_ && adapter.generation() == adapter_seen_ &&
-        !registers_moved && mouse == mouse_) {
-        return change;
-    }
+    const bool written =
+        memory.generation() != memory_seen_ || adapter.generation() != adapter_seen_;
+    // Nothing written and no register moved: only the mouse can have changed what shows.
+    if (!written && !registers_moved && MouseUnmoved()) return change;
+    const Mouse mouse = MouseNow();
 
     std::vector<uint8_t>& dirty = dirty_;
     if (geometry_.graphics) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -19,11 +20,29 @@ using test::WriteFile;
 
 constexpr std::chrono::milliseconds kShort{100};
 
+// The script's lines as both readings give them, each ended by '\n', and the first's error.
+struct Reading {
+    Reading() {}  // not an aggregate: GCC 12 at -O3 takes its strings for uninitialised
+    std::string text, error, again;
+};
+
+Reading ReadScriptText(const std::string& name, std::chrono::milliseconds timeout) {
+    front::ScriptReader reader(name, timeout);
+    Reading reading;
+    for (std::string line; reader.NextLine(line);) reading.text += line + "\n";
+    reading.error = reader.error();
+    if (reading.error.empty() && reader.Rewind()) {
+        for (std::string line; reader.NextLine(line);) reading.again += line + "\n";
+        EXPECT_EQ(reader.error(), "");
+    }
+    return reading;
+}
+
 TEST(ScriptInput, AFifoWithoutAWriterIsGivenUpAfterTheTimeout) {
     ScratchDir scratch;
     const std::string fifo = scratch / "fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const front::ScriptText script = front::ReadScriptText(fifo, kShort);
+    const Reading script = ReadScriptText(fifo, kShort);
     EXPECT_EQ(script.error, "cannot read script " + fifo + ": no writer within 100 ms");
 }
 
@@ -41,14 +60,16 @@ TEST(ScriptInput, AFifoIsReadToItsWritersEnd) {
         EXPECT_EQ(write(fd, "key a\n", 6), 6);
         close(fd);
     });
-    const front::ScriptText script = front::ReadScriptText(fifo, std::chrono::milliseconds(5000));
+    const Reading script = ReadScriptText(fifo, std::chrono::milliseconds(5000));
     writer.join();
     EXPECT_EQ(script.error, "");
     EXPECT_EQ(script.text, "wait\nkey a\n");
+    // Read again from what the first reading kept: the FIFO itself is empty now.
+    EXPECT_EQ(script.again, script.text);
 }
 
 TEST(ScriptInput, ADeviceThatNeverGivesAnythingIsGivenUp) {
-    const front::ScriptText script = front::ReadScriptText("/dev/ptmx", kShort);
+    const Reading script = ReadScriptText("/dev/ptmx", kShort);
     EXPECT_EQ(script.error, "cannot read script /dev/ptmx: no writer within 100 ms");
 }
 
@@ -62,7 +83,7 @@ TEST(ScriptInput, AWriterThatStopsHalfWayIsGivenUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         close(fd);
     });
-    const front::ScriptText script = front::ReadScriptText(fifo, kShort);
+    const Reading script = ReadScriptText(fifo, kShort);
     writer.join();
     EXPECT_EQ(script.error, "cannot read script " + fifo + ": nothing more within 100 ms");
 }
@@ -72,14 +93,15 @@ TEST(ScriptInput, AWriterThatStopsHalfWayIsGivenUp) {
 TEST(ScriptInput, AByteOrderMarkAtTheStartIsSkipped) {
     ScratchDir scratch;
     WriteFile(scratch / "bom.script", "\xEF\xBB\xBFwait\nbogus\n");
-    EXPECT_EQ(front::ReadScriptText(scratch / "bom.script", kShort).text, "wait\nbogus\n");
+    const Reading bom = ReadScriptText(scratch / "bom.script", kShort);
+    EXPECT_EQ(bom.text, "wait\nbogus\n");
+    EXPECT_EQ(bom.again, bom.text);
     const auto result = test::RunGlyphdemo({"--headless", "--script", "bom.script"}, scratch);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_EQ(result.err, "glyphdemo: bom.script line 2: unknown command 'bogus'\n");
     // Only at the start: elsewhere the bytes are the command's, quoted as bytes.
     WriteFile(scratch / "inner.script", "wait\n\xEF\xBB\xBFwait\n");
-    EXPECT_EQ(front::ReadScriptText(scratch / "inner.script", kShort).text,
-              "wait\n\xEF\xBB\xBFwait\n");
+    EXPECT_EQ(ReadScriptText(scratch / "inner.script", kShort).text, "wait\n\xEF\xBB\xBFwait\n");
 }
 
 // Through the binary: "-" reads the script from standard input, a file or a pipe.
@@ -105,6 +127,41 @@ TEST(ScriptInput, StandardInputHoldsTheScript) {
     close(ends[0]);
     EXPECT_EQ(result.exit_code, 3) << result.err;
     EXPECT_NE(result.out.find("When you press a key"), std::string::npos) << result.out;
+}
+
+// The cap is on the whole script, read a line at a time: one line longer than it, or short lines
+// that together pass it.
+TEST(ScriptInput, AScriptLargerThanTheCapIsRefused) {
+    ScratchDir scratch;
+    const std::string line(front::kMaxScriptBytes + 1, '#');
+    std::string lines;
+    while (lines.size() <= front::kMaxScriptBytes) lines += "mouse 1 2\nwait\n";
+    for (const std::string& text : {line, lines}) {
+        WriteFile(scratch / "big.script", text);
+        EXPECT_EQ(ReadScriptText(scratch / "big.script", kShort).error,
+                  "script " + (scratch / "big.script") + " is larger than 4 MiB");
+        const auto result =
+            test::RunGlyphdemo({"--headless", "--script", "big.script", "--version"}, scratch);
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_EQ(result.err, "glyphdemo: script big.script is larger than 4 MiB\n");
+    }
+    // At the cap it is a script.
+    WriteFile(scratch / "big.script", lines.substr(0, front::kMaxScriptBytes));
+    EXPECT_EQ(ReadScriptText(scratch / "big.script", kShort).error, "");
+}
+
+// The whole script is checked before anything runs: a bad line late in it names its line, and
+// the dump before it writes nothing.
+TEST(ScriptInput, ABadLineAfterManyIsFoundBeforeTheRun) {
+    ScratchDir scratch;
+    std::string text = "wait\ntext early.txt\n";
+    for (int i = 0; i < 5000; ++i) text += "mouse 8 8\nwait\n";
+    WriteFile(scratch / "late.script", text + "click sideways\n");
+    const auto result = test::RunGlyphdemo({"--headless", "--script", "late.script"}, scratch);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err,
+              "glyphdemo: late.script line 10003: click takes one button: left, right or middle\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "early.txt"));
 }
 
 TEST(ScriptInput, AFifoWithoutAWriterEndsTheRunWithCodeTwoAfterTheWaitTimeout) {
