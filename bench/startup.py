@@ -4,7 +4,8 @@
     bench/startup.py [--runs N] [--walk SCRIPT] PROGRAM [BASELINE]
 
 For each case (--version, headless to the introduction waiting, the whole sample walk headless,
-and the same walk without its screenshots, to show what they cost) it runs PROGRAM and BASELINE
+the same walk without its screenshots, to show what they cost, and 10,000 mouse moves each waited
+for on the mouse grid, against the way to the grid alone) it runs PROGRAM and BASELINE
 in turn, A B A B ..., and prints the median wall time and CPU time (user + system) of each, their
 ratios, and the median and largest peak resident memory of five runs (where the libraries land
 moves it by a few pages). Wall time is taken around each run here, CPU time is the kernel's
@@ -24,6 +25,7 @@ import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MOVES = 10000
 
 
 def cases(work, walk_script):
@@ -39,10 +41,23 @@ def cases(work, walk_script):
     with open(bare, "w", encoding="ascii") as file:
         file.write("\n".join(line for line in lines if not line.startswith("screenshot ")) + "\n")
     os.makedirs(os.path.join(work, "out"), exist_ok=True)
+    # The mouse grid, then MOVES moves over it, each waited for: the difference is what a
+    # `mouse` + `wait` pair costs, and the script's length must not show in the memory.
+    grid = ["wait", "key Enter", "wait", "key Enter", "wait"]
+    moves = list(grid)
+    for n in range(MOVES):
+        moves += ["mouse %d %d" % (n * 8 % 640, n * 8 // 640 * 8 % 200), "wait"]
+    for name, lines in (("grid", grid), ("moves", moves)):
+        with open(os.path.join(work, name + ".script"), "w", encoding="ascii") as file:
+            file.write("\n".join(lines) + "\n")
     return [("--version", ["--version"]),
             ("headless to the introduction", ["--headless", "--script", intro]),
             ("headless walk of the whole demo", ["--headless", "--script", walk]),
-            ("the walk without screenshots", ["--headless", "--script", bare])]
+            ("the walk without screenshots", ["--headless", "--script", bare]),
+            ("headless to the mouse grid",
+             ["--headless", "--script", os.path.join(work, "grid.script")]),
+            (f"{MOVES:,} moves on the grid",
+             ["--headless", "--script", os.path.join(work, "moves.script")])]
 
 
 def run(command):
@@ -85,6 +100,7 @@ def main():
             f"{n} ms".rjust(9) + f"{n} cpu ms".rjust(10) + f"{n} MiB".rjust(8) +
             f"{n} max".rjust(7) for n in names) +
             ("  ms A/B  cpu A/B" if len(programs) == 2 else ""))
+        medians = {}
         for name, args in cases(work, options.walk):
             walls, cpus = [[] for _ in programs], [[] for _ in programs]
             for _ in range(options.runs):
@@ -101,6 +117,14 @@ def main():
                 line += (f"{statistics.median(walls[0]) / statistics.median(walls[1]):8.2f}"
                          f"{statistics.median(cpus[0]) / statistics.median(cpus[1]):9.2f}")
             print(line)
+            medians[name] = [statistics.median(wall) for wall in walls]
+        grid, moves = list(medians.values())[-2:]
+        print(f"mouse + wait, a pair (the moves less the grid, / {MOVES:,}):" + "".join(
+            f"  {n} {(m - g) * 1000 / MOVES:.2f} us" for n, m, g in zip(names, moves, grid)))
+        print("start ÷ the empty process:" + "".join(
+            f"  {n} --version {medians['--version'][i] / (floor * 1000):.2f}, introduction "
+            f"{medians['headless to the introduction'][i] / (floor * 1000):.2f}"
+            for i, n in enumerate(names)))
     finally:
         shutil.rmtree(work)
 

@@ -130,45 +130,16 @@ bool ScriptReader::Fill() {
     return again_ ? FillAgain() : FillFirst();
 }
 
-bool ScriptReader::FillFirst() {
+// One read of at most `wanted` bytes into the buffer; false at the end or on an error. The first
+// reading waits for each, as a FIFO or device may give nothing.
+bool ScriptReader::ReadBlock(int fd, size_t wanted) {
     for (;;) {
-        if (!WaitReadable(fd_, timeout_, forever_)) {
+        if (!again_ && !WaitReadable(fd, timeout_, forever_)) {
             error_ = "cannot read script " + shown_ + ": " +
                      (total_ == 0 ? "no writer" : "nothing more") + " within " +
                      DurationText(timeout_);
             return false;
         }
-        const ssize_t got = read(fd_, buffer_.get(), kBlock);
-        if (got == 0) {
-            ended_ = true;
-            return false;
-        }
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
-            return false;
-        }
-        total_ += static_cast<size_t>(got);
-        if (total_ > kMaxScriptBytes) {
-            error_ = "script " + shown_ + " is larger than " +
-                     std::to_string(kMaxScriptBytes >> 20) + " MiB";
-            return false;
-        }
-        if (spool_ != nullptr && std::fwrite(buffer_.get(), 1, static_cast<size_t>(got), spool_) !=
-                                     static_cast<size_t>(got)) {
-            error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
-            return false;
-        }
-        end_ = static_cast<size_t>(got);
-        return true;
-    }
-}
-
-// The bytes of the first reading, from the file or from where they were kept.
-bool ScriptReader::FillAgain() {
-    const int fd = spool_ != nullptr ? fileno(spool_) : fd_;
-    for (;;) {
-        const size_t wanted = std::min(kBlock, total_ - read_);
         const ssize_t got = wanted == 0 ? 0 : read(fd, buffer_.get(), wanted);
         if (got == 0) {
             ended_ = true;
@@ -179,10 +150,33 @@ bool ScriptReader::FillAgain() {
             error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
             return false;
         }
-        read_ += static_cast<size_t>(got);
         end_ = static_cast<size_t>(got);
         return true;
     }
+}
+
+bool ScriptReader::FillFirst() {
+    if (!ReadBlock(fd_, kBlock)) return false;
+    total_ += end_;
+    if (total_ > kMaxScriptBytes) {
+        error_ = "script " + shown_ + " is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                 " MiB";
+        return false;
+    }
+    if (spool_ != nullptr && std::fwrite(buffer_.get(), 1, end_, spool_) != end_) {
+        error_ = "cannot read script " + shown_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// The bytes of the first reading, from the file or from where they were kept.
+bool ScriptReader::FillAgain() {
+    if (!ReadBlock(spool_ != nullptr ? fileno(spool_) : fd_, std::min(kBlock, total_ - read_))) {
+        return false;
+    }
+    read_ += end_;
+    return true;
 }
 
 }  // namespace front

@@ -39,6 +39,7 @@ class ScriptReader {
     bool Fill();
     bool FillFirst();
     bool FillAgain();
+    bool ReadBlock(int fd, size_t wanted);
 
     std::string shown_;  // the script's name in messages
     std::chrono::milliseconds timeout_;
