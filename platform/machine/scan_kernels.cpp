@@ -5,7 +5,14 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+// The C library's header names C's _Bool, which only GCC's C++ takes as bool.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace pc {
