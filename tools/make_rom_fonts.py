@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/machine/rom_fonts.cpp: the emulated video ROM's 8x8, 8x14 and 8x16 fonts in code page 437.
+"""Writes platform/machine/rom_fonts.cpp: the emulated video ROM's 8x8, 8x14 and 8x16 fonts in code page 437, and its nine-dot alternates.
 
 Run by hand from the repository root when the tables need remaking (the build never runs it):
 
@@ -8,7 +8,22 @@ Run by hand from the repository root when the tables need remaking (the build ne
 It reads the public-domain console fonts Uni2-VGA8, Uni2-VGA14 and Uni2-VGA16 of the Debian
 package console-setup-linux (/usr/share/consolefonts/Uni2-VGA*.psf.gz), picks each code page 437
 character through the font's Unicode table, and takes the characters a font lacks or pictures
-wrongly from the drawings below. Options: --fonts DIR (where the .psf.gz files are), --out FILE (default
+wrongly from the drawings below.
+
+The 8x14 font is reshaped to the metrics of the 14-line ROM font of the era by one rule,
+ega_metrics(): capitals in rows 2-10, descenders in rows 11-12, row 13 empty. The console font
+draws capitals in rows 2-11, so every glyph outside the line-drawing range B0h-DFh (whose pieces
+must keep joining cell to cell) keeps rows 0-1, loses one row of rows 2-11 (the two neighbouring
+rows that differ in the fewest dots become one, holding the dots of both; of equal pairs the one
+nearest the middle of the band, then the upper), and its rows 12-13 move up to 11-12.
+
+The nine-dot alternates are the glyphs that a nine-dot text mode puts in place of the eight-dot
+ones whose shapes sit in seven columns and look pushed to the left of a nine-dot cell: the codes
+that the documented alternate tables of the 9x14 and 9x16 text modes hold. Ours are widened from
+our own glyphs by the rule of each code in NINE_DOT, or drawn in NINE_DOT_DRAWN; each table is
+what the BIOS reads: a code, its glyph's rows, and a 0 after the last.
+
+Options: --fonts DIR (where the .psf.gz files are), --out FILE (default
 platform/machine/rom_fonts.cpp). Python 3 standard library only; the output depends on the fonts alone.
 """
 
@@ -820,6 +835,87 @@ MISDRAWN = {8: {0xE0, 0xE2, 0xE3, 0xE4, 0xE5, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xED
 
 FONTS = ((8, "Uni2-VGA8"), (14, "Uni2-VGA14"), (16, "Uni2-VGA16"))
 
+LINE_DRAWING = range(0xB0, 0xE0)  # shades, box pieces and blocks: left as the font draws them
+BODY_FIRST, BODY_LAST = 2, 11  # the console font's capitals, which the 14-line metrics make 2-10
+
+
+def ega_metrics(glyph):
+    """A 14-row glyph moved to the 14-line metrics: one row less in rows 2-11, rows 12-13 up."""
+    pairs = range(BODY_FIRST, BODY_LAST)  # row i and row i + 1
+    middle = (BODY_FIRST + BODY_LAST - 1) / 2
+    merged = min(pairs, key=lambda i: (bin(glyph[i] ^ glyph[i + 1]).count("1"), abs(i - middle), i))
+    rows = list(glyph[:merged]) + [glyph[merged] | glyph[merged + 1]] + list(glyph[merged + 2 :])
+    return bytes(rows + [0])
+
+
+def ega_font(cells):
+    """The 256 glyphs of a 14-row font at the 14-line metrics, the line-drawing range as it was."""
+    return [cell if code in LINE_DRAWING else ega_metrics(cell) for code, cell in enumerate(cells)]
+
+
+# How each alternate is widened from the eight-dot glyph, one byte a row:
+# "centre": a design in columns 0-6 about column 3 gets that column twice, filling columns 0-7;
+# "edges": a design in columns 1-6 about the middle grows its outer dots out to columns 0 and 7;
+# "right": a mark left of the middle moves one column right.
+def widen_centre(row):
+    return (row & 0xF0) | ((row & 0x10) >> 1) | ((row & 0x0E) >> 1)
+
+
+def widen_edges(row):
+    return row | ((row & 0x40) << 1) | ((row & 0x02) >> 1)
+
+
+def widen_right(row):
+    return row >> 1
+
+
+WIDEN = {"centre": widen_centre, "edges": widen_edges, "right": widen_right}
+NINE_DOT = {
+    0x1D: "centre", 0x27: "right", 0x2B: "edges", 0x2D: "centre", 0x30: "centre",
+    0x4D: "centre", 0x54: "edges", 0x56: "centre", 0x57: "centre", 0x58: "centre",
+    0x6D: "centre", 0x76: "centre", 0x77: "centre", 0x78: "centre", 0x91: "centre",
+    0xF1: "edges", 0xF6: "edges",
+}
+# Those no rule widens well, drawn in 8x16 (rows 14-15 empty, so that the 8x14 ones are the same
+# drawing through ega_metrics): " centred on the nine-dot cell, Y and the yen sign with wider arms,
+# Z with an even slope, the cent sign round.
+NINE_DOT_DRAWN = {
+    0x22: ["........", "..##.##.", "..##.##.", "..##.##.", "...#.#.."] + ["........"] * 11,
+    0x59: ["........", "........", "##....##", "##....##", "##....##", ".##..##.", "..####..",
+           "...##...", "...##...", "...##...", "...##...", "..####.."] + ["........"] * 4,
+    0x5A: ["........", "........", "########", "##....##", "#....##.", ".....##.", "....##..",
+           "...##...", "..##....", ".##....#", "##....##", "########"] + ["........"] * 4,
+    0x9B: ["........", "...##...", "...##...", ".######.", "##....##", "##......", "##......",
+           "##......", "##....##", ".######.", "...##...", "...##..."] + ["........"] * 4,
+    0x9D: ["........", "........", "##....##", ".##..##.", "..####..", "...##...", "########",
+           "...##...", "########", "...##...", "...##...", "...##..."] + ["........"] * 4,
+}
+# The codes of each table. The peseta sign (9Eh) is in both documented tables, but ours already
+# reaches column 7, so it needs no other form.
+NINE_DOT_CODES = {
+    14: (0x1D, 0x22, 0x27, 0x2B, 0x2D, 0x30, 0x4D, 0x54, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x6D,
+         0x76, 0x77, 0x78, 0x91, 0x9B, 0x9D, 0xF1, 0xF6),
+    16: (0x1D, 0x30, 0x4D, 0x54, 0x56, 0x57, 0x58, 0x59, 0x5A, 0x6D, 0x76, 0x77, 0x78, 0x91,
+         0x9B, 0x9D, 0xF1, 0xF6),
+}
+
+
+def nine_dot_glyph(code, height, font):
+    if code in NINE_DOT_DRAWN:
+        glyph = drawing_rows("\n".join(NINE_DOT_DRAWN[code]), 16, code)
+        if height == 16:
+            return glyph
+        if any(glyph[14:]):
+            raise FontError(f"nine-dot drawing of {code:02X}h uses rows 14-15")
+        return ega_metrics(glyph[:14])
+    widen = WIDEN[NINE_DOT[code]]
+    return bytes(widen(row) for row in font[code])
+
+
+def build_alternates(height, font):
+    """The nine-dot table for the font of `height` rows: (code, glyph) pairs."""
+    return [(code, nine_dot_glyph(code, height, font)) for code in NINE_DOT_CODES[height]]
+
 
 class FontError(Exception):
     pass
@@ -936,7 +1032,7 @@ def build_font(height, name, fonts_dir):
             used.append(code)
         else:
             raise FontError(f"{name} lacks {code:02X}h U+{point:04X}: draw it")
-    return cells, used
+    return (ega_font(cells) if height == 14 else cells), used
 
 
 def comment(code, point, drawn):
@@ -951,10 +1047,11 @@ def comment(code, point, drawn):
     return f"{code:02X}h {text}" + (" (drawn)" if drawn else "")
 
 
-def render(fonts):
+def render(fonts, alternates):
     out = [
         "// The video ROM's fonts in code page 437. Generated by tools/make_rom_fonts.py from the",
-        "// public-domain console fonts " + ", ".join(n for _, n in FONTS) + "; do not edit by hand.",
+        "// public-domain console fonts " + ", ".join(n for _, n in FONTS) + ", with the 8x14 one at the",
+        "// 14-line metrics and the nine-dot alternates widened from them; do not edit by hand.",
         "",
         '#include "platform/machine/rom_fonts.h"',
         "",
@@ -968,6 +1065,16 @@ def render(fonts):
             data = ", ".join(f"0x{b:02X}" for b in cell)
             out.append(f"    {data},  // {comment(code, CP437[code], code in used)}")
         out.append("};")
+        out.append("")
+    for height, table in alternates:
+        size = len(table) * (height + 1) + 1
+        out.append(f"const uint8_t kRomAlternates9x{height}[{size}] = {{")
+        for code, glyph in table:
+            data = ", ".join(f"0x{b:02X}" for b in glyph)
+            out.append(f"    0x{code:02X}, {data},  // {comment(code, CP437[code], False)}")
+        out.append("    0x00,  // the end of the table")
+        out.append("};")
+        out.append(f"const std::size_t kRomAlternates9x{height}Size = sizeof kRomAlternates9x{height};")
         out.append("")
     out[-1:] = ["// clang-format on", "", "}  // namespace pc", ""]
     return "\n".join(out)
@@ -989,11 +1096,12 @@ def main():
     try:
         self_check()
         fonts = [(h, n, *build_font(h, n, args.fonts)) for h, n in FONTS]
+        alternates = [(h, build_alternates(h, cells)) for h, _, cells, _ in fonts if h in NINE_DOT_CODES]
     except (OSError, FontError) as error:
         print(f"make_rom_fonts: {error}", file=sys.stderr)
         return 1
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
-        f.write(render(fonts))
+        f.write(render(fonts, alternates))
     for height, name, _, used in fonts:
         print(f"8x{height} from {name}; drawn: " + " ".join(f"{c:02X}h" for c in used))
     return 0

@@ -98,8 +98,9 @@ class MachineHandle {
     int bios_cursor_column() const;
 
     // The shape (mode().cell_height rows, bit 7 on the left) that a cell of `code` and
-    // `attribute` shows through the character map; and the ROM's own shape for the code at the
-    // mode's height, nullptr when the ROM has no font of that height.
+    // `attribute` shows through the character map; and the ROM's own shape for the code in the
+    // mode (a nine-dot text mode's alternate where the ROM has one), nullptr when the ROM has
+    // no font of the mode's height.
     const uint8_t* Glyph(uint8_t code, uint8_t attribute) const;
     const uint8_t* RomGlyph(uint8_t code) const;
 

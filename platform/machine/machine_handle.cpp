@@ -3,7 +3,6 @@
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/rom_fonts.h"
 #include "platform/seam/bios_data.h"
 
 namespace pc {
@@ -105,16 +104,7 @@ const uint8_t* MachineHandle::Glyph(uint8_t code, uint8_t attribute) const {
 }
 
 const uint8_t* MachineHandle::RomGlyph(uint8_t code) const {
-    switch (machine_->adapter().mode.cell_height) {
-        case 8:
-            return kRomFont8x8 + code * 8;
-        case 14:
-            return kRomFont8x14 + code * 14;
-        case 16:
-            return kRomFont8x16 + code * 16;
-        default:
-            return nullptr;
-    }
+    return VideoBios::RomGlyph(machine_->adapter().mode, code);
 }
 
 const std::array<uint32_t, 16>& MachineHandle::colours() const {

@@ -126,10 +126,13 @@ void VideoBios::InstallRom(Memory& memory) {
     memory.Write(kVideoRomSegment, 0, 0x55);  // option ROM signature
     memory.Write(kVideoRomSegment, 1, 0xAA);
     memory.Write(kVideoRomSegment, 2, 0x40);  // 32 KiB in 512-byte units
-    memory.Write(kVideoRomSegment, kNoAlternatesOffset, 0);
+    static_assert(kFont8x14Offset + sizeof kRomFont8x14 <= kFont8x8Offset);
+    static_assert(kFont8x8Offset + sizeof kRomFont8x8 <= kAlternates9x14Offset);
     copy(kFont8x14Offset, kRomFont8x14, sizeof kRomFont8x14);
     copy(kFont8x8Offset, kRomFont8x8, sizeof kRomFont8x8);
     copy(kFont8x16Offset, kRomFont8x16, sizeof kRomFont8x16);
+    copy(kAlternates9x14Offset, kRomAlternates9x14, kRomAlternates9x14Size);
+    copy(kAlternates9x16Offset, kRomAlternates9x16, kRomAlternates9x16Size);
 }
 
 }  // namespace pc

@@ -36,10 +36,16 @@ class VideoBios {
     static constexpr uint16_t kFont8x14Offset = 0x1000;
     static constexpr uint16_t kFont8x8Offset = 0x2000;  // 256 glyphs: 128-255 right behind 0-127
     static constexpr uint16_t kFont8x16Offset = 0x3000;
-    // An empty table of 9-dot glyph replacements (AX=1130h BH=5 and 7).
-    static constexpr uint16_t kNoAlternatesOffset = 0x0F00;
+    // The nine-dot modes' replacements for the 8x14 and 8x16 glyphs (AX=1130h BH=5 and 7).
+    static constexpr uint16_t kAlternates9x14Offset = 0x2800;
+    static constexpr uint16_t kAlternates9x16Offset = 0x2A00;
     // The ROM font of 8, 14 or 16 scan lines a character (any other height: the 8x14 one).
     static uint16_t RomFontOffset(int cell_height);
+    // Whether a font of `height` lines loaded in `mode` takes the nine-dot alternates.
+    static bool TakesAlternates(const DisplayMode& mode, int height);
+    // The shape the ROM gives `code` in `mode`: its alternate there, or the font's glyph of the
+    // mode's height; nullptr where the ROM has no font of that height.
+    static const uint8_t* RomGlyph(const DisplayMode& mode, uint8_t code);
 
   private:
     // Interrupt vectors that the video BIOS keeps pointing at its fonts.
@@ -72,6 +78,8 @@ class VideoBios {
     void FontInformation(Machine& machine, Registers& regs);  // AL=30h
     // Character generator block `block` takes the ROM font of `height` scan lines (AL=01h,
     // 02h, 04h, and every mode set for block 0).
+    // In a nine-dot text mode the glyphs of the mode's alternate table replace the font's, as
+    // the cell's ninth column leaves room for wider shapes.
     static void LoadRomFont(Machine& machine, int block, int height);
 
     // The parts of a mode set (video_modes.cpp).

@@ -3,6 +3,7 @@
 
 #include "platform/machine/interrupt_table.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/rom_fonts.h"
 #include "platform/machine/video_bios.h"
 #include "platform/seam/bios_data.h"
 
@@ -25,6 +26,30 @@ uint16_t VideoBios::RomFontOffset(int cell_height) {
             return kFont8x16Offset;
         default:
             return kFont8x14Offset;
+    }
+}
+
+bool VideoBios::TakesAlternates(const DisplayMode& mode, int height) {
+    return !mode.graphics && mode.geometry.cell_width == 9 && (height == 14 || height == 16);
+}
+
+const uint8_t* VideoBios::RomGlyph(const DisplayMode& mode, uint8_t code) {
+    const int height = mode.cell_height;
+    if (TakesAlternates(mode, height)) {
+        const uint8_t* entry = height == 14 ? kRomAlternates9x14 : kRomAlternates9x16;
+        for (; *entry != 0; entry += 1 + height) {
+            if (*entry == code) return entry + 1;
+        }
+    }
+    switch (height) {
+        case 8:
+            return kRomFont8x8 + code * 8;
+        case 14:
+            return kRomFont8x14 + code * 14;
+        case 16:
+            return kRomFont8x16 + code * 16;
+        default:
+            return nullptr;
     }
 }
 
@@ -93,8 +118,10 @@ void VideoBios::FontInformation(Machine& machine, Registers& regs) {
             font.offset = kFont8x16Offset;
             break;
         case 5:
+            font.offset = kAlternates9x14Offset;
+            break;
         case 7:
-            font.offset = kNoAlternatesOffset;
+            font.offset = kAlternates9x16Offset;
             break;
         default:
             return;
@@ -112,6 +139,16 @@ void VideoBios::LoadRomFont(Machine& machine, int block, int height) {
         uint8_t* glyph = machine.adapter().WritableGlyph(block, code);
         machine.memory().Read(font + static_cast<uint32_t>(code * height), glyph, rows);
         std::fill(glyph + rows, glyph + VideoAdapter::kGlyphBytes, 0);
+    }
+    if (!TakesAlternates(machine.adapter().mode, height)) return;
+    // Entries of a code and its rows until a code 0, read from the ROM as the font was (the
+    // program can write there: never more entries than codes).
+    uint32_t entry = Memory::Linear(kVideoRomSegment,
+                                    height == 14 ? kAlternates9x14Offset : kAlternates9x16Offset);
+    for (int entries = 0; entries < 256; ++entries, entry += 1 + rows) {
+        const uint8_t code = machine.memory().Read(entry);
+        if (code == 0) break;
+        machine.memory().Read(entry + 1, machine.adapter().WritableGlyph(block, code), rows);
     }
 }
 

@@ -486,6 +486,10 @@ TEST_F(VideoBiosTest, FontInformation) {
         {3, pc::VideoBios::kFont8x8Offset, pc::kRomFont8x8, sizeof pc::kRomFont8x8},
         {6, pc::VideoBios::kFont8x16Offset, pc::kRomFont8x16, sizeof pc::kRomFont8x16},
         {4, pc::VideoBios::kFont8x8Offset + 1024, pc::kRomFont8x8 + 1024, 1024},
+        {5, pc::VideoBios::kAlternates9x14Offset, pc::kRomAlternates9x14,
+         pc::kRomAlternates9x14Size},
+        {7, pc::VideoBios::kAlternates9x16Offset, pc::kRomAlternates9x16,
+         pc::kRomAlternates9x16Size},
     };
     for (const Case& c : kCases) {
         const pc::Registers regs = Bios(0x1130, static_cast<uint16_t>(c.selector << 8));
@@ -504,6 +508,66 @@ TEST_F(VideoBiosTest, FontInformation) {
     const pc::Registers regs = Bios(0x1130, 0x0200);
     EXPECT_EQ(regs.es, 0);
     EXPECT_EQ(regs.bp, 0);
+}
+
+// The nine-dot alternates in the ROM: between the fonts, each table ended by a code 0.
+TEST(RomAlternates, FitTheRomAndEndInAZeroCode) {
+    EXPECT_LE(pc::VideoBios::kAlternates9x14Offset + pc::kRomAlternates9x14Size,
+              pc::VideoBios::kAlternates9x16Offset);
+    EXPECT_LE(pc::VideoBios::kAlternates9x16Offset + pc::kRomAlternates9x16Size,
+              pc::VideoBios::kFont8x16Offset);
+    EXPECT_EQ(pc::kRomAlternates9x14Size % 15, 1u);
+    EXPECT_EQ(pc::kRomAlternates9x14[pc::kRomAlternates9x14Size - 1], 0);
+    EXPECT_EQ(pc::kRomAlternates9x16Size % 17, 1u);
+    EXPECT_EQ(pc::kRomAlternates9x16[pc::kRomAlternates9x16Size - 1], 0);
+}
+
+// A nine-dot text mode puts the alternates in place of the font's glyphs; an eight-dot one
+// keeps the font's. M is in both tables and is drawn differently in each.
+TEST_F(VideoBiosTest, NineDotModesLoadTheAlternates) {
+    struct Case {
+        AdapterProfile profile;
+        uint16_t lines;  // AH=12h BL=30h before the mode set: 0 none, else AL + 1
+        uint8_t mode;
+        int height;
+        bool nine_dots;
+    };
+    const Case kCases[] = {
+        {AdapterProfile::Vga, 0, 0x03, 16, true},     {AdapterProfile::Vga, 2, 0x03, 14, true},
+        {AdapterProfile::EgaMono, 0, 0x07, 14, true}, {AdapterProfile::Ega, 0, 0x03, 14, false},
+        {AdapterProfile::Mcga, 0, 0x03, 16, false},
+    };
+    for (const Case& c : kCases) {
+        Use(c.profile);
+        if (c.lines != 0) Bios(static_cast<uint16_t>(0x1200 | (c.lines - 1)), 0x0030);
+        Bios(c.mode);
+        ASSERT_EQ(m().adapter().mode.cell_height, c.height) << int{c.mode};
+        const uint8_t* table = c.height == 14 ? pc::kRomAlternates9x14 : pc::kRomAlternates9x16;
+        const uint8_t* font = c.height == 14 ? pc::kRomFont8x14 : pc::kRomFont8x16;
+        const uint8_t* alternate_m = nullptr;
+        for (const uint8_t* entry = table; *entry != 0; entry += 1 + c.height) {
+            if (*entry == 'M') alternate_m = entry + 1;
+        }
+        ASSERT_NE(alternate_m, nullptr);
+        ASSERT_NE(std::memcmp(alternate_m, font + 'M' * c.height, c.height), 0);
+        const uint8_t* shown = m().adapter().WritableGlyph(0, 'M');
+        EXPECT_EQ(std::memcmp(shown, c.nine_dots ? alternate_m : font + 'M' * c.height, c.height),
+                  0)
+            << int{c.mode} << " " << c.height;
+        EXPECT_EQ(std::memcmp(pc::VideoBios::RomGlyph(m().adapter().mode, 'M'), shown, c.height), 0)
+            << "the ROM's shape is the one the mode loads";
+        EXPECT_EQ(std::memcmp(m().adapter().WritableGlyph(0, 'A'), font + 'A' * c.height, c.height),
+                  0)
+            << "a glyph outside the table";
+
+        // Reloading the ROM font over glyphs of the program's (AX=1101h, 1104h) brings the
+        // alternates back with it.
+        uint8_t mine[32] = {0x81};
+        std::memcpy(m().adapter().WritableGlyph(0, 'M'), mine, sizeof mine);
+        Bios(c.height == 14 ? 0x1101 : 0x1104);
+        EXPECT_EQ(std::memcmp(shown, c.nine_dots ? alternate_m : font + 'M' * c.height, c.height),
+                  0);
+    }
 }
 
 TEST_F(VideoBiosTest, LoadingUserGlyphs) {
