@@ -74,8 +74,9 @@ constexpr OptionInfo kOptions[] = {
     {"--adapter", "", "NAME", "an adapter name", false,
      "the display adapter the PC has (default vga):", ApplyAdapter},
     {"--mono-colour", "", "HUE", "a colour", false,
-     "a monochrome text display's glow: white (default), green or amber", ApplyMonoColour,
-     "--mono-color"},
+     "a monochrome text display's glow (ega-mono, mda, hercules): white (default), green or "
+     "amber",
+     ApplyMonoColour, "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
     {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
@@ -84,6 +85,9 @@ constexpr OptionInfo kOptions[] = {
     {"--square-pixels", "", "", "", true,
      "show screen pixels square instead of at the monitor's 4:3",
      [](Options& o, std::string_view) { return o.square_pixels = true, std::string(); }},
+    {"--crt", "", "", "", true,
+     "a CRT's look: scanlines from 2.5 window pixels a line up, phosphor mask and glow",
+     [](Options& o, std::string_view) { return o.crt = true, std::string(); }},
     {"--terminal", "", "", "", false, "run in this terminal instead of a window",
      [](Options& o, std::string_view) { return o.terminal = true, std::string(); }},
     {"--headless", "", "", "", false, "run without a window, under a script",
@@ -208,13 +212,18 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     } else if (!options.script.empty()) {
         return Error("--script is only used with --headless");
     }
+    if (seen.contains("--mono-colour") && !pc::GlowsInAPhosphor(options.adapter)) {
+        return Error("--mono-colour is for a monochrome text display (" +
+                     std::string(pc::PhosphorAdapterNames()) + "), not --adapter " +
+                     std::string(pc::AdapterProfileName(options.adapter)));
+    }
     return options;
 }
 
 std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
-        "[--fullscreen] [--square-pixels]\n"
+        "[--fullscreen] [--square-pixels] [--crt]\n"
         "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
         "[--no-mouse]\n"

@@ -30,6 +30,7 @@ struct Options {
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
     bool fullscreen = false;
     bool square_pixels = false;  // show each screen pixel square instead of at 4:3
+    bool crt = false;            // scanlines, phosphor mask and glow (the page's too)
 
     bool help = false;
     bool version = false;

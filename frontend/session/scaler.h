@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -13,6 +14,15 @@
 
 #include "frontend/session/view.h"
 #include "platform/host/frame.h"
+#include "platform/host/machine_settings.h"
+
+// Loops over bytes that GCC's -O2 leaves scalar, done many bytes at once (clang vectorizes
+// them at -O2 anyway).
+#if defined(__GNUC__) && !defined(__clang__)
+#define GLYPH_VECTORIZED [[gnu::optimize("tree-vectorize")]]
+#else
+#define GLYPH_VECTORIZED
+#endif
 
 namespace front::view {
 
@@ -125,28 +135,58 @@ inline std::pair<int, int> TapSpan(const std::vector<Tap>& taps, int first, int 
     return {static_cast<int>(begin - taps.begin()), static_cast<int>(end - taps.begin())};
 }
 
+// A CRT's look over the scaled picture (--crt, the page's ?crt): scanlines from a vertical
+// scale of 2.5 up, deeper as the scale grows; a light shadow mask of red, green and blue columns
+// with them; and a glow, the light of each picture pixel spreading half a pixel to either side
+// and into the dark between the scanlines. A monochrome tube has no mask, and its glow is the
+// phosphor's colour, which its pixels already are.
+struct CrtLook {
+    bool on = false;
+    bool monochrome = false;
+    bool operator==(const CrtLook&) const = default;
+};
+
+// The look `on` asks for, on the display of `adapter`.
+inline CrtLook CrtLookFor(bool on, pc::AdapterProfile adapter) {
+    return {on, on && !pc::HasColourDisplay(adapter)};
+}
+
+// How much darker, in 256ths, the scanlines' gaps are at a vertical scale of `dest` window rows
+// for `source` picture rows: none below 2.5, then from 77 (30 %) to 128 (50 %) at 4 and above.
+inline int ScanlineDepth(int source, int dest) {
+    if (source <= 0 || 2 * dest < 5 * source) return 0;
+    const long long step = (2LL * dest - 5LL * source) * 256 / (3LL * source);  // 256 at 4x
+    return static_cast<int>(std::min<long long>(77 + step * 51 / 256, 128));
+}
+
 class Scaler {
   public:
-    // Sets the size to scale to; cheap when nothing changed.
-    void Prepare(int image_width, int image_height, int dest_width, int dest_height) {
+    // Sets the size to scale to and the look; cheap when nothing changed.
+    void Prepare(int image_width, int image_height, int dest_width, int dest_height,
+                 CrtLook crt = {}) {
         if (image_width == image_width_ && image_height == image_height_ &&
-            dest_width == dest_width_ && dest_height == dest_height_) {
+            dest_width == dest_width_ && dest_height == dest_height_ && crt == crt_) {
             return;
         }
         image_width_ = image_width;
         image_height_ = image_height;
         dest_width_ = dest_width;
         dest_height_ = dest_height;
+        crt_ = crt;
         x_taps_ = AxisTaps(image_width, dest_width);
         y_taps_ = AxisTaps(image_height, dest_height);
+        PrepareCrt();
     }
 
     const std::vector<Tap>& x_taps() const { return x_taps_; }
     const std::vector<Tap>& y_taps() const { return y_taps_; }
 
-    // The window pixels, relative to the picture's place, that picture rectangle `damage` colours.
+    // The window pixels, relative to the picture's place, that picture rectangle `damage` colours
+    // (with the CRT's glow, one picture pixel more to either side).
     Rect Affected(Rect damage) const {
-        const auto [x0, x1] = TapSpan(x_taps_, damage.x, damage.x + damage.width - 1);
+        const int reach = crt_.on ? 1 : 0;
+        const auto [x0, x1] =
+            TapSpan(x_taps_, damage.x - reach, damage.x + damage.width - 1 + reach);
         const auto [y0, y1] = TapSpan(y_taps_, damage.y, damage.y + damage.height - 1);
         return {x0, y0, x1 - x0, y1 - y0};
     }
@@ -160,6 +200,10 @@ class Scaler {
         area.width = std::min(area.width, dest_width_ - area.x);
         area.height = std::min(area.height, dest_height_ - area.y);
         if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0) return;
+        if (crt_.on) {
+            DrawCrt(frame, area, layout, out, pitch);
+            return;
+        }
         upper_.resize(static_cast<size_t>(area.width));
         lower_.resize(static_cast<size_t>(area.width));
         int upper_row = -1, lower_row = -1;
@@ -206,6 +250,172 @@ class Scaler {
     }
 
   private:
+    // Per window row: the weights of the pixel and of its glow; per column: the channel the
+    // mask lets through whole, and how much it takes of the others.
+    void PrepareCrt() {
+        crt_rows_.clear();
+        mask_factor_.clear();
+        mask_factor_swapped_.clear();
+        if (!crt_.on || image_height_ <= 0 || dest_height_ <= 0) return;
+        const int depth = ScanlineDepth(image_height_, dest_height_);
+        crt_rows_.resize(static_cast<size_t>(dest_height_));
+        for (int oy = 0; oy < dest_height_; ++oy) {
+            // Where the row's centre falls in its picture line: 0 on the beam, 1 between lines.
+            const long long centre = (2LL * oy + 1) * image_height_;  // in 1/(2 dest) of a line
+            const long long within = centre % (2LL * dest_height_);
+            const long long off = std::abs(2 * within - 2LL * dest_height_);  // 0 .. 2 dest
+            const long long gap = off * off * 256 / (4LL * dest_height_ * dest_height_);
+            const int gain = 256 - static_cast<int>(depth * gap / 256);
+            // a + b = 128 + gain / 2: never more light than the picture has, so no clamping.
+            const int glow = kGlow * gain / 256;
+            crt_rows_[static_cast<size_t>(oy)] = {static_cast<uint32_t>(gain - glow),
+                                                  static_cast<uint32_t>((256 - gain) / 2 + glow)};
+        }
+        // A triad of columns needs three window pixels a picture pixel to sit in.
+        const bool triads_fit = dest_width_ >= 3 * image_width_;
+        const int dim = crt_.monochrome || !triads_fit ? 0 : depth * 3 / 10;
+        if (dim == 0) return;
+        // Per window column and byte: columns of red, green and blue in turn. In a 0x00RRGGBB
+        // pixel red is byte 2 (little-endian); in the layout with red and blue swapped, byte 0.
+        for (const bool swapped : {false, true}) {
+            std::vector<uint16_t>& factors = swapped ? mask_factor_swapped_ : mask_factor_;
+            factors.resize(4 * static_cast<size_t>(dest_width_));
+            for (int ox = 0; ox < dest_width_; ++ox) {
+                const int channel = ox % 3;  // red, green, blue
+                const int through = swapped ? channel : 2 - channel;
+                for (int byte = 0; byte < 4; ++byte) {
+                    factors[4 * static_cast<size_t>(ox) + byte] =
+                        static_cast<uint16_t>(byte == through || byte == 3 ? 256 : 256 - dim);
+                }
+            }
+        }
+    }
+
+    // Picture row `y` scaled over window columns [first, first + count) and its glow, in
+    // 0x00RRGGBB or, when `swap`, 0x00BBGGRR.
+    void CrtRow(const pc::Frame& frame, int y, int first, int count, bool swap,
+                std::vector<uint32_t>& row, std::vector<uint32_t>& glow) {
+        const uint32_t* source = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+        const int from = x_taps_[static_cast<size_t>(first)].index;
+        const int to =
+            std::min(x_taps_[static_cast<size_t>(first + count - 1)].index + 1, frame.width - 1);
+        const auto n = static_cast<size_t>(to - from + 1);
+        // The picture pixels [from - 1, to + 1], the edges' own where the picture ends.
+        source_.resize(n + 2);
+        for (size_t k = 0; k < n + 2; ++k) {
+            const int x = std::clamp(from - 1 + static_cast<int>(k), 0, frame.width - 1);
+            source_[k] = swap ? (source[x] & 0xFFFFFFu) : Rgb(source[x]);
+        }
+        source_glow_.resize(n);
+        GlowBytes(AsBytes(source_), AsBytes(source_glow_), 4 * n);
+        row.resize(static_cast<size_t>(count));
+        glow.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const Tap& tx = x_taps_[static_cast<size_t>(first + i)];
+            const auto at = static_cast<size_t>(tx.index - from);
+            if (tx.weight >= 256) {
+                row[static_cast<size_t>(i)] = source_[at + 1];
+                glow[static_cast<size_t>(i)] = source_glow_[at];
+            } else {
+                row[static_cast<size_t>(i)] = Mix(source_[at + 1], source_[at + 2], tx.weight);
+                glow[static_cast<size_t>(i)] =
+                    Mix(source_glow_[at], source_glow_[at + 1], tx.weight);
+            }
+        }
+    }
+
+    // The glow of each pixel of `padded` but its first and last: (left + 2 centre + right) / 4.
+    GLYPH_VECTORIZED static void GlowBytes(const uint8_t* __restrict padded,
+                                           uint8_t* __restrict glow, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) {
+            glow[i] =
+                static_cast<uint8_t>((padded[i] + 2u * padded[i + 4] + padded[i + 8] + 2u) >> 2);
+        }
+    }
+
+    // Byte by byte, so that the compiler can do many at once: out = (x * a + y * b + round) / 256.
+    // With a + b <= 256 no byte overflows.
+    GLYPH_VECTORIZED static void WeighBytes(const uint8_t* __restrict x,
+                                            const uint8_t* __restrict y, uint8_t* __restrict out,
+                                            size_t bytes, unsigned a, unsigned b, unsigned round) {
+        for (size_t i = 0; i < bytes; ++i) {
+            out[i] = static_cast<uint8_t>((x[i] * a + y[i] * b + round) >> 8);
+        }
+    }
+    // out = (x * factor + 128) / 256, a factor a byte (256 keeps the byte).
+    GLYPH_VECTORIZED static void ScaleBytes(uint8_t* __restrict x,
+                                            const uint16_t* __restrict factor, size_t bytes) {
+        for (size_t i = 0; i < bytes; ++i) {
+            x[i] = static_cast<uint8_t>((x[i] * factor[i] + 128u) >> 8);
+        }
+    }
+
+    // The rows are scaled across once a picture row, with their glow; each window row then
+    // weighs the two for its place on the scanline, and the mask dims the channels each column
+    // does not let through. Where the window's channels are bytes 0-2 (the usual layouts) the
+    // work is done in its own layout, otherwise in RGB and packed after.
+    void DrawCrt(const pc::Frame& frame, Rect area, const PixelLayout& layout, uint32_t* out,
+                 int pitch) {
+        const bool swap = layout.red_shift == 0 && layout.blue_shift == 16;
+        const bool in_layout =
+            layout.green_shift == 8 && (swap || (layout.red_shift == 16 && layout.blue_shift == 0));
+        const auto count = static_cast<size_t>(area.width);
+        const size_t bytes = 4 * count;
+        static_assert(std::endian::native == std::endian::little, "pixels' bytes, low first");
+        const std::vector<uint16_t>& factors =
+            in_layout && swap ? mask_factor_swapped_ : mask_factor_;
+        const uint16_t* mask =
+            factors.empty() ? nullptr : factors.data() + 4 * static_cast<size_t>(area.x);
+        int upper_row = -1, lower_row = -1;
+        lit_.resize(count);
+        for (int oy = area.y; oy < area.y + area.height; ++oy) {
+            const Tap& ty = y_taps_[static_cast<size_t>(oy)];
+            if (upper_row != ty.index) {
+                if (lower_row == ty.index) {
+                    std::swap(upper_, lower_);
+                    std::swap(upper_glow_, lower_glow_);
+                    std::swap(upper_row, lower_row);
+                } else {
+                    CrtRow(frame, ty.index, area.x, area.width, in_layout && swap, upper_,
+                           upper_glow_);
+                    upper_row = ty.index;
+                }
+            }
+            const uint8_t* rgb = AsBytes(upper_);
+            const uint8_t* glow = AsBytes(upper_glow_);
+            if (ty.weight < 256) {
+                if (lower_row != ty.index + 1) {
+                    CrtRow(frame, ty.index + 1, area.x, area.width, in_layout && swap, lower_,
+                           lower_glow_);
+                    lower_row = ty.index + 1;
+                }
+                mixed_.resize(count);
+                mixed_glow_.resize(count);
+                const auto w = static_cast<unsigned>(ty.weight);
+                WeighBytes(AsBytes(upper_), AsBytes(lower_), AsBytes(mixed_), bytes, w, 256 - w,
+                           128);
+                WeighBytes(AsBytes(upper_glow_), AsBytes(lower_glow_), AsBytes(mixed_glow_), bytes,
+                           w, 256 - w, 128);
+                rgb = AsBytes(mixed_);
+                glow = AsBytes(mixed_glow_);
+            }
+            const CrtWeights weights = crt_rows_[static_cast<size_t>(oy)];
+            WeighBytes(rgb, glow, AsBytes(lit_), bytes, weights.a, weights.b, 0);
+            if (mask != nullptr) ScaleBytes(AsBytes(lit_), mask, bytes);
+            uint32_t* row = out + static_cast<size_t>(oy) * pitch + area.x;
+            if (in_layout) {
+                const uint32_t opaque = layout.opaque;
+                for (size_t i = 0; i < count; ++i) row[i] = (lit_[i] & 0xFFFFFFu) | opaque;
+            } else {
+                for (size_t i = 0; i < count; ++i) row[i] = Pack(lit_[i], layout);
+            }
+        }
+    }
+
+    static uint8_t* AsBytes(std::vector<uint32_t>& pixels) {
+        return reinterpret_cast<uint8_t*>(pixels.data());
+    }
+
     static uint32_t Pack(uint32_t rgb, const PixelLayout& layout) {
         return ((rgb >> 16) & 0xFFu) << layout.red_shift |
                ((rgb >> 8) & 0xFFu) << layout.green_shift | (rgb & 0xFFu) << layout.blue_shift |
@@ -222,9 +432,23 @@ class Scaler {
         }
     }
 
+    // The glow's share, in 256ths, of a row on the beam.
+    static constexpr int kGlow = 40;
+    struct CrtWeights {
+        uint32_t a = 256, b = 0;  // the weights of the pixel and of its glow
+    };
+
     int image_width_ = 0, image_height_ = 0, dest_width_ = 0, dest_height_ = 0;
+    CrtLook crt_;
     std::vector<Tap> x_taps_, y_taps_;
     std::vector<uint32_t> upper_, lower_;  // horizontally scaled picture rows
+    std::vector<CrtWeights> crt_rows_;     // per window row
+    // Per window column and byte (for 0x00RRGGBB and for red and blue swapped); empty: no mask.
+    std::vector<uint16_t> mask_factor_, mask_factor_swapped_;
+    // The CRT look's rows: the picture rows' glow, a row's pixels and glow mixed between two
+    // picture rows, a picture row's pixels and glow at its own width.
+    std::vector<uint32_t> upper_glow_, lower_glow_, mixed_, mixed_glow_, source_, source_glow_,
+        lit_;
 };
 
 }  // namespace front::view

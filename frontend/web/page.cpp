@@ -109,6 +109,9 @@ class Page final : public SessionDriver {
     // Brings the picture up to date for `phase` from the session's blink pictures when the screen
     // changed or the blink turned since, keeping what that damaged for the next animation frame.
     void BringPictureUpToDate(pc::BlinkPhase phase);
+    // With ?crt: the picture drawn at its size on the page through the shared scaler, which draws
+    // the look; `undrawn` becomes the page pixels that its picture rectangles change.
+    const pc::Frame* ShownWithCrt(std::vector<view::Rect>& undrawn);
 
     const Options& options_;
     Session session_;
@@ -130,6 +133,8 @@ class Page final : public SessionDriver {
     const pc::Frame* picture_ = nullptr;
     // Where the picture differs from the canvas: the damage of each update since the last draw.
     std::vector<view::Rect> undrawn_;
+    view::Scaler scaler_;  // ?crt
+    pc::Frame shown_;      // ?crt: the picture as the page shows it
 };
 
 void Page::Attach(pc::MachineHandle* machine) {
@@ -224,7 +229,28 @@ const pc::Frame* Page::NextFrame(std::vector<view::Rect>& undrawn) {
     if (machine_ == nullptr) return nullptr;
     BringPictureUpToDate(session_.PhaseAt(Clock::now()));
     undrawn.swap(undrawn_);
+    if (options_.crt && picture_ != nullptr) return ShownWithCrt(undrawn);
     return picture_;
+}
+
+const pc::Frame* Page::ShownWithCrt(std::vector<view::Rect>& undrawn) {
+    const view::Rect to = dest();
+    const bool whole = shown_.width != to.width || shown_.height != to.height;
+    scaler_.Prepare(picture_->width, picture_->height, to.width, to.height,
+                    view::CrtLookFor(true, machine_->settings().adapter));
+    if (whole) {
+        shown_.width = to.width;
+        shown_.height = to.height;
+        shown_.pixels.assign(static_cast<size_t>(to.width) * to.height, 0);
+        undrawn = {{0, 0, picture_->width, picture_->height}};
+    }
+    // The frame's pixels are bytes R, G, B, A in memory, as the canvas takes them.
+    constexpr view::PixelLayout kCanvas{0, 8, 16, 0xFF000000u};
+    for (view::Rect& part : undrawn) {
+        part = whole ? view::Rect{0, 0, to.width, to.height} : scaler_.Affected(part);
+        scaler_.Draw(*picture_, part, kCanvas, shown_.pixels.data(), shown_.width);
+    }
+    return &shown_;
 }
 
 view::Rect Page::dest() const {
@@ -234,7 +260,7 @@ view::Rect Page::dest() const {
 }
 
 view::Prescale Page::prescale() const {
-    if (machine_ == nullptr) return {};
+    if (machine_ == nullptr || options_.crt) return {};  // ?crt: drawn at the page's size
     const pc::ScreenGeometry screen = machine_->geometry();
     return view::PrescaleFor({screen.width, screen.height}, dest());
 }
@@ -322,7 +348,8 @@ std::variant<Options, std::string> PageOptions(const std::vector<std::string_vie
     const Options options = std::get<Options>(parsed);
     if (options.headless || options.terminal || options.help || options.version ||
         options.scale != 0 || options.fullscreen) {
-        return std::string("the page takes only adapter, mono-colour, mouse=0 and square-pixels");
+        return std::string(
+            "the page takes only adapter, mono-colour, mouse=0, square-pixels and crt");
     }
     return options;
 }

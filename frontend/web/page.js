@@ -3,7 +3,7 @@
 'use strict';
 
 // The query string as the command line: ?adapter=ega, ?mono-colour=amber, ?mouse=0,
-// ?square-pixels.
+// ?square-pixels, ?crt.
 Module.arguments = [];
 new URLSearchParams(location.search).forEach((value, name) => {
   if (name === 'mouse' && value === '0') Module.arguments.push('--no-mouse');

@@ -133,8 +133,8 @@ void GpuPresenter::Draw() {
 // only those rectangles, so a blinking cursor costs a few hundred pixels a blink.
 class CpuPresenter final : public Presenter {
   public:
-    CpuPresenter(SDL_Window* window, bool square_pixels)
-        : window_(window), square_pixels_(square_pixels) {
+    CpuPresenter(SDL_Window* window, bool square_pixels, view::CrtLook crt)
+        : window_(window), square_pixels_(square_pixels), crt_(crt) {
         Invalidate();
     }
 
@@ -147,6 +147,7 @@ class CpuPresenter final : public Presenter {
   private:
     SDL_Window* window_;
     bool square_pixels_;
+    view::CrtLook crt_;
     SDL_Surface* surface_ = nullptr;
     bool usable_ = false;
     view::PixelLayout layout_;
@@ -175,7 +176,7 @@ void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
     const view::Rect dest = view::Letterbox(output_, FrameSize(frame), square_pixels_);
     if (dest != dest_) whole_ = true;
     dest_ = dest;
-    scaler_.Prepare(frame.width, frame.height, dest.width, dest.height);
+    scaler_.Prepare(frame.width, frame.height, dest.width, dest.height, crt_);
     if (!whole_ && !damage.any) return;
     if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
     auto* pixels = static_cast<uint32_t*>(surface_->pixels);
@@ -219,13 +220,14 @@ bool WantRenderer() {
     return HaveGraphicsDevice();
 }
 
-std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels) {
-    if (!renderer) {
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels,
+                                         view::CrtLook crt) {
+    if (!renderer || crt.on) {
         // Straight to the X server: SDL would otherwise go through OpenGL, on the CPU as well.
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
-        auto cpu = std::make_unique<CpuPresenter>(window, square_pixels);
+        auto cpu = std::make_unique<CpuPresenter>(window, square_pixels, crt);
         if (cpu->ok()) return cpu;  // else a surface of another depth: the renderer converts
     }
     SDL_Renderer* sdl_renderer = SDL_CreateRenderer(window, -1, kRendererFlags);

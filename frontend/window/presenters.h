@@ -32,7 +32,10 @@ class Presenter {
 bool WantRenderer();
 
 // The presenter for `window`: the window surface unless `renderer` (or the surface is not 32
-// bits a pixel), else SDL's renderer; null with a message on stderr when neither works.
-std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels);
+// bits a pixel), else SDL's renderer; null with a message on stderr when neither works. A CRT
+// look is drawn by the shared scaler, on the window surface whatever `renderer` says, so that
+// the window shows the pixels the page and the captures do.
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels,
+                                         view::CrtLook crt = {});
 
 }  // namespace front

@@ -18,6 +18,12 @@ std::string_view AdapterProfileNames();
 
 // The glow of a monochrome text display (EGA monochrome, MDA, Hercules).
 enum class Phosphor : uint8_t { kWhite, kGreen, kAmber };
+// Whether the profile's display is a monochrome text display, the one whose glow a Phosphor
+// chooses, and the names of those profiles for messages: "ega-mono, mda, hercules".
+bool GlowsInAPhosphor(AdapterProfile profile);
+std::string_view PhosphorAdapterNames();
+// Whether the profile's display shows colours (else greys or a phosphor's levels).
+bool HasColourDisplay(AdapterProfile profile);
 
 struct MachineSettings {
     AdapterProfile adapter = AdapterProfile::Vga;

@@ -60,7 +60,8 @@ void ScanoutBand(const Machine& machine, Frame& band, BlinkPhase phase, int row)
 // front-end that shows the screen's colours another way.
 const std::array<uint32_t, 16>& DisplayColours(const Machine& machine);
 
-// The grey a VGA's BIOS sums a colour to: 30 % red, 59 % green, 11 % blue.
+// The grey a VGA's BIOS sums a colour to, as an 8-bit level: 30 % red, 59 % green, 11 % blue of
+// the DAC's 6-bit values, the sum a 6-bit value again.
 int GreyLevel(uint32_t pixel);
 
 }  // namespace pc

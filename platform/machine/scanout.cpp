@@ -216,7 +216,9 @@ const std::array<uint32_t, 16>& DisplayColours(const Machine& machine) {
 int GreyLevel(uint32_t pixel) {
     uint8_t rgb[4];
     std::memcpy(rgb, &pixel, sizeof rgb);
-    return (30 * rgb[0] + 59 * rgb[1] + 11 * rgb[2] + 50) / 100;
+    // The DAC holds 6 bits a channel: the palette's 8-bit levels are those widened.
+    const int dac = (30 * (rgb[0] >> 2) + 59 * (rgb[1] >> 2) + 11 * (rgb[2] >> 2) + 50) / 100;
+    return dac << 2 | dac >> 4;
 }
 
 void Scanout(const Machine& machine, Frame& frame, BlinkPhase phase) {

@@ -57,7 +57,7 @@ test('a query the page cannot take is named in the page, as the command line nam
   const page = await shared.browser.newPage();
   await page.goto(shared.server.url + '?fullscreen');
   await page.waitForFunction(() => /glyphdemo:/.test(document.getElementById('status').textContent));
-  assert.match(await page.locator('#status').textContent(), /only adapter, mono-colour, mouse=0 and square-pixels/);
+  assert.match(await page.locator('#status').textContent(), /only adapter, mono-colour, mouse=0, square-pixels and crt/);
   await page.close();
 });
 

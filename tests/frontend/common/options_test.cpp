@@ -61,18 +61,21 @@ TEST(Options, EveryAdapterName) {
 TEST(Options, MonoColourForEveryFrontEnd) {
     using Phosphor = pc::Phosphor;
     EXPECT_EQ(Parse({}).mono_colour, Phosphor::kWhite);
-    EXPECT_EQ(Parse({"--mono-colour", "green"}).mono_colour, Phosphor::kGreen);
+    EXPECT_EQ(Parse({"--mono-colour", "green", "--adapter", "hercules"}).mono_colour,
+              Phosphor::kGreen);
     EXPECT_EQ(Parse({"--mono-colour=AMBER", "--adapter", "mda"}).mono_colour, Phosphor::kAmber);
-    EXPECT_EQ(Parse({"--mono-colour", "White"}).mono_colour, Phosphor::kWhite);
+    EXPECT_EQ(Parse({"--adapter", "mda", "--mono-colour", "White"}).mono_colour, Phosphor::kWhite);
     const front::Options headless =
         Parse({"--headless", "--script", "s", "--mono-colour", "green", "--adapter", "ega-mono"});
     EXPECT_EQ(headless.mono_colour, Phosphor::kGreen);
     EXPECT_EQ(front::MachineOptions(headless).phosphor, Phosphor::kGreen);
     EXPECT_EQ(front::MachineOptions(headless).adapter, pc::AdapterProfile::EgaMono);
-    EXPECT_EQ(Parse({"--terminal", "--mono-colour", "amber"}).mono_colour, Phosphor::kAmber);
+    EXPECT_EQ(Parse({"--terminal", "--mono-colour", "amber", "--adapter=mda"}).mono_colour,
+              Phosphor::kAmber);
     // Spelt either way.
-    EXPECT_EQ(Parse({"--mono-color", "green"}).mono_colour, Phosphor::kGreen);
-    EXPECT_EQ(Parse({"--terminal", "--mono-color=amber"}).mono_colour, Phosphor::kAmber);
+    EXPECT_EQ(Parse({"--mono-color", "green", "--adapter=ega-mono"}).mono_colour, Phosphor::kGreen);
+    EXPECT_EQ(Parse({"--terminal", "--mono-color=amber", "--adapter=mda"}).mono_colour,
+              Phosphor::kAmber);
 }
 
 // "--" ends the options: what comes before it counts, and a line may end with it.
@@ -87,10 +90,13 @@ TEST(Options, DoubleDashEndsTheOptions) {
 }
 
 TEST(Options, WindowOptions) {
-    const front::Options options = Parse({"--scale", "3", "--fullscreen", "--square-pixels"});
+    const front::Options options =
+        Parse({"--scale", "3", "--fullscreen", "--square-pixels", "--crt"});
     EXPECT_EQ(options.scale, 3);
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.square_pixels);
+    EXPECT_TRUE(options.crt);
+    EXPECT_FALSE(Parse({}).crt);
     EXPECT_EQ(Parse({"--scale=1"}).scale, 1);
     EXPECT_EQ(Parse({"--scale", "16"}).scale, 16);
 }

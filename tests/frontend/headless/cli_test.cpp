@@ -78,6 +78,12 @@ const CliErrorCase kCliErrors[] = {
     {{"--mono-colour", "green", "--mono-colour=amber"}, "--mono-colour given twice"},
     {{"--mono-colour", "green", "--mono-color=amber"}, "--mono-colour given twice"},
     {{"--mono-color", "blue"}, "unknown colour 'blue'"},
+    // Only a monochrome text display has a phosphor to choose.
+    {{"--mono-colour", "green"},
+     "--mono-colour is for a monochrome text display (ega-mono, mda, hercules), not --adapter vga"},
+    {{"--headless", "--script", "s", "--adapter", "vga-mono", "--mono-colour", "amber"},
+     "(ega-mono, mda, hercules), not --adapter vga-mono"},
+    {{"--terminal", "--mono-colour=white", "--adapter", "ega"}, "not --adapter ega"},
     {{"-"}, "unexpected argument '-'"},
     // "--" ends the options; nothing may follow, an option least of all.
     {{"--", "--help"}, "unexpected argument '--help'"},
@@ -91,6 +97,8 @@ const CliErrorCase kCliErrors[] = {
     {{"--headless", "--script", "s", "--script=s"}, "--script given twice"},
     {{"--no-mouse", "--no-mouse"}, "--no-mouse given twice"},
     {{"--headless", "--script", "s", "--square-pixels"}, "--square-pixels is for the window"},
+    {{"--headless", "--script", "s", "--crt"}, "--crt is for the window"},
+    {{"--terminal", "--crt"}, "--crt is for the window"},
     // Control characters in an argument are shown escaped, so the message stays one line.
     {{"--adapter", "vga\nega"}, "unknown adapter 'vga\\x0Aega'"},
     {{"--frob\nnicate"}, "unknown option '--frob\\x0Anicate'"},
@@ -227,10 +235,11 @@ TEST(Cli, HelpListsEveryOptionTheWindowsKeysAndTheExitCodes) {
         const test::ProcessResult result = RunGlyphdemo(args, scratch);
         EXPECT_EQ(result.exit_code, 0) << args.back();
         for (const char* option :
-             {"--headless", "--script FILE", "--adapter NAME", "--mono-colour HUE", "--no-mouse",
-              "--scale N", "--fullscreen", "--square-pixels", "-h, --help", "--version", "vga-mono",
-              "hercules", "Alt+Enter", "Ctrl+F5", "Exit codes:", "\n  2 ", "\n  3 ", "\n  4 ",
-              "130, 143"}) {
+             {"--headless", "--script FILE", "--adapter NAME", "--mono-colour HUE",
+              "--no-mouse", "--scale N",     "--fullscreen",   "--square-pixels",
+              "--crt",      "-h, --help",    "--version",      "vga-mono",
+              "hercules",   "Alt+Enter",     "Ctrl+F5",        "Exit codes:",
+              "\n  2 ",     "\n  3 ",        "\n  4 ",         "130, 143"}) {
             EXPECT_NE(result.out.find(option), std::string::npos) << option;
         }
         EXPECT_EQ(result.err, "");

@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/common/png.h"
 #include "platform/host/frame.h"
+#include "tests/support/png_support.h"
 
 namespace {
 
@@ -197,21 +202,158 @@ TEST(Scaler, DrawingTheAffectedAreaEqualsDrawingEverything) {
     ASSERT_TRUE(damage.any);
     EXPECT_EQ(damage.rect, (Rect{49 * 9, 23 * 16 + 14, 9, 2}));
 
-    for (const Rect& dest : {Rect{0, 0, 720, 540}, Rect{0, 0, 1440, 1080}, Rect{0, 0, 1000, 777}}) {
+    for (const bool crt : {false, true}) {
+        for (const Rect& dest : {Rect{0, 0, 720, 540}, Rect{0, 0, 1440, 1080},
+                                 Rect{0, 0, 1000, 777}, Rect{0, 0, 2160, 1600}}) {
+            Scaler scaler;
+            scaler.Prepare(720, 400, dest.width, dest.height, {crt, false});
+            const size_t size = static_cast<size_t>(dest.width) * dest.height;
+            std::vector<uint32_t> whole(size), partial(size);
+            scaler.Draw(before, {0, 0, dest.width, dest.height}, PixelLayout{}, partial.data(),
+                        dest.width);
+            const Rect area = scaler.Affected(damage.rect);
+            EXPECT_GT(area.width, 0);
+            // The CRT's glow reaches one picture pixel to either side.
+            EXPECT_LE(area.width, (crt ? 11 : 9) * dest.width / 720 + 2);
+            EXPECT_LE(area.height, 2 * dest.height / 400 + 2);
+            scaler.Draw(after, area, PixelLayout{}, partial.data(), dest.width);
+            scaler.Draw(after, {0, 0, dest.width, dest.height}, PixelLayout{}, whole.data(),
+                        dest.width);
+            EXPECT_EQ(partial, whole) << dest.width << "x" << dest.height << " crt " << crt;
+        }
+    }
+}
+
+// The scanlines' depth follows the vertical scale: none below 2.5 window rows a picture row.
+TEST(CrtLook, ScanlinesDeepenWithTheVerticalScale) {
+    struct Case {
+        int source, dest, depth;
+    };
+    for (const Case& c :
+         {Case{400, 400, 0}, Case{400, 800, 0}, Case{400, 999, 0}, Case{400, 1000, 77},
+          Case{400, 1300, 102}, Case{350, 1400, 128}, Case{400, 4000, 128}, Case{0, 100, 0}}) {
+        EXPECT_EQ(front::view::ScanlineDepth(c.source, c.dest), c.depth)
+            << c.source << "->" << c.dest;
+    }
+}
+
+// One flat colour through the CRT look, 4x: rows on the beam keep it, the rows between picture
+// lines are darker by the depth, less the glow filling in; below 2.5 every row keeps it.
+TEST(CrtLook, ScanlinesDarkenBetweenThePictureLines) {
+    pc::Frame flat;
+    flat.width = 8;
+    flat.height = 4;
+    flat.pixels.assign(32, pc::PaletteColour(7));
+    for (const int scale : {2, 4}) {
         Scaler scaler;
-        scaler.Prepare(720, 400, dest.width, dest.height);
-        const size_t size = static_cast<size_t>(dest.width) * dest.height;
-        std::vector<uint32_t> whole(size), partial(size);
-        scaler.Draw(before, {0, 0, dest.width, dest.height}, PixelLayout{}, partial.data(),
-                    dest.width);
-        const Rect area = scaler.Affected(damage.rect);
-        EXPECT_GT(area.width, 0);
-        EXPECT_LE(area.width, 9 * dest.width / 720 + 2);
-        EXPECT_LE(area.height, 2 * dest.height / 400 + 2);
-        scaler.Draw(after, area, PixelLayout{}, partial.data(), dest.width);
-        scaler.Draw(after, {0, 0, dest.width, dest.height}, PixelLayout{}, whole.data(),
-                    dest.width);
-        EXPECT_EQ(partial, whole) << dest.width << "x" << dest.height;
+        scaler.Prepare(8, 4, 8 * scale, 4 * scale, {true, true});
+        std::vector<uint32_t> out(static_cast<size_t>(64 * scale * scale));
+        scaler.Draw(flat, {0, 0, 8 * scale, 4 * scale}, PixelLayout{}, out.data(), 8 * scale);
+        std::vector<uint32_t> column;
+        for (int y = 0; y < 4 * scale; ++y)
+            column.push_back(out[static_cast<size_t>(y * 8 * scale)]);
+        if (scale == 2) {
+            for (const uint32_t pixel : column) EXPECT_EQ(pixel, 0xAAAAAAu);
+            continue;
+        }
+        // Rows 0-3 cover line 0: centres at 1/8, 3/8, 5/8, 7/8 of it, 3/4 and 1/4 off the beam.
+        // The depth at 4x is 128: gain 256 - 128 * (3/4)^2 = 184, 256 - 128 / 16 = 248; the
+        // light kept is 128 + gain / 2: 220 and 252 of 256.
+        const uint32_t far = 0xAA * 220 / 256, near = 0xAA * 252 / 256;
+        const auto grey = [](uint32_t level) { return level << 16 | level << 8 | level; };
+        EXPECT_EQ(column, (std::vector<uint32_t>{grey(far), grey(near), grey(near), grey(far),
+                                                 grey(far), grey(near), grey(near), grey(far),
+                                                 grey(far), grey(near), grey(near), grey(far),
+                                                 grey(far), grey(near), grey(near), grey(far)}));
+    }
+}
+
+// The mask tints the columns of a colour tube only, and only from three window pixels a picture
+// pixel; a monochrome tube keeps its phosphor's hue in every column.
+TEST(CrtLook, TheMaskTintsColourTubesOnly) {
+    pc::Frame flat;
+    flat.width = 4;
+    flat.height = 4;
+    flat.pixels.assign(16, pc::RgbPixel(0xFF, 0xB0, 0x00));  // amber
+    struct Case {
+        int scale;
+        bool monochrome, tinted;
+    };
+    for (const Case& c : {Case{4, false, true}, Case{4, true, false}, Case{2, false, false}}) {
+        Scaler scaler;
+        const int size = 4 * c.scale;
+        scaler.Prepare(4, 4, size, size, {true, c.monochrome});
+        std::vector<uint32_t> out(static_cast<size_t>(size * size));
+        scaler.Draw(flat, {0, 0, size, size}, PixelLayout{}, out.data(), size);
+        // Along a row on the beam (the second of each picture line at 4x, the first at 2x).
+        const uint32_t* row = out.data() + (c.scale == 4 ? size : 0);
+        bool differ = false;
+        for (int x = 0; x < size; ++x) {
+            const uint32_t p = row[x];
+            differ = differ || p != row[0];
+            EXPECT_GE(p >> 16 & 0xFF, p >> 8 & 0xFF) << x;  // still amber: red over green
+            EXPECT_GE(p >> 8 & 0xFF, p & 0xFF) << x;
+        }
+        EXPECT_EQ(differ, c.tinted) << c.scale << " " << c.monochrome;
+        if (c.tinted) {
+            // That row keeps 252/256 of the light: FBh, ADh. The mask at depth 128 takes 38/256
+            // of the channels a column does not let through: ADh to 93h, FBh to D6h.
+            EXPECT_EQ(row[0], 0xFB9300u) << "a red column";
+            EXPECT_EQ(row[1], 0xD6AD00u) << "a green column";
+            EXPECT_EQ(row[2], 0xD69300u) << "a blue column";
+        }
+    }
+}
+
+// The CRT look at 3x (scanlines at depth 102, mask and glow) over the introduction's upper left
+// corner: tests/data/golden/crt-3x-introduction.png. GLYPHDEMO_UPDATE_GOLDEN=1 rewrites it.
+TEST(CrtLook, GoldenAtThreeTimes) {
+    const std::string folder = std::string(GLYPHDEMO_TEST_DATA) + "/golden/";
+    const test::DecodedPng screen = test::ReadPngFile(folder + "vga-01-introduction.png");
+    ASSERT_TRUE(screen.ok && screen.width == 720 && screen.height == 400);
+    pc::Frame corner;  // 20 cells by 4 rows: a banner letter's corner and its shadow
+    corner.width = 180;
+    corner.height = 64;
+    for (int y = 0; y < corner.height; ++y) {
+        const auto* row = screen.pixels.data() + static_cast<size_t>(y) * screen.width;
+        corner.pixels.insert(corner.pixels.end(), row, row + corner.width);
+    }
+    Scaler scaler;
+    scaler.Prepare(180, 64, 540, 192, {true, false});
+    pc::Frame shown;
+    shown.width = 540;
+    shown.height = 192;
+    shown.pixels.resize(540 * 192);
+    scaler.Draw(corner, {0, 0, 540, 192}, PixelLayout{0, 8, 16, 0xFF000000u}, shown.pixels.data(),
+                540);
+    const std::string expected = folder + "crt-3x-introduction.png";
+    std::string error;
+    if (std::getenv("GLYPHDEMO_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(front::WritePngFile(shown, expected, &error)) << error;
+        return;
+    }
+    const test::DecodedPng golden = test::ReadPngFile(expected);
+    ASSERT_TRUE(golden.ok) << expected;
+    EXPECT_EQ(golden.pixels, shown.pixels)
+        << "the CRT look changed; when meant, GLYPHDEMO_UPDATE_GOLDEN=1 rewrites " << expected;
+}
+
+// The window (0x00RRGGBB) and the page (bytes R, G, B, A) get the same colours, mask and all.
+TEST(CrtLook, EveryLayoutGetsTheSameColours) {
+    const pc::Frame frame = Checkerboard(60, 20);
+    Scaler scaler;
+    scaler.Prepare(60, 20, 200, 90, {true, false});
+    std::vector<uint32_t> window(200 * 90), page(200 * 90);
+    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{}, window.data(), 200);
+    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{0, 8, 16, 0xFF000000u}, page.data(), 200);
+    std::vector<uint32_t> other(200 * 90);  // a layout of its own: blue high, red low
+    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{8, 16, 24, 0}, other.data(), 200);
+    for (size_t i = 0; i < window.size(); ++i) {
+        const uint32_t rgb = window[i];
+        ASSERT_EQ(page[i], 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF))
+            << i;
+        ASSERT_EQ(other[i], (rgb >> 16 & 0xFF) << 8 | (rgb >> 8 & 0xFF) << 16 | (rgb & 0xFF) << 24)
+            << i;
     }
 }
 

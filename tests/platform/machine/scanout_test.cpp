@@ -497,34 +497,33 @@ TEST_F(ScanoutTest, PartialScanoutOfAFrameOfAnotherSizeIsWhole) {
     EXPECT_EQ(At(719, 399), Colour(1));
 }
 
-// A VGA with a monochrome display sums every colour to grey, in text and in mode 10h alike.
+// A VGA with a monochrome display sums every colour to grey, in text and in mode 10h alike: 30 %
+// red, 59 % green and 11 % blue of the DAC's 6-bit values, rounded, the sum widened to 8 bits as
+// the DAC's levels are (bits 5-4 repeated below). Worked by hand: yellow is 63, 63, 21 in the
+// DAC, (1890 + 3717 + 231 + 50) / 100 = 58, EBh.
 TEST_F(ScanoutTest, VgaMonoShowsTheGreySumOfEachColour) {
     Use(pc::AdapterProfile::VgaMono);
     adapter().mode = kVgaText;
     std::memset(adapter().WritableGlyph(0, 0x41), 0xF0, pc::VideoAdapter::kGlyphBytes);
     const struct {
         uint8_t attribute;
-        int rgb_fg[3], rgb_bg[3];
+        int fg_grey, bg_grey;
     } kCases[] = {
-        {0x1E, {0xFF, 0xFF, 0x55}, {0x00, 0x00, 0xAA}},  // yellow on blue
-        {0x4A, {0x55, 0xFF, 0x55}, {0xAA, 0x00, 0x00}},  // light green on red
-        {0x6D, {0xFF, 0x55, 0xFF}, {0xAA, 0x55, 0x00}},  // light magenta on brown
+        {0x1E, 0xEB, 0x14},  // yellow (58) on blue (5)
+        {0x4A, 0xBA, 0x34},  // light green (46) on red (13)
+        {0x6D, 0x9A, 0x65},  // light magenta (38) on brown (25)
     };
-    auto grey = [](const int rgb[3]) {
-        const int level = (30 * rgb[0] + 59 * rgb[1] + 11 * rgb[2] + 50) / 100;
-        return pc::RgbPixel(level, level, level);
-    };
+    auto grey = [](int level) { return pc::RgbPixel(level, level, level); };
     for (int i = 0; i < 3; ++i) PutCell(0, i, 0x41, kCases[i].attribute);
     Scan();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(At(i * 9, 0), grey(kCases[i].rgb_fg)) << i;
-        EXPECT_EQ(At(i * 9 + 5, 0), grey(kCases[i].rgb_bg)) << i;
+        EXPECT_EQ(At(i * 9, 0), grey(kCases[i].fg_grey)) << i;
+        EXPECT_EQ(At(i * 9 + 5, 0), grey(kCases[i].bg_grey)) << i;
     }
     adapter().mode = kMode10;
     adapter().WritablePlane(0)[0] = adapter().WritablePlane(2)[0] = 0x80;  // colour 5, magenta
     Scan();
-    const int magenta[3] = {0xAA, 0x00, 0xAA};
-    EXPECT_EQ(At(0, 0), grey(magenta));
+    EXPECT_EQ(At(0, 0), grey(0x45)) << "magenta, 42, 0, 42 in the DAC: 17";
 }
 
 // The monochrome text displays glow in the chosen phosphor: black, normal and intense levels.

@@ -1,0 +1,60 @@
+// The window's CPU scaling of a whole 720x400 text picture to 1440x1080, plain and with the CRT
+// look side by side, and of one changed cell (what a moving mouse cursor redraws).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "frontend/session/scaler.h"
+#include "platform/host/frame.h"
+#include "platform/host/scanout.h"
+#include "platform/machine/machine.h"
+
+namespace {
+
+constexpr int kWidth = 1440, kHeight = 1080;
+
+// A busy text screen: every code and attribute, so no row repeats its neighbour.
+pc::Frame TextPicture() {
+    pc::Machine machine;
+    machine.adapter().mode = pc::DisplayMode{};
+    for (int cell = 0; cell < 80 * 25; ++cell) {
+        const auto code = static_cast<uint8_t>(cell * 7);
+        const auto attribute = static_cast<uint8_t>((cell * 13) & 0x7F);
+        machine.memory().WriteWord(0xB800, static_cast<uint16_t>(2 * cell),
+                                   static_cast<uint16_t>(code | attribute << 8));
+    }
+    pc::Frame frame;
+    pc::Scanout(machine, frame, {true, true});
+    return frame;
+}
+
+// Argument 0: plain; 1: the CRT look.
+void BM_ScaleWholeFrame(benchmark::State& state) {
+    const pc::Frame frame = TextPicture();
+    front::view::Scaler scaler;
+    scaler.Prepare(frame.width, frame.height, kWidth, kHeight, {state.range(0) == 1, false});
+    std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
+    for (auto _ : state) {
+        scaler.Draw(frame, {0, 0, kWidth, kHeight}, {}, out.data(), kWidth);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScaleWholeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One 9x16 cell in the middle of the screen, the window pixels it colours.
+void BM_ScaleChangedCell(benchmark::State& state) {
+    const pc::Frame frame = TextPicture();
+    front::view::Scaler scaler;
+    scaler.Prepare(frame.width, frame.height, kWidth, kHeight, {state.range(0) == 1, false});
+    std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
+    const front::view::Rect area = scaler.Affected({40 * 9, 12 * 16, 9, 16});
+    for (auto _ : state) {
+        scaler.Draw(frame, area, {}, out.data(), kWidth);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ScaleChangedCell)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
