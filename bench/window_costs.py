@@ -2,7 +2,10 @@
 """What the window costs on a machine without a graphics processor (a virtual X server), two
 builds side by side:
 
-    bench/window_costs.py [--runs N] PROGRAM [BASELINE]
+    bench/window_costs.py [--runs N] [--with=OPTION]... PROGRAM [BASELINE]
+
+--with gives PROGRAM a command-line option (BASELINE runs without it): the same build twice,
+once with --with=--crt, shows what an option costs.
 
 For each build, run in turn (A B A B ...) on a fresh Xvfb of 1600x1200 without a window manager (both builds open a 1440x1080 window there):
   - start to the first picture: from just before the process starts to the first moment the
@@ -69,11 +72,11 @@ def cpu_seconds(demo):
         return demo.cpu_seconds()
 
 
-def measure(binary, seconds):
+def measure(binary, seconds, options=()):
     xvfb = xharness.Xvfb(*DESKTOP)
     connection = xharness.X11Connection(xvfb.number)
     started = time.monotonic()
-    demo = xharness.Demo(xvfb, binary)
+    demo = xharness.Demo(xvfb, binary, options)
     result = {}
     try:
         # The picture's top-left corner, blue on the introduction.
@@ -127,22 +130,23 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--with", dest="options", action="append", default=[])
     parser.add_argument("program")
     parser.add_argument("baseline", nargs="?")
     args = parser.parse_args()
-    builds = [args.program] + ([args.baseline] if args.baseline else [])
-    results = {b: [] for b in builds}
+    builds = [(args.program, args.options)] + ([(args.baseline, [])] if args.baseline else [])
+    results = {i: [] for i in range(len(builds))}
     for _ in range(args.runs):
-        for build in builds:
-            results[build].append(measure(os.path.abspath(build), args.seconds))
+        for i, (build, options) in enumerate(builds):
+            results[i].append(measure(os.path.abspath(build), args.seconds, options))
     keys = ["first picture ms", "peak RSS MiB", "threads", "idle %", "grid mouse %", "moves/s"]
-    for label, build in zip(["PROGRAM", "BASELINE"], builds):
-        print("%s: %s" % (label, build))
+    for label, (build, options) in zip(["PROGRAM", "BASELINE"], builds):
+        print("%s: %s" % (label, " ".join([build] + options)))
     print("%-18s" % "" + "".join("%12s" % label for label in ["PROGRAM", "BASELINE"][:len(builds)]))
     for key in keys:
         row = "%-18s" % key
-        for build in builds:
-            values = [r[key] for r in results[build] if key in r]
+        for i in range(len(builds)):
+            values = [r[key] for r in results[i] if key in r]
             row += "%12s" % ("%.2f" % statistics.median(values) if values else "-")
         print(row)
     return 0

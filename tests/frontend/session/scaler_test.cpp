@@ -306,10 +306,10 @@ TEST(CrtLook, TheMaskTintsColourTubesOnly) {
 }
 
 // The CRT look at 3x (scanlines at depth 102, mask and glow) over the introduction's upper left
-// corner: tests/data/golden/crt-3x-introduction.png. GLYPHDEMO_UPDATE_GOLDEN=1 rewrites it.
+// corner: tests/data/crt/3x-introduction.png. GLYPHDEMO_UPDATE_GOLDEN=1 rewrites it.
 TEST(CrtLook, GoldenAtThreeTimes) {
-    const std::string folder = std::string(GLYPHDEMO_TEST_DATA) + "/golden/";
-    const test::DecodedPng screen = test::ReadPngFile(folder + "vga-01-introduction.png");
+    const std::string data = std::string(GLYPHDEMO_TEST_DATA);
+    const test::DecodedPng screen = test::ReadPngFile(data + "/golden/vga-01-introduction.png");
     ASSERT_TRUE(screen.ok && screen.width == 720 && screen.height == 400);
     pc::Frame corner;  // 20 cells by 4 rows: a banner letter's corner and its shadow
     corner.width = 180;
@@ -326,7 +326,7 @@ TEST(CrtLook, GoldenAtThreeTimes) {
     shown.pixels.resize(540 * 192);
     scaler.Draw(corner, {0, 0, 540, 192}, PixelLayout{0, 8, 16, 0xFF000000u}, shown.pixels.data(),
                 540);
-    const std::string expected = folder + "crt-3x-introduction.png";
+    const std::string expected = data + "/crt/3x-introduction.png";
     std::string error;
     if (std::getenv("GLYPHDEMO_UPDATE_GOLDEN") != nullptr) {
         ASSERT_TRUE(front::WritePngFile(shown, expected, &error)) << error;
