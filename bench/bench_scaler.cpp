@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "busy_text.h"
 #include "frontend/session/scaler.h"
 #include "platform/host/frame.h"
 #include "platform/host/scanout.h"
@@ -13,16 +14,9 @@ namespace {
 
 constexpr int kWidth = 1440, kHeight = 1080;
 
-// A busy text screen: every code and attribute, so no row repeats its neighbour.
 pc::Frame TextPicture() {
     pc::Machine machine;
-    machine.adapter().mode = pc::DisplayMode{};
-    for (int cell = 0; cell < 80 * 25; ++cell) {
-        const auto code = static_cast<uint8_t>(cell * 7);
-        const auto attribute = static_cast<uint8_t>((cell * 13) & 0x7F);
-        machine.memory().WriteWord(0xB800, static_cast<uint16_t>(2 * cell),
-                                   static_cast<uint16_t>(code | attribute << 8));
-    }
+    bench::FillBusyText(machine);
     pc::Frame frame;
     pc::Scanout(machine, frame, {true, true});
     return frame;

@@ -4,23 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "busy_text.h"
 #include "platform/host/frame.h"
 #include "platform/host/scanout.h"
 #include "platform/host/screen.h"
 #include "platform/machine/machine.h"
 
 namespace {
-
-// A busy text screen: every code and attribute, so no row repeats its neighbour.
-void FillText(pc::Machine& machine) {
-    machine.adapter().mode = pc::DisplayMode{};
-    for (int cell = 0; cell < 80 * 25; ++cell) {
-        const auto code = static_cast<uint8_t>(cell * 7);
-        const auto attribute = static_cast<uint8_t>((cell * 13) & 0x7F);
-        machine.memory().WriteWord(0xB800, static_cast<uint16_t>(2 * cell),
-                                   static_cast<uint16_t>(code | attribute << 8));
-    }
-}
 
 void FillMode10(pc::Machine& machine) {
     machine.video_bios().SetMode(machine, 0x10);
@@ -35,7 +25,7 @@ void FillMode10(pc::Machine& machine) {
 
 void BM_ScanoutVgaText(benchmark::State& state) {
     pc::Machine machine;
-    FillText(machine);
+    bench::FillBusyText(machine);
     machine.adapter().crtc.cursor_location = 12 * 80 + 40;
     pc::Frame frame;
     for (auto _ : state) {
@@ -81,7 +71,7 @@ void ChangedCellOnly(benchmark::State& state, pc::Machine& machine, uint16_t seg
 
 void BM_ChangedCellVgaText(benchmark::State& state) {
     pc::Machine machine;
-    FillText(machine);
+    bench::FillBusyText(machine);
     ChangedCellOnly(state, machine, 0xB800, (12 * 80 + 40) * 2);
 }
 BENCHMARK(BM_ChangedCellVgaText);

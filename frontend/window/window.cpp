@@ -237,7 +237,7 @@ bool Window::Open(const pc::DisplayMode& mode) {
     frame_known_ = options_.fullscreen;
 
     presenter_ = MakePresenter(window_, WantRenderer(), options_.square_pixels,
-                               view::CrtLookFor(options_.crt, machine().settings().adapter));
+                               view::CrtLookFor(options_.crt, options_.adapter));
     if (presenter_ == nullptr) return false;
     if (const char* trace = std::getenv("GLYPHDEMO_TRACE"); trace != nullptr && trace[0] == '1') {
         trace_ = true;
