@@ -31,7 +31,6 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests/frontend/window/xvfb"))
 import xharness  # noqa: E402
 
-BLUE = (0x00, 0x00, 0xAA)
 DESKTOP = (1600, 1200)  # both builds open 1440x1080 here
 
 
@@ -84,7 +83,8 @@ def measure(binary, seconds, options=()):
         deadline = started + 20
         while time.monotonic() < deadline:
             pixels = get_image(connection, x, y, 4, 4)
-            if BLUE in pixels:
+            # Blue, or near it where an option such as --crt shades the picture.
+            if any(b > 0x60 and r < 0x30 and g < 0x30 for r, g, b in pixels):
                 result["first picture ms"] = 1000 * (time.monotonic() - started)
                 break
         threads, until = 0, time.monotonic() + 3

@@ -44,7 +44,8 @@ test('an adapter and a mono colour from the query string show what the headless 
 test('a query the page cannot take is named in the page, as the command line names it',
      async () => {
   for (const [query, args] of [['?adapter=xyz', ['--adapter=xyz']], ['?speed=2', ['--speed=2']],
-                              ['?mono-colour=blue', ['--mono-colour=blue']]]) {
+                              ['?mono-colour=blue', ['--mono-colour=blue']],
+                              ['?mono-colour=green', ['--mono-colour=green']]]) {
     const native = spawnSync(h.nativeBinary, args, {encoding: 'utf8'});
     assert.equal(native.status, 2);
     const message = native.stderr.trim().replace(/ \(see --help\)$/, '');
@@ -65,5 +66,27 @@ test('square pixels: the picture at its own shape, 720x400', async () => {
   const {page} = await h.openPage(shared.browser, shared.server.url, '?square-pixels', {width: 1440, height: 832});
   const box = await page.locator('#picture').boundingBox();
   assert.deepEqual([box.width, box.height], [1440, 800]);
+  await page.close();
+});
+
+// ?crt: the canvas is the picture at its size on screen with the CRT look, drawn by the module;
+// 1000 pixels tall is 2.5 of them a picture line, where the scanlines begin: the blue of the
+// introduction's first cell row is darker between the picture's lines than on them.
+test('?crt draws the scanlines on the canvas at its size on screen', async () => {
+  const {page, errors} = await h.openPage(shared.browser, shared.server.url, '?crt',
+                                          {width: 1333, height: 1000});
+  await page.waitForFunction(() => window.glyphdemo.stats().draws > 0);
+  const column = await page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(2, 0, 1, 10).data;
+    return {width: canvas.width, height: canvas.height,
+            blues: Array.from({length: 10}, (_, y) => data[4 * y + 2])};
+  });
+  assert.equal(column.height, 1000);
+  assert.equal(column.width, 1333);
+  // Picture line 0 covers rows 0-2.5: its middle row is the brightest, the gap rows darker.
+  assert.ok(column.blues[1] > column.blues[0] && column.blues[1] > column.blues[2],
+            `no scanlines: ${column.blues}`);
+  assert.deepEqual(errors, []);
   await page.close();
 });
