@@ -80,9 +80,9 @@ const CliErrorCase kCliErrors[] = {
     {{"--mono-color", "blue"}, "unknown colour 'blue'"},
     // Only a monochrome text display has a phosphor to choose.
     {{"--mono-colour", "green"},
-     "--mono-colour is for a monochrome text display (ega-mono, mda, hercules), not --adapter vga"},
+     "--mono-colour is for a monochrome text display (ega-mono, hercules, mda), not --adapter vga"},
     {{"--headless", "--script", "s", "--adapter", "vga-mono", "--mono-colour", "amber"},
-     "(ega-mono, mda, hercules), not --adapter vga-mono"},
+     "(ega-mono, hercules, mda), not --adapter vga-mono"},
     {{"--terminal", "--mono-colour=white", "--adapter", "ega"}, "not --adapter ega"},
     {{"-"}, "unexpected argument '-'"},
     // "--" ends the options; nothing may follow, an option least of all.

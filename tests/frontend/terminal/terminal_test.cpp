@@ -233,14 +233,21 @@ TEST(TerminalView, LoadedShapesShowAsLookalikesAndTheRestAsCodePage437) {
 // monochrome text display glows in its phosphor at black, normal (the grey of colour 7) and
 // intense levels. Checked on a few cells against those rules, at 24 bits and at 16 colours.
 TEST(TerminalView, MonochromeDisplaysShowGreyAndTheirPhosphorAtEachDepth) {
-    auto channels = [](int index) {
-        const uint32_t pixel = pc::PaletteColour(index);
-        return std::array<int, 3>{int(pixel & 0xFF), int((pixel >> 8) & 0xFF),
-                                  int((pixel >> 16) & 0xFF)};
-    };
-    auto grey = [&](int index) {
-        const auto c = channels(index);
-        return (30 * c[0] + 59 * c[1] + 11 * c[2] + 50) / 100;
+    // The greys the BIOS sums colours to on the DAC's 6-bit values, worked by hand: blue 5,
+    // red 13, light grey 42, light green 46, yellow 58, widened to 8 bits.
+    auto grey = [](int index) {
+        switch (index) {
+            case 1:
+                return 0x14;
+            case 4:
+                return 0x34;
+            case 7:
+                return 0xAA;
+            case 10:
+                return 0xBA;
+            default:
+                return 0xEB;  // 14
+        }
     };
     auto sgr = [](const char* what, std::array<int, 3> c) {
         return std::string(what) + std::to_string(c[0]) + ';' + std::to_string(c[1]) + ';' +
