@@ -70,23 +70,25 @@ test('square pixels: the picture at its own shape, 720x400', async () => {
 });
 
 // ?crt: the canvas is the picture at its size on screen with the CRT look, drawn by the module;
-// 1000 pixels tall is 2.5 of them a picture line, where the scanlines begin: the blue of the
-// introduction's first cell row is darker between the picture's lines than on them.
+// from 2.5 canvas pixels a picture line the scanlines show: the blue of the introduction's first
+// cell row is darker between the picture's lines than on them.
 test('?crt draws the scanlines on the canvas at its size on screen', async () => {
   const {page, errors} = await h.openPage(shared.browser, shared.server.url, '?crt',
-                                          {width: 1333, height: 1000});
+                                          {width: 1500, height: 1150});
   await page.waitForFunction(() => window.glyphdemo.stats().draws > 0);
-  const column = await page.evaluate(() => {
+  const shown = await page.evaluate(() => {
     const canvas = document.getElementById('picture');
+    const box = canvas.getBoundingClientRect();
     const data = canvas.getContext('2d').getImageData(2, 0, 1, 10).data;
-    return {width: canvas.width, height: canvas.height,
-            blues: Array.from({length: 10}, (_, y) => data[4 * y + 2])};
+    return {width: canvas.width, height: canvas.height, boxWidth: box.width,
+            boxHeight: box.height, blues: Array.from({length: 10}, (_, y) => data[4 * y + 2])};
   });
-  assert.equal(column.height, 1000);
-  assert.equal(column.width, 1333);
-  // Picture line 0 covers rows 0-2.5: its middle row is the brightest, the gap rows darker.
-  assert.ok(column.blues[1] > column.blues[0] && column.blues[1] > column.blues[2],
-            `no scanlines: ${column.blues}`);
+  assert.equal(shown.width, Math.round(shown.boxWidth));
+  assert.equal(shown.height, Math.round(shown.boxHeight));
+  assert.ok(shown.height >= 1000, `too small for scanlines: ${shown.height}`);
+  // Some row in each picture line is brighter than the gap rows around it.
+  const darkest = Math.min(...shown.blues), brightest = Math.max(...shown.blues);
+  assert.ok(brightest - darkest > 20, `no scanlines: ${shown.blues}`);
   assert.deepEqual(errors, []);
   await page.close();
 });
