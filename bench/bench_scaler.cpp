@@ -1,5 +1,6 @@
-// The window's CPU scaling of a whole 720x400 text picture to 1440x1080, plain and with the CRT
-// look side by side, and of one changed cell (what a moving mouse cursor redraws).
+// The window's CPU scaling of a whole 720x400 text picture to 1440x1080 (and to 2160x1600, where
+// the CRT's mask shows), plain and with the CRT look side by side, and of one changed cell (what
+// a moving mouse cursor redraws).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -22,19 +23,25 @@ pc::Frame TextPicture() {
     return frame;
 }
 
-// Argument 0: plain; 1: the CRT look.
+// Arguments: 0 plain or 1 the CRT look; the window's width and height.
 void BM_ScaleWholeFrame(benchmark::State& state) {
     const pc::Frame frame = TextPicture();
+    const auto width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
     front::view::Scaler scaler;
-    scaler.Prepare(frame.width, frame.height, kWidth, kHeight, {state.range(0) == 1, false});
-    std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
+    scaler.Prepare(frame.width, frame.height, width, height, {state.range(0) == 1, false});
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height);
     for (auto _ : state) {
-        scaler.Draw(frame, {0, 0, kWidth, kHeight}, {}, out.data(), kWidth);
+        scaler.Draw(frame, {0, 0, width, height}, {}, out.data(), width);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ScaleWholeFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleWholeFrame)
+    ->Args({0, kWidth, kHeight})
+    ->Args({1, kWidth, kHeight})
+    ->Args({0, 2160, 1600})
+    ->Args({1, 2160, 1600})
+    ->Unit(benchmark::kMillisecond);
 
 // One 9x16 cell in the middle of the screen, the window pixels it colours.
 void BM_ScaleChangedCell(benchmark::State& state) {

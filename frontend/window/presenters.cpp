@@ -229,6 +229,9 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool
         }
         auto cpu = std::make_unique<CpuPresenter>(window, square_pixels, crt);
         if (cpu->ok()) return cpu;  // else a surface of another depth: the renderer converts
+        if (crt.on) {
+            std::fprintf(stderr, "glyphdemo: the window is not 32 bits a pixel: no CRT look\n");
+        }
     }
     SDL_Renderer* sdl_renderer = SDL_CreateRenderer(window, -1, kRendererFlags);
     if (sdl_renderer == nullptr)
