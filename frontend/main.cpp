@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
         return front::kExitUsage;
     }
     const front::Options& options = std::get<front::Options>(parsed);
+    if (!options.warning.empty()) std::fprintf(stderr, "glyphdemo: %s\n", options.warning.c_str());
     // Also with --help or --version: a script that cannot run is an error first.
     if ((options.help || options.version) && options.headless &&
         !front::LoadScript(options, std::cerr)) {

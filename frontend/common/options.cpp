@@ -210,10 +210,12 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     } else if (!options.script.empty()) {
         return Error("--script is only used with --headless");
     }
+    // Scripts written before the option knew its adapters still run; the user is told.
     if (seen.contains("--mono-colour") && !pc::GlowsInAPhosphor(options.adapter)) {
-        return Error("--mono-colour is for a monochrome text display (" +
-                     std::string(pc::PhosphorAdapterNames()) + "), not --adapter " +
-                     std::string(pc::AdapterProfileName(options.adapter)));
+        options.warning = "--mono-colour is for a monochrome text display (" +
+                          std::string(pc::PhosphorAdapterNames()) + "); --adapter " +
+                          std::string(pc::AdapterProfileName(options.adapter)) +
+                          " has none, so it changes nothing";
     }
     return options;
 }

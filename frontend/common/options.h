@@ -34,6 +34,9 @@ struct Options {
 
     bool help = false;
     bool version = false;
+
+    // A one-line note on an option that was taken but changes nothing (empty: none).
+    std::string warning;
 };
 
 constexpr int kMaxScale = 16;

@@ -44,8 +44,7 @@ test('an adapter and a mono colour from the query string show what the headless 
 test('a query the page cannot take is named in the page, as the command line names it',
      async () => {
   for (const [query, args] of [['?adapter=xyz', ['--adapter=xyz']], ['?speed=2', ['--speed=2']],
-                              ['?mono-colour=blue', ['--mono-colour=blue']],
-                              ['?mono-colour=green', ['--mono-colour=green']]]) {
+                              ['?mono-colour=blue', ['--mono-colour=blue']]]) {
     const native = spawnSync(h.nativeBinary, args, {encoding: 'utf8'});
     assert.equal(native.status, 2);
     const message = native.stderr.trim().replace(/ \(see --help\)$/, '');

@@ -78,12 +78,6 @@ const CliErrorCase kCliErrors[] = {
     {{"--mono-colour", "green", "--mono-colour=amber"}, "--mono-colour given twice"},
     {{"--mono-colour", "green", "--mono-color=amber"}, "--mono-colour given twice"},
     {{"--mono-color", "blue"}, "unknown colour 'blue'"},
-    // Only a monochrome text display has a phosphor to choose.
-    {{"--mono-colour", "green"},
-     "--mono-colour is for a monochrome text display (ega-mono, hercules, mda), not --adapter vga"},
-    {{"--headless", "--script", "s", "--adapter", "vga-mono", "--mono-colour", "amber"},
-     "(ega-mono, hercules, mda), not --adapter vga-mono"},
-    {{"--terminal", "--mono-colour=white", "--adapter", "ega"}, "not --adapter ega"},
     {{"-"}, "unexpected argument '-'"},
     // "--" ends the options; nothing may follow, an option least of all.
     {{"--", "--help"}, "unexpected argument '--help'"},
@@ -223,6 +217,35 @@ TEST(Cli, ErrorsEndWithCodeTwoAndOneLineBeforeAnythingRuns) {
         EXPECT_LT(result.err.size(), 400u) << "a word quoted whole";
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(std::filesystem::exists(scratch / "ran.txt"));
+    }
+}
+
+// Only a monochrome text display has a phosphor to choose; elsewhere the run goes on as it
+// always has, with one line saying the colour changes nothing.
+TEST(Cli, MonoColourWithoutAMonochromeDisplayIsNamedAndRuns) {
+    const struct {
+        const char* adapter;
+        bool warned;
+    } cases[] = {
+        {"vga", true}, {"vga-mono", true}, {"ega", true}, {"ega-mono", false}, {"hercules", false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.adapter);
+        ScratchDir scratch;
+        test::WriteFile(scratch / "s", kScriptThatRuns);
+        const test::ProcessResult plain =
+            RunGlyphdemo({"--headless", "--script", "s", "--adapter", test.adapter}, scratch);
+        const test::ProcessResult result = RunGlyphdemo(
+            {"--headless", "--script", "s", "--adapter", test.adapter, "--mono-colour", "amber"},
+            scratch);
+        EXPECT_EQ(result.exit_code, plain.exit_code);
+        EXPECT_TRUE(std::filesystem::exists(scratch / "ran.txt"));
+        const std::string warning = std::string(
+                                        "glyphdemo: --mono-colour is for a monochrome "
+                                        "text display (ega-mono, hercules, mda); "
+                                        "--adapter ") +
+                                    test.adapter + " has none, so it changes nothing\n";
+        EXPECT_EQ(result.err.rfind(warning, 0) == 0, test.warned) << result.err;
+        EXPECT_EQ(result.err.find("--mono-colour") != std::string::npos, test.warned);
     }
 }
 
