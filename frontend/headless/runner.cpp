@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "frontend/common/glyph_export.h"
+#include "frontend/common/inspector.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "frontend/headless/script_input.h"
@@ -294,6 +296,13 @@ bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
         case CommandKind::State:
             written = WriteOutputFile(command.path, StateDump(machine, status_), output, &error);
             break;
+        case CommandKind::Glyphs:
+            written = WriteGlyphFile(LoadedGlyphs(machine), *GlyphFormatOf(command.path),
+                                     command.path, output, &error);
+            break;
+        case CommandKind::Inspect:
+            written = Inspection(machine, command, output, &error);
+            break;
         default:
             break;
     }
@@ -301,6 +310,23 @@ bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
     errors_ << LinePrefix(command) << error << "\n";
     Fail(machine, kExitUsage);
     return false;
+}
+
+bool Runner::Inspection(const pc::MachineHandle& machine, const Command& command,
+                        const OutputOptions& output, std::string* error) {
+    const pc::ScreenGeometry& screen = machine.geometry();
+    const std::optional<PicturePoint> point = PointOfSpot(screen, command.row - 1, command.col - 1);
+    if (!point) {
+        *error = "inspect " + std::to_string(command.row) + " " + std::to_string(command.col) +
+                 ": outside the screen of " +
+                 (screen.graphics ? std::to_string(screen.height) + " lines of " +
+                                        std::to_string(screen.width) + " pixels"
+                                  : std::to_string(screen.rows) + " rows of " +
+                                        std::to_string(screen.columns) + " columns");
+        return false;
+    }
+    return WriteOutputFile(command.path, InspectionJson(Inspect(machine, point->x, point->y)),
+                           output, error);
 }
 
 bool Runner::EndSignalled(pc::MachineHandle& machine) {

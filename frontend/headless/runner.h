@@ -87,6 +87,9 @@ class Runner : public pc::Host {
     // Input and dump commands; false when the run must end (set failure_).
     bool Execute(pc::MachineHandle& machine, const Command& command);
     bool Dump(pc::MachineHandle& machine, const Command& command);
+    // The inspector's facts at the command's spot; false with the reason in `*error`.
+    static bool Inspection(const pc::MachineHandle& machine, const Command& command,
+                           const OutputOptions& output, std::string* error);
     // Record and stop; a recording takes the picture after every command.
     bool Recording(pc::MachineHandle& machine, const Command& command);
     void TakePicture(pc::MachineHandle& machine);

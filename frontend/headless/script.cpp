@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "frontend/common/glyph_export.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
 
@@ -151,6 +152,30 @@ std::string ParseDump(const Line& line, CommandKind kind, std::vector<Command>& 
     return "";
 }
 
+std::string ParseGlyphs(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    if (line.args() != 1 || !GlyphFormatOf(line.words[1])) {
+        return "glyphs takes one file name ending in " + std::string(kGlyphExtensions);
+    }
+    return ParseDump(line, kind, out);
+}
+
+// inspect ROW COL FILE; whether the spot lies on the screen is known only when it runs.
+std::string ParseInspect(const Line& line, CommandKind kind, std::vector<Command>& out) {
+    const std::string usage =
+        "inspect takes ROW COL FILE: a text cell, or in the graphics mode a pixel's line and "
+        "column, counted from 1, and a file name";
+    if (line.args() != 3) return usage;
+    const std::optional<int> row = Number(line.words[1], 1, kMaxMouseCoordinate);
+    const std::optional<int> col = Number(line.words[2], 1, kMaxMouseCoordinate);
+    if (!row || !col) return usage;
+    Command command = Make(kind);
+    command.row = *row;
+    command.col = *col;
+    command.path = std::string(line.words[3]);
+    out.push_back(command);
+    return "";
+}
+
 // One row a command. First a row for each kind, in the order of CommandKind: the command that
 // makes that kind alone, and whose name stands for it in messages; then the commands whose line
 // makes several.
@@ -167,6 +192,8 @@ constexpr CommandInfo kCommands[] = {
     {"text",       CommandKind::Text,       CommandClass::Dump,      ParseDump},
     {"attrs",      CommandKind::Attrs,      CommandClass::Dump,      ParseDump},
     {"state",      CommandKind::State,      CommandClass::Dump,      ParseDump},
+    {"glyphs",     CommandKind::Glyphs,     CommandClass::Dump,      ParseGlyphs},
+    {"inspect",    CommandKind::Inspect,    CommandClass::Dump,      ParseInspect},
     {"record",     CommandKind::Record,     CommandClass::Recording, ParseDump},
     {"stop",       CommandKind::Stop,       CommandClass::Recording, ParseWait},
     // A key for each character; press, wait, release, wait.

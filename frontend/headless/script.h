@@ -32,6 +32,8 @@ enum class CommandKind {
     Text,
     Attrs,
     State,
+    Glyphs,   // path: the character generator's glyphs, in the format of its extension
+    Inspect,  // row, col (1-based: a text cell, or a pixel's line and column), path: JSON
     // A GIF of the screen from here to the next stop: path. On the runner's frame clock what a
     // wait leaves on screen shows for kWaitFrames display frames, and nothing else takes time,
     // so the same script makes the same file.

@@ -52,6 +52,25 @@ struct HardwareCursor {
     bool hidden() const { return (start & 0x20) != 0; }
 };
 
+// How a CPU write to the planes combines with what they hold, as the graphics controller and the
+// sequencer's map mask stand.
+struct PlanarWriteState {
+    uint8_t write_mode = 0;        // 0 to 3
+    uint8_t function = 0;          // 0 replace, 1 AND, 2 OR, 3 XOR
+    uint8_t rotate = 0;            // the data rotate count
+    uint8_t bit_mask = 0xFF;       // the pixels of a byte that a write may change
+    uint8_t map_mask = 0x0F;       // the planes a write reaches
+    uint8_t set_reset = 0;         // the colour of write modes 0 and 3
+    uint8_t enable_set_reset = 0;  // the planes that take set/reset in write mode 0
+};
+
+// What the program has written since the last mode set: OUT instructions (a word to an index
+// port counts once) and bytes written to memory.
+struct WriteCounts {
+    uint64_t port_writes = 0;
+    uint64_t memory_writes = 0;
+};
+
 class MachineHandle {
   public:
     // A machine of its own, at power-on.
@@ -103,6 +122,16 @@ class MachineHandle {
     // no font of the mode's height.
     const uint8_t* Glyph(uint8_t code, uint8_t attribute) const;
     const uint8_t* RomGlyph(uint8_t code) const;
+
+    // The shape that the last mode set loaded for `code` (block 0, mode().cell_height rows): what
+    // the machine started the mode with, before the program changed anything.
+    const uint8_t* StartGlyph(uint8_t code) const;
+
+    // The planar mode's pixel (x, y) of the picture: its four plane bits, plane p in bit p (the
+    // colour index); 0 outside the planes or in text modes.
+    uint8_t PlaneBits(int x, int y) const;
+    PlanarWriteState planar_write_state() const;
+    WriteCounts write_counts() const;
 
     // The sixteen colours as the machine's display shows them.
     const std::array<uint32_t, 16>& colours() const;

@@ -139,6 +139,11 @@ uint8_t Machine::In(uint16_t port) {
 }
 
 void Machine::Out(uint16_t port, uint8_t value) {
+    ++write_counts_.port_writes;
+    PortWrite(port, value);
+}
+
+void Machine::PortWrite(uint16_t port, uint8_t value) {
     if (AdapterPortAnswers(port)) adapter_.WritePort(port, value);
 }
 
@@ -148,8 +153,8 @@ void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
         adapter_.WriteIndexed(port, low, high);
         return;
     }
-    Out(port, low);
-    Out(data_port, high);
+    PortWrite(port, low);
+    PortWrite(data_port, high);
 }
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/host/machine_handle.h"
 #include "platform/host/machine_settings.h"
 #include "platform/machine/adapter_profile.h"
 #include "platform/machine/dos.h"
@@ -49,6 +50,7 @@ class Machine {
         return memory_.Read(linear);
     }
     void WriteByte(uint16_t segment, uint16_t offset, uint8_t value) {
+        ++write_counts_.memory_writes;
         if (segment == kPlanarSegment) return adapter_.WritePlanar(offset, value);
         const uint32_t linear = Memory::Linear(segment, offset);
         if (linear - kPlanarStart < kPlanarSize) {
@@ -64,6 +66,7 @@ class Machine {
     void Out(uint16_t port, uint8_t value);
     // A word to `port` and `port + 1`: an index port and its data register in one.
     void OutWord(uint16_t port, uint16_t value) {
+        ++write_counts_.port_writes;
         const auto low = static_cast<uint8_t>(value);
         const auto high = static_cast<uint8_t>(value >> 8);
         if (port == VideoAdapter::Port::kGraphicsIndex && planar_ports_) {
@@ -83,6 +86,10 @@ class Machine {
     void HookInterrupt(uint8_t number, InterruptHook hook) {
         attached_.hooks[number] = std::move(hook);
     }
+
+    // The program's port and memory writes since the last mode set (the inspector's counts).
+    const WriteCounts& write_counts() const { return write_counts_; }
+    void ResetWriteCounts() { write_counts_ = {}; }
 
     uint16_t program_data_segment() const { return kProgramDataSegment; }
 
@@ -128,6 +135,8 @@ class Machine {
     static constexpr uint32_t kPlanarSize = 0x10000;
 
     void OutIndexed(uint16_t port, uint8_t low, uint8_t high);
+    // A byte to a port, not counted: the half of a word or a byte of Out.
+    void PortWrite(uint16_t port, uint8_t value);
     // The CRTC and status ports sit at 3Bxh while the monochrome text mode is set, else at 3Dxh.
     bool MonochromeAddressing() const { return adapter_.mode.bios_mode == 7; }
     // Whether `port` answers: the sequencer and graphics controller on EGA-class adapters, the
@@ -156,6 +165,7 @@ class Machine {
     UnservedCalls unserved_;
     Attachments attached_;
     uint64_t polls_ = 0;
+    WriteCounts write_counts_;
     uint8_t retrace_phase_ = 0;
 };
 

@@ -107,6 +107,40 @@ const uint8_t* MachineHandle::RomGlyph(uint8_t code) const {
     return VideoBios::RomGlyph(machine_->adapter().mode, code);
 }
 
+const uint8_t* MachineHandle::StartGlyph(uint8_t code) const {
+    return machine_->adapter().start_glyph(code);
+}
+
+uint8_t MachineHandle::PlaneBits(int x, int y) const {
+    const VideoAdapter& adapter = machine_->adapter();
+    if (!adapter.mode.graphics || x < 0 || y < 0 || x >= adapter.mode.geometry.width) return 0;
+    const long offset = static_cast<long>(y) * VideoAdapter::kPlaneBytesPerRow + x / 8;
+    if (offset >= VideoAdapter::kPlaneSize) return 0;
+    const int bit = 7 - (x & 7);
+    uint8_t bits = 0;
+    for (int p = 0; p < 4; ++p) {
+        bits = static_cast<uint8_t>(bits | ((adapter.plane(p)[offset] >> bit) & 1) << p);
+    }
+    return bits;
+}
+
+PlanarWriteState MachineHandle::planar_write_state() const {
+    using G = VideoAdapter::GraphicsController;
+    const VideoAdapter& adapter = machine_->adapter();
+    const G& g = adapter.graphics();
+    return {static_cast<uint8_t>(g.mode & G::kWriteModeBits),
+            static_cast<uint8_t>((g.data_rotate & G::kFunctionBits) >> G::kFunctionShift),
+            static_cast<uint8_t>(g.data_rotate & G::kRotateCountBits),
+            g.bit_mask,
+            adapter.sequencer.map_mask,
+            g.set_reset,
+            g.enable_set_reset};
+}
+
+WriteCounts MachineHandle::write_counts() const {
+    return machine_->write_counts();
+}
+
 const std::array<uint32_t, 16>& MachineHandle::colours() const {
     return DisplayColours(*machine_);
 }

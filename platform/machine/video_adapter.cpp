@@ -28,10 +28,15 @@ void VideoAdapter::Reset() {
     latches_ = 0;
     latched_offset_ = kNotLatched;
     character_generator_ = ZeroedBytes(static_cast<std::size_t>(kBlocks) * 256 * kGlyphBytes);
+    start_glyphs_ = ZeroedBytes(static_cast<std::size_t>(256) * kGlyphBytes);
     ResetPlanarRegisters();
     crtc = {};
     mode = {};
     planes_stamp_ = glyphs_stamp_ = cleared_stamp_ = ++generation_;
+}
+
+void VideoAdapter::KeepStartGlyphs() {
+    std::copy_n(character_generator_.data(), start_glyphs_.size(), start_glyphs_.data());
 }
 
 uint8_t VideoAdapter::ReadPort(uint16_t port) {

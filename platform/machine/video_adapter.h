@@ -153,6 +153,11 @@ class VideoAdapter {
         return planes_.data() + (index & 3) * kPlaneSize;
     }
     uint8_t* WritableGlyph(int block, int code);
+    // Block 0 as a mode set loaded it, kept to tell what the program changed since.
+    void KeepStartGlyphs();
+    const uint8_t* start_glyph(int code) const {
+        return start_glyphs_.data() + GlyphOffset(0, code);
+    }
 
     // Read only: a write goes through the ports, which decode it into the write pipeline.
     const GraphicsController& graphics() const { return graphics_; }
@@ -204,6 +209,7 @@ class VideoAdapter {
     static constexpr uint32_t kNotLatched = kPlaneSize;
     uint32_t latched_offset_ = kNotLatched;
     ZeroedBytes character_generator_;  // kBlocks * 256 * kGlyphBytes
+    ZeroedBytes start_glyphs_;         // 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
     uint64_t planes_stamp_ = 0;
     uint64_t cleared_stamp_ = 0;  // the generation of the last ClearPlanes

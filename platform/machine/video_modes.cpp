@@ -124,6 +124,8 @@ void VideoBios::SetMode(Machine& machine, uint8_t requested) {
     adapter.ResetPlanarRegisters();
     if (!keep_memory) ClearVideoMemory(machine);
     LoadRomFont(machine, 0, adapter.mode.cell_height);
+    adapter.KeepStartGlyphs();
+    machine.ResetWriteCounts();
 
     // Two underline scan lines: above the cell's last line, or its last two in 8-line cells.
     const int height = adapter.mode.cell_height;
