@@ -64,6 +64,19 @@ TEST(Script, EveryCommandWithItsArgumentsAndLine) {
     EXPECT_EQ(commands[10].line, 13);
 }
 
+TEST(Script, GlyphsAndInspectAreDumpsWithTheirFile) {
+    const std::vector<front::Command> commands = Parse("glyphs out/f.BDF\ninspect 13 40 -\n");
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].kind, CommandKind::Glyphs);
+    EXPECT_EQ(commands[0].path, "out/f.BDF");
+    EXPECT_EQ(commands[1].kind, CommandKind::Inspect);
+    EXPECT_EQ(commands[1].row, 13);
+    EXPECT_EQ(commands[1].col, 40);
+    EXPECT_EQ(commands[1].path, "-");
+    EXPECT_TRUE(front::IsDump(CommandKind::Glyphs));
+    EXPECT_TRUE(front::IsDump(CommandKind::Inspect));
+}
+
 TEST(Script, WindowsLineEndsAndCommentsAfterBlanks) {
     const std::vector<front::Command> commands = Parse("key #\r\n   # comment\r\n\r\nwait\r\n");
     ASSERT_EQ(commands.size(), 2u);
@@ -162,6 +175,12 @@ const BadScript kBadScripts[] = {
     {"attrs\n"sv, 1, "attrs takes one file name"},
     {"key a\nstate\n"sv, 2, "state takes one file name"},
     {"key a\nkey\0b\n"sv, 2, "NUL"},
+    {"glyphs\n"sv, 1, "glyphs takes one file name ending in .png, .psf, .bdf or .asm"},
+    {"glyphs font.txt\n"sv, 1, "glyphs takes one file name ending in"},
+    {"glyphs a.png b.png\n"sv, 1, "glyphs takes one file name ending in"},
+    {"inspect 1 1\n"sv, 1, "inspect takes ROW COL FILE: a text cell, or in the graphics mode"},
+    {"inspect 0 1 f.json\n"sv, 1, "inspect takes ROW COL FILE"},
+    {"inspect 1 x f.json\n"sv, 1, "inspect takes ROW COL FILE"},
     // The first bad line is reported, even when a later one is bad too.
     {"wait\nkey a\nbad\nworse\n"sv, 3, "unknown command 'bad'"},
 };
