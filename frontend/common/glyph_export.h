@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "frontend/common/output_file.h"
 #include "platform/host/frame.h"
 
 namespace pc {
@@ -58,9 +57,7 @@ std::string BdfFont(const GlyphSet& glyphs);
 // A label and one `db` line a glyph, for INT 10h AX=1100h with BH = the height.
 std::string AsmGlyphs(const GlyphSet& glyphs);
 
-// Writes `glyphs` to `path` in `format` through an OutputFile; false with a one-line reason in
-// `*error` on failure.
-bool WriteGlyphFile(const GlyphSet& glyphs, GlyphFormat format, const std::string& path,
-                    const OutputOptions& options, std::string* error);
+// The file's bytes in `format`; nothing when the PNG encoder fails.
+std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format);
 
 }  // namespace front

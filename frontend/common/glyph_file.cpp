@@ -1,23 +1,29 @@
-// Writing a glyph export to a file: apart from the formats themselves, since the PNG encoder is
-// not in the browser's build.
+// A glyph export's bytes: apart from the formats themselves, since the PNG encoder is not in the
+// browser's build.
 #include "frontend/common/glyph_export.h"
 #include "frontend/common/png.h"
 
 namespace front {
 
-bool WriteGlyphFile(const GlyphSet& glyphs, GlyphFormat format, const std::string& path,
-                    const OutputOptions& options, std::string* error) {
+std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format) {
     switch (format) {
-        case GlyphFormat::kPng:
-            return WritePngFile(GlyphSheet(glyphs), path, error, options);
+        case GlyphFormat::kPng: {
+            std::string png;
+            if (!EncodePng(GlyphSheet(glyphs), [&png](const uint8_t* data, size_t size) {
+                    png.append(reinterpret_cast<const char*>(data), size);
+                })) {
+                return std::nullopt;
+            }
+            return png;
+        }
         case GlyphFormat::kPsf:
-            return WriteOutputFile(path, Psf2Font(glyphs), options, error);
+            return Psf2Font(glyphs);
         case GlyphFormat::kBdf:
-            return WriteOutputFile(path, BdfFont(glyphs), options, error);
+            return BdfFont(glyphs);
         case GlyphFormat::kAsm:
-            return WriteOutputFile(path, AsmGlyphs(glyphs), options, error);
+            return AsmGlyphs(glyphs);
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace front

@@ -47,6 +47,18 @@ std::string Hex2(unsigned value) {
     return Format("%02Xh", value & 0xFF);
 }
 
+// The glyph that a cell holding `word` (code and attribute) shows.
+CellGlyph GlyphOf(const pc::MachineHandle& machine, uint16_t word) {
+    const auto code = static_cast<uint8_t>(word);
+    CellGlyph glyph;
+    glyph.width = machine.geometry().cell_width;
+    glyph.height = Height(machine);
+    glyph.ninth_copies = glyph.width == 9 && code >= 0xC0 && code <= 0xDF;
+    std::copy_n(machine.Glyph(code, static_cast<uint8_t>(word >> 8)), glyph.height,
+                glyph.rows.begin());
+    return glyph;
+}
+
 }  // namespace
 
 std::optional<PicturePoint> PointOfSpot(const pc::ScreenGeometry& screen, int row, int col) {
@@ -100,13 +112,9 @@ Inspection Inspect(const pc::MachineHandle& machine, int x, int y) {
     cell.monochrome = machine.bios_mode() == 7;
     cell.colours = pc::DecodeAttribute(cell.attribute, cell.monochrome);
     cell.blink = (cell.attribute & 0x80) != 0;
-    CellGlyph& glyph = cell.glyph;
-    glyph.width = screen.cell_width;
-    glyph.height = height;
-    glyph.ninth_copies = glyph.width == 9 && cell.code >= 0xC0 && cell.code <= 0xDF;
-    const uint8_t* shape = machine.Glyph(cell.code, cell.attribute);
-    std::copy_n(shape, height, glyph.rows.begin());
-    cell.redefined = !SameGlyph(shape, machine.StartGlyph(cell.code), height);
+    cell.glyph = GlyphOf(machine, word);
+    cell.redefined =
+        !SameGlyph(cell.glyph.rows.data(), machine.StartGlyph(cell.code), cell.glyph.height);
 
     for (int code = 0; code < 256; ++code) {
         const auto c = static_cast<uint8_t>(code);
@@ -121,6 +129,7 @@ Inspection Inspect(const pc::MachineHandle& machine, int x, int y) {
             mouse.on_cell = true;
             mouse.before = before;
             mouse.after = under->Apply(before);
+            mouse.shown = GlyphOf(machine, mouse.after);
         }
     }
     return facts;
@@ -201,8 +210,9 @@ std::vector<std::string> GlyphLines(const CellGlyph& glyph) {
     return lines;
 }
 
-std::vector<std::string> InspectionLines(const Inspection& facts) {
-    std::vector<std::string> lines;
+PanelText InspectionText(const Inspection& facts) {
+    PanelText text;
+    std::vector<std::string>& lines = text.above;
     const MouseFacts& m = facts.mouse;
     if (facts.graphics) {
         const PixelFacts& p = facts.pixel;
@@ -244,22 +254,32 @@ std::vector<std::string> InspectionLines(const Inspection& facts) {
         lines.push_back(Format("Glyph %dx%d, ", c.glyph.width, c.glyph.height) +
                         (c.redefined ? "redefined" : "as loaded") +
                         (c.glyph.ninth_copies ? ", 9th copies 8th" : ""));
-        for (std::string& line : GlyphLines(c.glyph)) lines.push_back(std::move(line));
     }
-    lines.push_back(
-        Format("Mouse x %d y %d = row %d col %d", m.state.x, m.state.y, m.row + 1, m.col + 1));
-    lines.push_back("Buttons: " + Buttons(m.state.buttons));
+    std::vector<std::string>& below = text.below;
+    below.push_back(
+        Format("Mouse %d,%d = row %d col %d", m.state.x, m.state.y, m.row + 1, m.col + 1));
+    below.push_back("Buttons: " + Buttons(m.state.buttons));
     if (!facts.graphics) {
-        lines.push_back(Format("Screen mask %04Xh", m.state.screen_mask));
-        lines.push_back(Format("Cursor mask %04Xh", m.state.cursor_mask));
+        below.push_back(Format("Screen mask %04Xh", m.state.screen_mask));
+        below.push_back(Format("Cursor mask %04Xh", m.state.cursor_mask));
         if (m.on_cell) {
-            lines.push_back(Format("(%04Xh AND %04Xh)", m.before, m.state.screen_mask));
-            lines.push_back(Format("  XOR %04Xh = %04Xh", m.state.cursor_mask, m.after));
+            below.push_back(Format("(%04Xh AND %04Xh)", m.before, m.state.screen_mask));
+            below.push_back(Format("  XOR %04Xh = %04Xh", m.state.cursor_mask, m.after));
         }
         std::string strip = Format("Redefined: %zu", facts.redefined.size());
         if (facts.cursor_code) strip += ", cursor " + Hex2(*facts.cursor_code);
-        lines.push_back(strip);
+        below.push_back(strip);
     }
+    return text;
+}
+
+std::vector<std::string> InspectionLines(const Inspection& facts) {
+    PanelText text = InspectionText(facts);
+    std::vector<std::string> lines = std::move(text.above);
+    if (!facts.graphics) {
+        for (std::string& line : GlyphLines(facts.cell.glyph)) lines.push_back(std::move(line));
+    }
+    for (std::string& line : text.below) lines.push_back(std::move(line));
     return lines;
 }
 

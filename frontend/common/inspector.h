@@ -61,6 +61,7 @@ struct MouseFacts {
     bool on_cell = false;
     uint16_t before = 0;
     uint16_t after = 0;
+    CellGlyph shown;  // the glyph of `after`, as the cursor shows it
 };
 
 struct Inspection {
@@ -92,8 +93,15 @@ PicturePoint PointOfMouse(const pc::MachineHandle& machine);
 // One JSON object on one line, ending in LF (the headless `inspect`, the page's panel).
 std::string InspectionJson(const Inspection& facts);
 
-// The panel as lines of text (code page 437's printable ASCII, the cell's own character as
-// UTF-8), the glyph drawn with '#' for ink and '.' for background, the ninth column after a '|'.
+// The panel's text (printable ASCII, the cell's own character as UTF-8): the lines above the
+// glyph and those below it.
+struct PanelText {
+    std::vector<std::string> above;
+    std::vector<std::string> below;
+};
+PanelText InspectionText(const Inspection& facts);
+// The panel as lines of text: the glyph between them drawn with '#' for ink and '.' for
+// background, the ninth column after a '|'.
 std::vector<std::string> InspectionLines(const Inspection& facts);
 // The glyph alone, as InspectionLines draws it.
 std::vector<std::string> GlyphLines(const CellGlyph& glyph);

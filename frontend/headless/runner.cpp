@@ -297,8 +297,7 @@ bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
             written = WriteOutputFile(command.path, StateDump(machine, status_), output, &error);
             break;
         case CommandKind::Glyphs:
-            written = WriteGlyphFile(LoadedGlyphs(machine), *GlyphFormatOf(command.path),
-                                     command.path, output, &error);
+            written = WriteGlyphs(machine, command, output, &error);
             break;
         case CommandKind::Inspect:
             written = Inspection(machine, command, output, &error);
@@ -310,6 +309,17 @@ bool Runner::Dump(pc::MachineHandle& machine, const Command& command) {
     errors_ << LinePrefix(command) << error << "\n";
     Fail(machine, kExitUsage);
     return false;
+}
+
+bool Runner::WriteGlyphs(const pc::MachineHandle& machine, const Command& command,
+                         const OutputOptions& output, std::string* error) {
+    const std::optional<std::string> bytes =
+        EncodeGlyphs(LoadedGlyphs(machine), *GlyphFormatOf(command.path));
+    if (!bytes) {
+        *error = "glyphs not written: the sheet cannot be encoded";
+        return false;
+    }
+    return WriteOutputFile(command.path, *bytes, output, error);
 }
 
 bool Runner::Inspection(const pc::MachineHandle& machine, const Command& command,

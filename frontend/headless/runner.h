@@ -87,6 +87,10 @@ class Runner : public pc::Host {
     // Input and dump commands; false when the run must end (set failure_).
     bool Execute(pc::MachineHandle& machine, const Command& command);
     bool Dump(pc::MachineHandle& machine, const Command& command);
+    // The character generator in the format of the command's file name; false with the reason
+    // in `*error`.
+    static bool WriteGlyphs(const pc::MachineHandle& machine, const Command& command,
+                            const OutputOptions& output, std::string* error);
     // The inspector's facts at the command's spot; false with the reason in `*error`.
     static bool Inspection(const pc::MachineHandle& machine, const Command& command,
                            const OutputOptions& output, std::string* error);

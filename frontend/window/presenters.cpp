@@ -38,6 +38,7 @@ class GpuPresenter final : public Presenter {
         Invalidate();
     }
     ~GpuPresenter() override {
+        if (panel_ != nullptr) SDL_DestroyTexture(panel_);
         if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
         if (texture_ != nullptr) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
@@ -52,17 +53,21 @@ class GpuPresenter final : public Presenter {
         }
     }
     const char* name() const override { return name_; }
-    void Show(const pc::Frame& frame, const view::Damage& damage) override;
+    void Show(const pc::Frame& frame, const view::Damage& damage,
+              const PanelPlacement* panel) override;
 
   private:
     void Upload(const pc::Frame& frame, const view::Damage& damage);
-    void Draw();
+    void Draw(view::Rect screen);
+    void DrawPanel(const PanelPlacement& panel);
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     bool square_pixels_;
     SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
     SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors
+    SDL_Texture* panel_ = nullptr;
+    view::Size panel_size_;
     view::Size texture_size_;
     view::Size prescaled_size_;
     view::Size output_;
@@ -72,13 +77,31 @@ class GpuPresenter final : public Presenter {
     char name_[64] = "renderer";
 };
 
-void GpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
+void GpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage,
+                        const PanelPlacement* panel) {
     Upload(frame, damage);
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture_ != nullptr) Draw();
+    if (texture_ != nullptr)
+        Draw(panel != nullptr ? panel->screen : view::Rect{0, 0, output_.width, output_.height});
+    if (panel != nullptr && panel->panel != nullptr) DrawPanel(*panel);
     SDL_RenderPresent(renderer_);
+}
+
+void GpuPresenter::DrawPanel(const PanelPlacement& panel) {
+    const view::Size size = FrameSize(*panel.panel);
+    if (panel_ == nullptr || size != panel_size_) {
+        if (panel_ != nullptr) SDL_DestroyTexture(panel_);
+        panel_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                   size.width, size.height);
+        panel_size_ = size;
+    }
+    if (panel_ == nullptr || panel.panel->pixels.empty()) return;
+    SDL_UpdateTexture(panel_, nullptr, panel.panel->pixels.data(),
+                      size.width * static_cast<int>(sizeof(uint32_t)));
+    const SDL_Rect to{panel.at.x, panel.at.y, size.width, size.height};
+    SDL_RenderCopy(renderer_, panel_, nullptr, &to);
 }
 
 void GpuPresenter::Upload(const pc::Frame& frame, const view::Damage& damage) {
@@ -103,8 +126,10 @@ void GpuPresenter::Upload(const pc::Frame& frame, const view::Damage& damage) {
     damage_all_ = false;
 }
 
-void GpuPresenter::Draw() {
-    const view::Rect dest = view::Letterbox(output_, texture_size_, square_pixels_);
+void GpuPresenter::Draw(view::Rect screen) {
+    view::Rect dest = view::Letterbox({screen.width, screen.height}, texture_size_, square_pixels_);
+    dest.x += screen.x;
+    dest.y += screen.y;
     const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
     view::Prescale pre = view::PrescaleFor(texture_size_, dest);
     pre.x = std::min(pre.x, std::max(1, max_texture_ / std::max(1, texture_size_.width)));
@@ -142,9 +167,12 @@ class CpuPresenter final : public Presenter {
     view::Size output_size() const override { return output_; }
     void Invalidate() override;
     const char* name() const override { return "window surface"; }
-    void Show(const pc::Frame& frame, const view::Damage& damage) override;
+    void Show(const pc::Frame& frame, const view::Damage& damage,
+              const PanelPlacement* panel) override;
 
   private:
+    void DrawPanel(const PanelPlacement& panel, uint32_t* pixels, int pitch);
+
     SDL_Window* window_;
     bool square_pixels_;
     view::CrtLook crt_;
@@ -154,8 +182,20 @@ class CpuPresenter final : public Presenter {
     view::Size output_;
     view::Rect dest_;
     view::Scaler scaler_;
+    view::Scaler panel_scaler_;  // one to one
     bool whole_ = true;
 };
+
+void CpuPresenter::DrawPanel(const PanelPlacement& panel, uint32_t* pixels, int pitch) {
+    const pc::Frame& picture = *panel.panel;
+    // Held inside the output.
+    const int width = std::min(picture.width, output_.width - panel.at.x);
+    const int height = std::min(picture.height, output_.height - panel.at.y);
+    if (width <= 0 || height <= 0 || panel.at.x < 0 || panel.at.y < 0) return;
+    panel_scaler_.Prepare(picture.width, picture.height, picture.width, picture.height);
+    panel_scaler_.Draw(picture, {0, 0, width, height}, layout_,
+                       pixels + static_cast<size_t>(panel.at.y) * pitch + panel.at.x, pitch);
+}
 
 void CpuPresenter::Invalidate() {
     surface_ = SDL_GetWindowSurface(window_);
@@ -171,10 +211,17 @@ void CpuPresenter::Invalidate() {
     whole_ = true;
 }
 
-void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
+void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage,
+                        const PanelPlacement* panel) {
     if (surface_ == nullptr || !usable_) return;
-    const view::Rect dest = view::Letterbox(output_, FrameSize(frame), square_pixels_);
-    if (dest != dest_) whole_ = true;
+    const view::Rect screen =
+        panel != nullptr ? panel->screen : view::Rect{0, 0, output_.width, output_.height};
+    view::Rect dest =
+        view::Letterbox({screen.width, screen.height}, FrameSize(frame), square_pixels_);
+    dest.x += screen.x;
+    dest.y += screen.y;
+    // The panel changes with the pointer: everything is drawn while it shows.
+    if (dest != dest_ || panel != nullptr) whole_ = true;
     dest_ = dest;
     scaler_.Prepare(frame.width, frame.height, dest.width, dest.height, crt_);
     if (!whole_ && !damage.any) return;
@@ -186,6 +233,7 @@ void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage) {
     if (whole_) {
         SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
         scaler_.Draw(frame, {0, 0, dest.width, dest.height}, layout_, origin, pitch);
+        if (panel != nullptr && panel->panel != nullptr) DrawPanel(*panel, pixels, pitch);
     } else {
         for (const view::Rect& part : damage.Rects()) {
             const view::Rect area = scaler_.Affected(part);

@@ -12,6 +12,13 @@ struct SDL_Window;
 
 namespace front {
 
+// The inspector's panel, in output pixels, and where the picture goes while it shows.
+struct PanelPlacement {
+    const pc::Frame* panel = nullptr;
+    view::Point at;     // the panel's top left in the output
+    view::Rect screen;  // the part of the output the picture is fitted into
+};
+
 class Presenter {
   public:
     virtual ~Presenter() = default;
@@ -19,8 +26,10 @@ class Presenter {
     virtual view::Size output_size() const = 0;
     // The window changed size or was uncovered: the next Show draws everything.
     virtual void Invalidate() = 0;
-    // Shows `frame`, of which `damage` differs from the frame shown before.
-    virtual void Show(const pc::Frame& frame, const view::Damage& damage) = 0;
+    // Shows `frame`, of which `damage` differs from the frame shown before; with a panel, the
+    // picture fitted into its part of the output and the panel drawn whole.
+    virtual void Show(const pc::Frame& frame, const view::Damage& damage,
+                      const PanelPlacement* panel = nullptr) = 0;
     // How the picture gets to the screen, for the trace and the benchmark.
     virtual const char* name() const = 0;
 };

@@ -19,7 +19,10 @@
 #include <vector>
 
 #include "frontend/common/gif.h"
+#include "frontend/common/glyph_export.h"
+#include "frontend/common/inspector.h"
 #include "frontend/common/output_file.h"
+#include "frontend/common/panel_picture.h"
 #include "frontend/common/png.h"
 #include "frontend/session/pointer_follower.h"
 #include "frontend/session/session.h"
@@ -48,6 +51,7 @@ constexpr const char* kTitle = "glyphdemo";
 constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
+constexpr const char* kInspectorTitle = " - inspector (Ctrl+F12 hides it)";
 
 // Where the window system's connection is not known, SDL's own wait is taken in steps this
 // long, the signals looked at between them.
@@ -158,13 +162,30 @@ class Window final : public SessionDriver {
     void ToggleFullscreen();
     void TogglePause();
     void Screenshot();
+    void ToggleInspector();
+    void ExportGlyphs();
+    // Where the picture and the inspector's panel go in the output while it shows.
+    struct PanelLayout {
+        view::Rect screen;
+        view::Point at;
+    };
+    PanelLayout InspectorLayout();
+    // The picture pixel the inspector describes: under the host pointer where it is over the
+    // picture, else under the program's mouse.
+    PicturePoint InspectedPoint();
     void StartRecording();
     void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
     view::Rect PictureRect() {
-        return view::Letterbox(presenter_->output_size(), ImageSize(machine().mode()),
-                               options_.square_pixels);
+        const view::Size output = presenter_->output_size();
+        const view::Rect screen = inspector_.on ? InspectorLayout().screen
+                                                : view::Rect{0, 0, output.width, output.height};
+        view::Rect rect = view::Letterbox({screen.width, screen.height},
+                                          ImageSize(machine().mode()), options_.square_pixels);
+        rect.x += screen.x;
+        rect.y += screen.y;
+        return rect;
     }
 
     const Options& options_;
@@ -185,6 +206,16 @@ class Window final : public SessionDriver {
         bool hidden = false;
     } pointer_;
     view::PointerFollower follower_;
+
+    // The inspector: its panel's scale, the window width it added beside the picture (0: the
+    // panel lies over the picture), the spot it last described.
+    struct Inspector {
+        bool on = false;
+        int scale = 1;
+        int widened = 0;  // window units
+        std::optional<std::pair<int, int>> spot;
+        pc::Frame panel;
+    } inspector_;
 
     std::unique_ptr<Recording> recording_;
     bool closed_ = false;
@@ -330,6 +361,13 @@ std::optional<int> Window::Ended() const {
 void Window::Polled() {
     FollowPointer();
     UpdatePointerVisibility();
+    if (inspector_.on) {
+        const PicturePoint point = InspectedPoint();
+        if (!inspector_.spot || inspector_.spot->first != point.x ||
+            inspector_.spot->second != point.y) {
+            session_.Redraw();  // the panel describes another spot
+        }
+    }
 }
 
 void Window::HandleEvent(const SDL_Event& event) {
@@ -429,6 +467,12 @@ bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
         case WindowKey::Pause:
             TogglePause();
             break;
+        case WindowKey::Inspector:
+            ToggleInspector();
+            break;
+        case WindowKey::ExportGlyphs:
+            ExportGlyphs();
+            break;
         case WindowKey::None:
             break;
     }
@@ -464,6 +508,11 @@ void Window::FollowPointer() {
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
     if (pointer_.in_window) pointer = PointerPixels();
+    // Over the panel beside the picture the pointer reads the panel, not the screen.
+    if (pointer && inspector_.on && inspector_.widened > 0 &&
+        pointer->first >= InspectorLayout().at.x) {
+        pointer.reset();
+    }
     const auto place = follower_.Follow(machine(), PictureRect(), extent, pointer);
     if (place) PlacePointer(*place);
 }
@@ -494,7 +543,18 @@ bool Window::Show(const Showing& showing) {
     const pc::Frame& frame = session_.pictures().Next(machine().machine(), showing.phase, &damage);
     if (showing.changed) key_shown_ = true;
     if (!damage.any && !showing.redraw) return false;
-    presenter_->Show(frame, damage);
+    if (inspector_.on) {
+        const PicturePoint point = InspectedPoint();
+        inspector_.spot = {point.x, point.y};
+        const PanelLayout layout = InspectorLayout();
+        inspector_.panel =
+            PanelPicture(machine(), Inspect(machine(), point.x, point.y), inspector_.scale,
+                         inspector_.widened > 0 ? presenter_->output_size().height : 0);
+        const PanelPlacement placement{&inspector_.panel, layout.at, layout.screen};
+        presenter_->Show(frame, damage, &placement);
+    } else {
+        presenter_->Show(frame, damage);
+    }
     if (recording_ != nullptr &&
         !recording_->gif.Add(frame, session_.pacer().FrameTime(machine().mode(), showing.at) -
                                         recording_->started)) {
@@ -525,6 +585,7 @@ void Window::UpdateTitle() {
         return;
     }
     std::string title = kTitle;
+    if (inspector_.on) title += kInspectorTitle;
     if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += kRecordingTitle;
     SDL_SetWindowTitle(window_, title.c_str());
@@ -547,6 +608,89 @@ void Window::Screenshot() {
     } else {
         if (error.empty()) error = file.error();
         std::fprintf(stderr, "%sscreenshot not written: %s\n", kPrefix, error.c_str());
+    }
+}
+
+Window::PanelLayout Window::InspectorLayout() {
+    const view::Size output = presenter_->output_size();
+    const int width = kPanelWidth * inspector_.scale;
+    if (inspector_.widened > 0 && width < output.width) {
+        return {{0, 0, output.width - width, output.height}, {output.width - width, 0}};
+    }
+    // Over the picture, on the side away from the spot it describes.
+    const view::Rect whole =
+        view::Letterbox(output, ImageSize(machine().mode()), options_.square_pixels);
+    const bool spot_right =
+        inspector_.spot && inspector_.spot->first * 2 >= machine().geometry().width;
+    return {{0, 0, output.width, output.height},
+            {spot_right ? whole.x : std::max(0, whole.x + whole.width - width), whole.y}};
+}
+
+PicturePoint Window::InspectedPoint() {
+    const pc::ScreenGeometry& screen = machine().geometry();
+    if (pointer_.in_window) {
+        const auto [x, y] = PointerPixels();
+        const view::Rect rect = PictureRect();
+        const bool over_panel = inspector_.widened > 0 && x >= InspectorLayout().at.x;
+        if (!over_panel && x >= rect.x && y >= rect.y && x < rect.x + rect.width &&
+            y < rect.y + rect.height) {
+            const view::Point pixel =
+                view::PointerToDriver(x, y, rect, {screen.width, screen.height});
+            return {pixel.x, pixel.y};
+        }
+    }
+    return PointOfMouse(machine());
+}
+
+void Window::ToggleInspector() {
+    inspector_.on = !inspector_.on;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (inspector_.on) {
+        // Readable: the panel's text as large as the picture's, at least as drawn.
+        const view::Size output = presenter_->output_size();
+        inspector_.scale = std::clamp(output.height / 480, 1, 4);
+        inspector_.spot.reset();
+        // Wider by the panel where the desktop has room, else the panel goes over the picture.
+        const int added =
+            (kPanelWidth * inspector_.scale * std::max(1, width) + std::max(1, output.width) - 1) /
+            std::max(1, output.width);
+        const auto [usable, bounds] = DesktopAreas();
+        if (!full && width + added <= usable.w) {
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window_, &x, &y);
+            SDL_SetWindowSize(window_, width + added, height);
+            if (x + width + added > usable.x + usable.w) {
+                SDL_SetWindowPosition(window_, usable.x + usable.w - width - added, y);
+            }
+            inspector_.widened = added;
+        }
+    } else if (inspector_.widened > 0) {
+        if (!full) SDL_SetWindowSize(window_, std::max(1, width - inspector_.widened), height);
+        inspector_.widened = 0;
+    }
+    WindowResized();
+    UpdateTitle();
+}
+
+void Window::ExportGlyphs() {
+    const GlyphSet glyphs = LoadedGlyphs(machine());
+    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
+                                                              {"glyphs.psf", GlyphFormat::kPsf},
+                                                              {"glyphs.bdf", GlyphFormat::kBdf},
+                                                              {"glyphs.asm", GlyphFormat::kAsm}};
+    for (const auto& [extension, format] : kFiles) {
+        const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
+        OutputFile file;
+        std::string path, error = "the sheet cannot be encoded";
+        if (bytes && OpenStampedFile(extension, file, &path, &error) && file.Write(*bytes) &&
+            file.Commit()) {
+            std::fprintf(stderr, "%sglyphs %s\n", kPrefix, path.c_str());
+        } else {
+            if (bytes && file.opened()) error = file.error();
+            std::fprintf(stderr, "%sglyphs not written: %s\n", kPrefix, error.c_str());
+        }
     }
 }
 

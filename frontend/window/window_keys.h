@@ -9,7 +9,7 @@
 
 namespace front {
 
-enum class WindowKey { None, Quit, Fullscreen, Screenshot, Record, Pause };
+enum class WindowKey { None, Quit, Fullscreen, Screenshot, Record, Pause, Inspector, ExportGlyphs };
 
 enum class Shift { Any, Up, Down };
 
@@ -30,6 +30,9 @@ inline constexpr WindowKeyBinding kWindowKeys[] = {
     // X servers on Linux keep Ctrl+Alt+F5 for switching to console 5: it never reaches a window.
     {WindowKey::Record, SDL_SCANCODE_F5, true, false, Shift::Down},
     {WindowKey::Pause, SDL_SCANCODE_PAUSE, false, true},
+    // F12 has no code in the keyboard BIOS: the program never misses it.
+    {WindowKey::Inspector, SDL_SCANCODE_F12, true, false, Shift::Up},
+    {WindowKey::ExportGlyphs, SDL_SCANCODE_F12, true, false, Shift::Down},
 };
 
 // Ctrl and Alt must be as bound (AltGr counts as neither), Shift where the binding says.

@@ -42,8 +42,9 @@ class GlyphExport : public ::testing::Test {
 
     std::string Write(front::GlyphFormat format, const std::string& name) {
         const std::string path = scratch_ / name;
-        std::string error;
-        EXPECT_TRUE(front::WriteGlyphFile(glyphs_, format, path, {}, &error)) << error;
+        const std::optional<std::string> bytes = front::EncodeGlyphs(glyphs_, format);
+        EXPECT_TRUE(bytes.has_value());
+        test::WriteFile(path, bytes.value_or(""));
         return path;
     }
 
