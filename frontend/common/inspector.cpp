@@ -253,7 +253,7 @@ PanelText InspectionText(const Inspection& facts) {
         lines.push_back(attribute);
         lines.push_back(Format("Glyph %dx%d, ", c.glyph.width, c.glyph.height) +
                         (c.redefined ? "redefined" : "as loaded") +
-                        (c.glyph.ninth_copies ? ", 9th copies 8th" : ""));
+                        (c.glyph.ninth_copies ? " (9th=8th)" : ""));
     }
     std::vector<std::string>& below = text.below;
     below.push_back(

@@ -109,6 +109,8 @@ constexpr std::string_view kWindowKeys[][2] = {
     {"Ctrl+Alt+F5", "start or stop recording a GIF into the current folder"},
     {"Ctrl+Shift+F5", "the same, where the desktop keeps Ctrl+Alt+F5 for its consoles"},
     {"Alt+Pause", "pause the program (the title says so), and resume it"},
+    {"Ctrl+F12", "the inspector on and off: what makes the cell or pixel under the pointer"},
+    {"Ctrl+Shift+F12", "the glyphs loaded now into the current folder: .png, .psf, .bdf, .asm"},
     {"any key", "after the program has ended: close the window"},
 };
 

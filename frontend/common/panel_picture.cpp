@@ -85,7 +85,7 @@ pc::Frame PanelPicture(const pc::MachineHandle& machine, const Inspection& facts
     const uint32_t ninth_paper = pc::RgbPixel(0x00, 0x00, 0x66);
     const uint32_t grid = pc::RgbPixel(0x30, 0x30, 0x50);
     const uint32_t glyph_ink = pc::RgbPixel(0xFF, 0xFF, 0xFF);
-    const uint32_t marker = pc::RgbPixel(0xFF, 0xFF, 0x55);
+    const uint32_t marker = pc::RgbPixel(0xFF, 0x88, 0x00);
     const int font_height = std::clamp(machine.mode().cell_height, 1, 32);
     const int line_height = font_height + kLineGap;
     const PanelText text = InspectionText(facts);

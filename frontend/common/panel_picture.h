@@ -10,7 +10,7 @@
 namespace front {
 
 // Characters across the panel, and its width at scale 1.
-constexpr int kPanelColumns = 30;
+constexpr int kPanelColumns = 32;
 constexpr int kPanelPad = 4;
 constexpr int kPanelWidth = 2 * kPanelPad + kPanelColumns * 8;
 

@@ -36,6 +36,10 @@ TEST(WindowKeys, EachKeyWithItsModifiers) {
         {SDL_SCANCODE_PAUSE, KMOD_LALT, WindowKey::Pause},
         {SDL_SCANCODE_PAUSE, KMOD_NONE, WindowKey::None},
         {SDL_SCANCODE_PAUSE, KMOD_MODE, WindowKey::None},  // AltGr is not Alt
+        {SDL_SCANCODE_F12, KMOD_LCTRL, WindowKey::Inspector},
+        {SDL_SCANCODE_F12, KMOD_RCTRL | KMOD_LSHIFT, WindowKey::ExportGlyphs},
+        {SDL_SCANCODE_F12, KMOD_NONE, WindowKey::None},
+        {SDL_SCANCODE_F12, KMOD_LCTRL | KMOD_LALT, WindowKey::None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WindowKeyFor(c.scancode, c.modifiers), c.key)
