@@ -87,6 +87,11 @@ class OutputFile {
 bool WriteOutputFile(const std::string& path, std::string_view bytes, const OutputOptions& options,
                      std::string* error);
 
+// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
+// one (also when two windows write in one folder); the message of the last failure otherwise.
+bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
+                     std::string* error);
+
 // Opens /dev/null on each of standard input, output and error that is closed, so that no file
 // the program opens takes its place (and receives its messages). A stream closed so still
 // refuses "-" (EBADF), as the closed one did. Call first at start-up.

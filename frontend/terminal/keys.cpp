@@ -122,4 +122,10 @@ std::optional<uint16_t> BiosWordForKey(int code, std::string_view name, bool alt
     return CursorBlock(code, name, alt);
 }
 
+std::optional<HostKey> HostKeyFor(int code) {
+    if (code == KEY_F(36)) return HostKey::kInspector;
+    if (code == KEY_F(48)) return HostKey::kExportGlyphs;
+    return std::nullopt;
+}
+
 }  // namespace front::term

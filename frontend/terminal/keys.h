@@ -13,4 +13,9 @@ namespace front::term {
 // BIOS has no word for.
 std::optional<uint16_t> BiosWordForKey(int code, std::string_view name, bool alt);
 
+// The keys the terminal view keeps for itself, which the BIOS has no code for: Ctrl+F12 and
+// Ctrl+Shift+F12 (F36 and F48 in xterm's numbering).
+enum class HostKey { kInspector, kExportGlyphs };
+std::optional<HostKey> HostKeyFor(int code);
+
 }  // namespace front::term

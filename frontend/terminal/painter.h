@@ -69,6 +69,11 @@ class Painter {
     int left() const { return left_; }
     // Something else drew on the terminal: the next Paint draws everything.
     void Invalidate() { known_ = false; }
+    // Something else moved the cursor and set colours, outside the picture: both are unknown.
+    void ForgetStyle() {
+        style_.reset();
+        at_.reset();
+    }
 
     // Appends to `out` what turns the terminal from the last picture into `want`.
     void Paint(const TextPicture& want, std::string& out);

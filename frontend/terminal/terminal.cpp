@@ -10,6 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "frontend/common/format.h"
+#include "frontend/common/glyph_export.h"
+#include "frontend/common/inspector.h"
+#include "frontend/common/output_file.h"
+#include "frontend/common/printable.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/terminal/painter.h"
@@ -44,6 +49,59 @@ Session::Settings TerminalPace() {
 constexpr pc::MouseButton kReportedButtons[] = {pc::MouseButton::kLeft, pc::MouseButton::kMiddle,
                                                 pc::MouseButton::kRight};
 
+// The inspector's side panel: a blank column, then its text.
+constexpr int kPanelColumns = 36;
+
+// `line` cut or padded to `width` characters.
+std::string Fit(std::string_view line, int width) {
+    std::string out;
+    int characters = 0;
+    while (!line.empty() && characters < width) {
+        const size_t length = std::max<size_t>(Utf8Length(line), 1);
+        out += line.substr(0, length);
+        line.remove_prefix(length);
+        ++characters;
+    }
+    return out + std::string(static_cast<size_t>(width - characters), ' ');
+}
+
+// A glyph in half blocks, two scan lines a character, the ninth column after a bar.
+std::vector<std::string> HalfBlocks(const CellGlyph& glyph) {
+    static constexpr const char* kBlocks[4] = {" ", "\u2580", "\u2584", "\u2588"};
+    std::vector<std::string> lines;
+    for (int y = 0; y < glyph.height; y += 2) {
+        std::string line;
+        for (int x = 0; x < glyph.width; ++x) {
+            if (x == 8) line += '|';
+            const bool bottom = y + 1 < glyph.height && glyph.Dot(x, y + 1);
+            line += kBlocks[(glyph.Dot(x, y) ? 1 : 0) | (bottom ? 2 : 0)];
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+// The panel's lines: the text, the cell's glyph between and, on the cursor's cell, the glyph as
+// the cursor shows it beside.
+std::vector<std::string> PanelLines(const Inspection& facts) {
+    PanelText text = InspectionText(facts);
+    std::vector<std::string> lines = std::move(text.above);
+    if (!facts.graphics) {
+        const std::vector<std::string> cell = HalfBlocks(facts.cell.glyph);
+        const std::vector<std::string> shown = HalfBlocks(facts.mouse.shown);
+        for (size_t i = 0; i < cell.size(); ++i) {
+            lines.push_back(" [" + cell[i] + "]" +
+                            (facts.mouse.on_cell ? "   [" + shown[i] + "]" : std::string()));
+        }
+        lines.push_back(Format("  cell %02Xh", facts.cell.code) +
+                        (facts.mouse.on_cell
+                             ? Format("      cursor %02Xh", facts.mouse.after & 0xFF)
+                             : std::string()));
+    }
+    for (std::string& line : text.below) lines.push_back(std::move(line));
+    return lines;
+}
+
 bool TraceAsked() {
     const char* trace = std::getenv("GLYPHDEMO_TRACE");
     return trace != nullptr && trace[0] == '1';
@@ -62,6 +120,8 @@ class TerminalHost final : public SessionDriver {
     }
 
     Session& session() { return session_; }
+    // What the host keys wrote, for standard error once the terminal is given back.
+    const std::string& messages() const { return messages_; }
 
     bool TakeInput() override;
     bool Show(const Showing& showing) override;
@@ -73,6 +133,12 @@ class TerminalHost final : public SessionDriver {
 
   private:
     void Handle(const term::InputEvent& event);
+    void Polled() override;
+    void HandleHostKey(term::HostKey key);
+    // The inspector's panel beside the picture where the terminal is wide enough, else its one
+    // line below the picture (or over its first or last row, away from the mouse).
+    void DrawInspector(std::string& out);
+    void ExportGlyphs();
     void MoveMouse(const term::MouseReport& report);
     void Resize();
     void Suspend();
@@ -87,6 +153,9 @@ class TerminalHost final : public SessionDriver {
     std::string out_;
     bool showing_picture_ = false;
     bool closed_ = false;
+    bool inspector_ = false;
+    std::string messages_;
+    std::optional<std::pair<int, int>> inspected_;  // the mouse position it last described
 
     // GLYPHDEMO_TRACE=1 (with standard error away from the terminal): how long a key takes from
     // the terminal's input to its cells written back.
@@ -96,8 +165,95 @@ class TerminalHost final : public SessionDriver {
 
 void TerminalHost::Resize() {
     size_ = tty_.Size();
-    painter_.Resize(size_.rows, size_.columns);
-    picture_.Resize(size_.rows, size_.columns, size_.pixel_width, size_.pixel_height);
+    // With the inspector's panel beside it, the picture has the rest of the terminal.
+    const bool panel = inspector_ && size_.columns >= term::kColumns + kPanelColumns;
+    const int columns = panel ? size_.columns - kPanelColumns : size_.columns;
+    const int pixel_width =
+        size_.columns > 0
+            ? static_cast<int>(static_cast<long>(size_.pixel_width) * columns / size_.columns)
+            : 0;
+    painter_.Resize(size_.rows, columns);
+    picture_.Resize(size_.rows, columns, pixel_width, size_.pixel_height);
+}
+
+void TerminalHost::Polled() {
+    if (!inspector_) return;
+    const pc::MouseState mouse = session_.machine().mouse();
+    if (inspected_ && inspected_->first == mouse.x && inspected_->second == mouse.y) return;
+    std::string out;
+    DrawInspector(out);
+    if (!tty_.Write(out)) closed_ = true;
+}
+
+void TerminalHost::DrawInspector(std::string& out) {
+    const pc::MachineHandle& machine = session_.machine();
+    const pc::MouseState mouse = machine.mouse();
+    inspected_ = {mouse.x, mouse.y};
+    const PicturePoint point = PointOfMouse(machine);
+    const Inspection facts = Inspect(machine, point.x, point.y);
+    out += "\x1b[0m";
+    if (size_.columns >= term::kColumns + kPanelColumns) {
+        const std::vector<std::string> lines = PanelLines(facts);
+        for (int row = 0; row < size_.rows; ++row) {
+            const size_t i = static_cast<size_t>(row);
+            out += Format("\x1b[%d;%dH", row + 1, size_.columns - kPanelColumns + 1) + " " +
+                   Fit(i < lines.size() ? lines[i] : "", kPanelColumns - 1);
+        }
+    } else {
+        const bool graphics = machine.mode().graphics;
+        const term::Placement place = picture_.placement();
+        const int top = graphics ? place.top : painter_.top();
+        const int bottom = top + (graphics ? place.rows : term::kRows);
+        const int left = graphics ? place.left : painter_.left();
+        const int mouse_row = facts.mouse.row * (graphics ? place.rows : term::kRows) /
+                              std::max(1, machine.geometry().rows);
+        const int row = bottom < size_.rows            ? bottom
+                        : mouse_row >= term::kRows - 1 ? top
+                                                       : size_.rows - 1;
+        out += Format("\x1b[%d;%dH\x1b[7m", row + 1, left + 1) +
+               Fit(InspectionSummary(facts), std::min(term::kColumns, size_.columns - left)) +
+               "\x1b[0m";
+    }
+    painter_.ForgetStyle();
+}
+
+void TerminalHost::HandleHostKey(term::HostKey key) {
+    if (key == term::HostKey::kExportGlyphs) {
+        ExportGlyphs();
+        return;
+    }
+    inspector_ = !inspector_;
+    inspected_.reset();
+    // The panel or the summary goes with what it stood on; all is drawn again.
+    std::string out;
+    if (showing_picture_) picture_.Erase(out);
+    showing_picture_ = false;
+    out += "\x1b[0m\x1b[2J";
+    if (!tty_.Write(out)) closed_ = true;
+    painter_.Invalidate();
+    Resize();
+    session_.Redraw();
+}
+
+// The messages wait for the end: the terminal shows the picture meanwhile.
+void TerminalHost::ExportGlyphs() {
+    const GlyphSet glyphs = LoadedGlyphs(session_.machine());
+    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
+                                                              {"glyphs.psf", GlyphFormat::kPsf},
+                                                              {"glyphs.bdf", GlyphFormat::kBdf},
+                                                              {"glyphs.asm", GlyphFormat::kAsm}};
+    for (const auto& [extension, format] : kFiles) {
+        const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
+        OutputFile file;
+        std::string path, error = "the sheet cannot be encoded";
+        if (bytes && OpenStampedFile(extension, file, &path, &error) && file.Write(*bytes) &&
+            file.Commit()) {
+            messages_ += "glyphdemo: glyphs " + path + "\n";
+        } else {
+            if (bytes && file.opened()) error = file.error();
+            messages_ += "glyphdemo: glyphs not written: " + error + "\n";
+        }
+    }
 }
 
 void TerminalHost::Suspend() {
@@ -144,6 +300,9 @@ void TerminalHost::Handle(const term::InputEvent& event) {
             } else if (session_.PushKey(event.word) && trace_ && !key_time_) {
                 key_time_ = Clock::now();
             }
+            break;
+        case term::InputEvent::Kind::HostKey:
+            HandleHostKey(event.host_key);
             break;
         case term::InputEvent::Kind::Mouse:
             if (options_.mouse && !session_.finished()) MoveMouse(event.mouse);
@@ -208,6 +367,7 @@ bool TerminalHost::Show(const Showing& showing) {
             painter_.PaintTooSmall(out_);
         }
     }
+    if (inspector_) DrawInspector(out_);
     if (!out_.empty() && !tty_.Write(out_)) closed_ = true;
     if (key_time_) {
         const std::chrono::duration<double, std::milli> ms = Clock::now() - *key_time_;
@@ -229,16 +389,19 @@ int RunTerminal(const Options& options, pc::ProgramEntry entry) {
         return kExitNoTerminal;
     }
     int code = 1;
+    std::string messages;
     try {
         pc::MachineHandle machine(MachineOptions(options));
         TerminalHost host(options, *tty, machine);
         code = host.session().Run(machine, entry);
+        messages = host.messages();
     } catch (const std::exception& failure) {
         tty.reset();
         std::fprintf(stderr, "glyphdemo: %s\n", failure.what());
         return 1;
     }
     tty.reset();
+    std::fputs(messages.c_str(), stderr);
     return code;
 }
 

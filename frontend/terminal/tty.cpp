@@ -291,6 +291,11 @@ InputEvent Tty::Next(int timeout_ms) {
             ungetch(next);
         }
     }
+    if (const std::optional<HostKey> host_key = HostKeyFor(key)) {
+        event.kind = InputEvent::Kind::HostKey;
+        event.host_key = *host_key;
+        return event;
+    }
     const char* name = keyname(key);
     if (const std::optional<uint16_t> word =
             BiosWordForKey(key, name != nullptr ? name : "", alt)) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/terminal/keys.h"
 #include "frontend/terminal/painter.h"
 
 namespace front::term {
@@ -23,9 +24,10 @@ struct MouseReport {
 };
 
 struct InputEvent {
-    enum class Kind { Nothing, Key, Mouse, Resize, Closed };
+    enum class Kind { Nothing, Key, HostKey, Mouse, Resize, Closed };
     Kind kind = Kind::Nothing;
     uint16_t word = 0;  // Key: the BIOS word
+    HostKey host_key = HostKey::kInspector;
     MouseReport mouse;
 };
 

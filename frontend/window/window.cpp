@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,29 +82,6 @@ bool IsModifierOrLock(SDL_Scancode scancode) {
 view::Size ImageSize(const pc::DisplayMode& mode) {
     const pc::ScreenGeometry screen = mode.geometry;
     return {screen.width, screen.height};
-}
-
-// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
-// one (also when two windows write in one folder); the message of the last failure otherwise.
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
-                     std::string* error) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    char cwd[4096];
-    const std::string folder = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
-    for (int n = 0; n < 1000; ++n) {
-        const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
-        *path = folder + "glyphdemo-" + stamp + suffix + "." + extension;
-        OutputOptions options;
-        options.exclusive = true;
-        if (file.Open(*path, options)) return true;
-        *error = file.error();
-        if (file.error_number() != EEXIST) return false;
-    }
-    return false;
 }
 
 // An animation being recorded: the file is made when it starts, filled when it stops.

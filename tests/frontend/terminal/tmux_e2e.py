@@ -25,7 +25,7 @@ check = th.check
 
 
 class Tmux:
-    def __init__(self, binary, width, height, colorterm):
+    def __init__(self, binary, width, height, colorterm, cwd=None):
         # The server's socket in a folder of our own, made at once (no name to race for) and
         # removed with it when the server is gone.
         self.folder = tempfile.mkdtemp(prefix="glyphdemo-tmux-")
@@ -33,6 +33,7 @@ class Tmux:
         self.width, self.height = width, height
         env = "TERM=tmux-256color COLORTERM=%s LC_ALL=C.UTF-8" % colorterm
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                  *(["-c", cwd] if cwd else []),
                   "%s %s --terminal; echo EXIT=$?; sleep 60" % (env, binary))
         self.tmux("set-option", "-g", "status", "off")
 
