@@ -273,12 +273,23 @@ PanelText InspectionText(const Inspection& facts) {
     return text;
 }
 
+std::vector<std::string> CellGlyphLines(const Inspection& facts) {
+    if (facts.graphics) return {};
+    std::vector<std::string> lines = GlyphLines(facts.cell.glyph);
+    if (!facts.mouse.on_cell) return lines;
+    const std::vector<std::string> shown = GlyphLines(facts.mouse.shown);
+    const size_t width = lines[0].size() + 3;
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] += "   " + shown[i].substr(3);
+    std::string header = Format("   cell %02Xh", facts.cell.code);
+    header.resize(width, ' ');
+    lines.insert(lines.begin(), header + Format("cursor %02Xh", facts.mouse.after & 0xFF));
+    return lines;
+}
+
 std::vector<std::string> InspectionLines(const Inspection& facts) {
     PanelText text = InspectionText(facts);
     std::vector<std::string> lines = std::move(text.above);
-    if (!facts.graphics) {
-        for (std::string& line : GlyphLines(facts.cell.glyph)) lines.push_back(std::move(line));
-    }
+    for (std::string& line : CellGlyphLines(facts)) lines.push_back(std::move(line));
     for (std::string& line : text.below) lines.push_back(std::move(line));
     return lines;
 }

@@ -103,8 +103,10 @@ PanelText InspectionText(const Inspection& facts);
 // The panel as lines of text: the glyph between them drawn with '#' for ink and '.' for
 // background, the ninth column after a '|'.
 std::vector<std::string> InspectionLines(const Inspection& facts);
-// The glyph alone, as InspectionLines draws it.
+// The glyph alone, as InspectionLines draws it: each line's number, its dots, its byte.
 std::vector<std::string> GlyphLines(const CellGlyph& glyph);
+// The cell's glyph so, with the glyph the mouse's text cursor shows beside it on its cell.
+std::vector<std::string> CellGlyphLines(const Inspection& facts);
 // A line for a narrow view.
 std::string InspectionSummary(const Inspection& facts);
 

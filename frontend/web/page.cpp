@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "frontend/common/dumps.h"
+#include "frontend/common/glyph_export.h"
+#include "frontend/common/inspector.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
 #include "frontend/session/pointer_follower.h"
@@ -102,6 +104,12 @@ class Page final : public SessionDriver {
     view::Prescale prescale() const;
     std::string Dump(char what) const;
     std::vector<uint8_t> Screenshot() const;
+    // The inspector's facts for the cell or pixel under the pointer where it is over the picture,
+    // else under the program's mouse: 'j' as JSON, 'a' the panel's lines above the glyph, 'g'
+    // the glyph's, 'b' those below it, each line ending in LF.
+    std::string Inspection(char part) const;
+    // The glyphs loaded now in `format`.
+    std::string Glyphs(GlyphFormat format) const;
 
   private:
     void FollowPointer();
@@ -328,6 +336,45 @@ std::vector<uint8_t> Page::Screenshot() const {
     return PagePng(frame);
 }
 
+std::string Page::Inspection(char part) const {
+    if (machine_ == nullptr) return {};
+    const pc::ScreenGeometry screen = machine_->geometry();
+    const view::Rect rect = dest();
+    PicturePoint point = PointOfMouse(*machine_);
+    if (pointer_inside_ && pointer_x_ >= rect.x && pointer_y_ >= rect.y &&
+        pointer_x_ < rect.x + rect.width && pointer_y_ < rect.y + rect.height) {
+        const view::Point pixel =
+            view::PointerToDriver(pointer_x_, pointer_y_, rect, {screen.width, screen.height});
+        point = {pixel.x, pixel.y};
+    }
+    const front::Inspection facts = Inspect(*machine_, point.x, point.y);
+    if (part == 'j') return InspectionJson(facts);
+    const PanelText text = InspectionText(facts);
+    std::vector<std::string> lines = part == 'a' ? text.above : text.below;
+    if (part == 'g') lines = CellGlyphLines(facts);
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+std::string Page::Glyphs(GlyphFormat format) const {
+    if (machine_ == nullptr) return {};
+    const GlyphSet glyphs = LoadedGlyphs(*machine_);
+    switch (format) {
+        case GlyphFormat::kPng: {
+            const std::vector<uint8_t> png = PagePng(GlyphSheet(glyphs));
+            return std::string(png.begin(), png.end());
+        }
+        case GlyphFormat::kPsf:
+            return Psf2Font(glyphs);
+        case GlyphFormat::kBdf:
+            return BdfFont(glyphs);
+        case GlyphFormat::kAsm:
+            return AsmGlyphs(glyphs);
+    }
+    return {};
+}
+
 void Page::Finished(std::optional<int> exit_code) {
     status_.ended = true;
     status_.exit_code = exit_code;
@@ -422,6 +469,19 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* glyph_screenshot() {
 }
 EMSCRIPTEN_KEEPALIVE int glyph_screenshot_size() {
     return static_cast<int>(front::g_png.size());
+}
+// The inspector's facts: `part` as Page::Inspection takes it.
+EMSCRIPTEN_KEEPALIVE const char* glyph_inspect(int part) {
+    front::g_dump =
+        front::g_page ? front::g_page->Inspection(static_cast<char>(part)) : std::string();
+    return front::g_dump.c_str();
+}
+// The glyphs in format 0 (PNG), 1 (PSF2), 2 (BDF) or 3 (asm): their bytes, then their size.
+EMSCRIPTEN_KEEPALIVE const uint8_t* glyph_glyphs(int format) {
+    const auto chosen = static_cast<front::GlyphFormat>(std::clamp(format, 0, 3));
+    const std::string bytes = front::g_page ? front::g_page->Glyphs(chosen) : std::string();
+    front::g_png.assign(bytes.begin(), bytes.end());
+    return front::g_png.data();
 }
 
 }  // extern "C"

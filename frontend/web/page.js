@@ -116,6 +116,7 @@ Module.page = (() => {
       }
     }
     if (parts.length === 0) return;
+    inspectorUpdate();
     stats.draws++;
     if (stats.firstPicture === null) stats.firstPicture = performance.now();
     if (keyPending) {
@@ -168,6 +169,60 @@ Module.page = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
 
+  // The inspector: the panel's text from the program's side, redrawn at most once an animation
+  // frame while it shows; on the side of the page away from the pointer.
+  const inspectorButton = document.getElementById('inspector');
+  const inspectorPanel = document.getElementById('inspector-panel');
+  let inspectorAsked = false;
+  let pointerRight = false;
+  function inspectorPart(letter) {
+    return UTF8ToString(Module._glyph_inspect(letter.charCodeAt(0)));
+  }
+  function inspectorRender() {
+    inspectorAsked = false;
+    if (inspectorPanel.hidden) return;
+    const above = document.createElement('div');
+    above.textContent = inspectorPart('a').trimEnd();
+    const glyph = document.createElement('pre');
+    glyph.textContent = inspectorPart('g').trimEnd();
+    glyph.setAttribute('aria-hidden', 'true');  // the rows' hex values are in the text too
+    const below = document.createElement('div');
+    below.textContent = inspectorPart('b').trimEnd();
+    inspectorPanel.replaceChildren(above, ...(glyph.textContent ? [glyph] : []), below);
+    inspectorPanel.classList.toggle('left', pointerRight);
+  }
+  function inspectorUpdate() {
+    if (inspectorPanel.hidden || inspectorAsked) return;
+    inspectorAsked = true;
+    requestAnimationFrame(inspectorRender);
+  }
+  function inspectorToggle() {
+    inspectorPanel.hidden = !inspectorPanel.hidden;
+    inspectorButton.setAttribute('aria-pressed', String(!inspectorPanel.hidden));
+    inspectorUpdate();
+  }
+  function exportGlyphs() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    const stamp = `${now.getFullYear()}${two(now.getMonth() + 1)}${two(now.getDate())}-${
+        two(now.getHours())}${two(now.getMinutes())}${two(now.getSeconds())}`;
+    ['png', 'psf', 'bdf', 'asm'].forEach((extension, format) => {
+      const at = Module._glyph_glyphs(format);
+      const bytes = HEAPU8.slice(at, at + Module._glyph_screenshot_size());
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      link.download = `glyphdemo-${stamp}.glyphs.${extension}`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    });
+  }
+  inspectorButton.addEventListener('click', inspectorToggle);
+  document.getElementById('export-glyphs').addEventListener('click', exportGlyphs);
+  document.addEventListener('pointermove', (event) => {
+    pointerRight = event.clientX >= screen.getBoundingClientRect().left + screen.clientWidth / 2;
+    inspectorUpdate();
+  });
+
   // Shown again: the blink phase of now at once. Hidden: the blink edge waited for is dropped.
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) {
@@ -180,6 +235,11 @@ Module.page = (() => {
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && event.code === 'F12') {
+      event.preventDefault();
+      if (!event.repeat) event.shiftKey ? exportGlyphs() : inspectorToggle();
       return;
     }
     if (event.ctrlKey && !event.altKey && event.code === 'F5') {
@@ -251,6 +311,7 @@ Module.page = (() => {
       wake();
     }),
     stats: () => JSON.parse(JSON.stringify(stats)),
+    inspect: () => JSON.parse(inspectorPart('j')),
   };
 
   return {
