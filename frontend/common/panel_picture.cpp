@@ -114,7 +114,15 @@ pc::Frame PanelPicture(const pc::MachineHandle& machine, const Inspection& facts
         }
         y += line_height;
     };
-    for (const std::string& line : text.above) write(line);
+    for (const std::string& line : text.above) {
+        // The palette colour as a swatch after its line.
+        if (facts.graphics && line.starts_with("Palette")) {
+            const uint32_t rgb = facts.pixel.rgb;
+            canvas.Fill(kPad + static_cast<int>(line.size() + 1) * 8, y, 3 * 8, font_height,
+                        pc::RgbPixel(rgb >> 16, rgb >> 8 & 0xFF, rgb & 0xFF));
+        }
+        write(line);
+    }
     if (!facts.graphics) {
         // The glyph large, a dot a square with a grid line between, the ninth column darker; on
         // the cursor's cell, the cursor's glyph beside it.
