@@ -166,6 +166,21 @@ std::string BdfFont(const GlyphSet& glyphs) {
     return out;
 }
 
+std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format,
+                                        const SheetEncoder& png) {
+    switch (format) {
+        case GlyphFormat::kPng:
+            return png(GlyphSheet(glyphs));
+        case GlyphFormat::kPsf:
+            return Psf2Font(glyphs);
+        case GlyphFormat::kBdf:
+            return BdfFont(glyphs);
+        case GlyphFormat::kAsm:
+            return AsmGlyphs(glyphs);
+    }
+    return std::nullopt;
+}
+
 std::string AsmGlyphs(const GlyphSet& glyphs) {
     std::string out = Format(
         "; The 256 glyphs of the character generator, %d bytes each, code 00h first.\n"

@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/frame.h"
 
@@ -57,7 +59,16 @@ std::string BdfFont(const GlyphSet& glyphs);
 // A label and one `db` line a glyph, for INT 10h AX=1100h with BH = the height.
 std::string AsmGlyphs(const GlyphSet& glyphs);
 
-// The file's bytes in `format`; nothing when the PNG encoder fails.
+// The file's bytes in `format`, the sheet made a PNG by `png`; nothing when that fails.
+using SheetEncoder = std::function<std::optional<std::string>(const pc::Frame& sheet)>;
+std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format,
+                                        const SheetEncoder& png);
+// The same with the program's own PNG encoder (not in the browser's build).
 std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format);
+
+// Writes `glyphs` into the current folder in every format, as glyphdemo-YYYYMMDD-HHMMSS.glyphs.EXT
+// files that replace nothing; a line for each for the user: "glyphdemo: glyphs PATH", or why
+// it was not written.
+std::vector<std::string> WriteStampedGlyphs(const GlyphSet& glyphs);
 
 }  // namespace front

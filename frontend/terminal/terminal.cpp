@@ -13,7 +13,6 @@
 #include "frontend/common/format.h"
 #include "frontend/common/glyph_export.h"
 #include "frontend/common/inspector.h"
-#include "frontend/common/output_file.h"
 #include "frontend/common/printable.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
@@ -237,22 +236,8 @@ void TerminalHost::HandleHostKey(term::HostKey key) {
 
 // The messages wait for the end: the terminal shows the picture meanwhile.
 void TerminalHost::ExportGlyphs() {
-    const GlyphSet glyphs = LoadedGlyphs(session_.machine());
-    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
-                                                              {"glyphs.psf", GlyphFormat::kPsf},
-                                                              {"glyphs.bdf", GlyphFormat::kBdf},
-                                                              {"glyphs.asm", GlyphFormat::kAsm}};
-    for (const auto& [extension, format] : kFiles) {
-        const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
-        OutputFile file;
-        std::string path, error = "the sheet cannot be encoded";
-        if (bytes && OpenStampedFile(extension, file, &path, &error) && file.Write(*bytes) &&
-            file.Commit()) {
-            messages_ += "glyphdemo: glyphs " + path + "\n";
-        } else {
-            if (bytes && file.opened()) error = file.error();
-            messages_ += "glyphdemo: glyphs not written: " + error + "\n";
-        }
+    for (const std::string& message : WriteStampedGlyphs(LoadedGlyphs(session_.machine()))) {
+        messages_ += message + "\n";
     }
 }
 

@@ -359,20 +359,12 @@ std::string Page::Inspection(char part) const {
 
 std::string Page::Glyphs(GlyphFormat format) const {
     if (machine_ == nullptr) return {};
-    const GlyphSet glyphs = LoadedGlyphs(*machine_);
-    switch (format) {
-        case GlyphFormat::kPng: {
-            const std::vector<uint8_t> png = PagePng(GlyphSheet(glyphs));
-            return std::string(png.begin(), png.end());
-        }
-        case GlyphFormat::kPsf:
-            return Psf2Font(glyphs);
-        case GlyphFormat::kBdf:
-            return BdfFont(glyphs);
-        case GlyphFormat::kAsm:
-            return AsmGlyphs(glyphs);
-    }
-    return {};
+    return EncodeGlyphs(LoadedGlyphs(*machine_), format,
+                        [](const pc::Frame& sheet) {
+                            const std::vector<uint8_t> png = PagePng(sheet);
+                            return std::optional<std::string>(std::string(png.begin(), png.end()));
+                        })
+        .value_or(std::string());
 }
 
 void Page::Finished(std::optional<int> exit_code) {

@@ -651,22 +651,8 @@ void Window::ToggleInspector() {
 }
 
 void Window::ExportGlyphs() {
-    const GlyphSet glyphs = LoadedGlyphs(machine());
-    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
-                                                              {"glyphs.psf", GlyphFormat::kPsf},
-                                                              {"glyphs.bdf", GlyphFormat::kBdf},
-                                                              {"glyphs.asm", GlyphFormat::kAsm}};
-    for (const auto& [extension, format] : kFiles) {
-        const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
-        OutputFile file;
-        std::string path, error = "the sheet cannot be encoded";
-        if (bytes && OpenStampedFile(extension, file, &path, &error) && file.Write(*bytes) &&
-            file.Commit()) {
-            std::fprintf(stderr, "%sglyphs %s\n", kPrefix, path.c_str());
-        } else {
-            if (bytes && file.opened()) error = file.error();
-            std::fprintf(stderr, "%sglyphs not written: %s\n", kPrefix, error.c_str());
-        }
+    for (const std::string& message : WriteStampedGlyphs(LoadedGlyphs(machine()))) {
+        std::fprintf(stderr, "%s\n", message.c_str());
     }
 }
 
