@@ -269,6 +269,21 @@ PanelText InspectionText(const Inspection& facts) {
         std::string strip = Format("Redefined: %zu", facts.redefined.size());
         if (facts.cursor_code) strip += ", cursor " + Hex2(*facts.cursor_code);
         below.push_back(strip);
+        // The codes as runs, E0h-FDh, a few a line.
+        std::string runs;
+        const std::vector<uint8_t>& codes = facts.redefined;
+        for (size_t i = 0; i < codes.size();) {
+            size_t end = i;
+            while (end + 1 < codes.size() && codes[end + 1] == codes[end] + 1) ++end;
+            std::string run = Hex2(codes[i]) + (end > i ? "-" + Hex2(codes[end]) : "");
+            if (!runs.empty() && runs.size() + run.size() + 1 > 30) {
+                below.push_back(runs);
+                runs.clear();
+            }
+            runs += " " + run;
+            i = end + 1;
+        }
+        if (!runs.empty()) below.push_back(runs);
     }
     return text;
 }
