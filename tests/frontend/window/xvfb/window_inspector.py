@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xharness  # noqa: E402
-from window_e2e import check, ended, headless_screenshots, outcome, run_test, YELLOW, \
+from window_e2e import check, ended, headless_screenshots, outcome, run_test, shows, YELLOW, \
     CURSOR_ALLOWANCE  # noqa: E402
 
 PANEL_PAPER = 0x181828
@@ -27,11 +27,16 @@ def panel_columns(shot, x0, x1):
                if shot.at(x, y) == PANEL_PAPER)
 
 
-def to_grid(demo):
+def to_grid(demo, binary, folder):
+    """The demo empties the keyboard buffer before each key it waits for: a key goes once its
+    screen shows."""
+    screens = headless_screenshots(binary, folder, "grid", ["Space"])
     demo.find_window()
     demo.focus()
     demo.move(300, 300)
+    check(shows(demo, screens[0]) <= CURSOR_ALLOWANCE, "the introduction does not show")
     demo.key("space")
+    check(shows(demo, screens[1]) <= CURSOR_ALLOWANCE, "the mouse section does not show")
     demo.key("Return")
 
 
@@ -44,7 +49,7 @@ def test_beside_the_picture(binary, folder):
     xvfb = xharness.Xvfb(2400, 1200)
     demo = xharness.Demo(xvfb, binary, cwd=folder)
     try:
-        to_grid(demo)
+        to_grid(demo, binary, folder)
         demo.move(300, 300)
         check(cursor_box(demo, 0, 1440), "no mouse cursor on the grid")
         demo.key("ctrl+F12")
