@@ -187,7 +187,8 @@ def script_seeds():
     write("fuzz_script", "sample", (ROOT / "frontend" / "sample.script").read_bytes())
     write("fuzz_script", "every-command",
           b"key a\nkey Enter\nkey F10\nmouse 0 32767\ncell 25 80\npress middle\n"
-          b"release right\nwait\nscreenshot a.png\ntext t\nattrs a\nstate s\n")
+          b"release right\nwait\nscreenshot a.png\ntext t\nattrs a\nstate s\nglyphs g.psf\n"
+          b"inspect 13 40 i.json\n")
     write("fuzz_script", "crlf-comments", b"# c\r\n\tkey #\r\n  \r\nwait\r\n")
     write("fuzz_script", "bad", b"wait\nmouse 1\ncell 0 0\nkey\0x\n")
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/common/glyph_export.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {
@@ -39,6 +40,15 @@ void CheckCommand(const front::Command& command, int lines) {
             if (command.row < 1 || command.row > 25 || command.col < 1 || command.col > 80) {
                 fuzz::Fail("a cell off the screen");
             }
+            break;
+        case front::CommandKind::Inspect:
+            if (command.row < 1 || command.row > front::kMaxMouseCoordinate || command.col < 1 ||
+                command.col > front::kMaxMouseCoordinate) {
+                fuzz::Fail("an inspected spot out of range");
+            }
+            break;
+        case front::CommandKind::Glyphs:
+            if (!front::GlyphFormatOf(command.path)) fuzz::Fail("glyphs in no format");
             break;
         case front::CommandKind::Press:
         case front::CommandKind::Release:

@@ -149,6 +149,11 @@ class Window final : public SessionDriver {
     // The picture pixel the inspector describes: under the host pointer where it is over the
     // picture, else under the program's mouse.
     PicturePoint InspectedPoint();
+    // Whether output column `x` lies on the panel beside the picture, where the pointer reads
+    // the panel, not the screen.
+    bool OverPanel(double x) {
+        return inspector_.on && inspector_.widened > 0 && x >= InspectorLayout().at.x;
+    }
     void StartRecording();
     void UpdateTitle();
     // The host pointer in output pixels.
@@ -483,12 +488,7 @@ void Window::FollowPointer() {
     const pc::ScreenGeometry screen = machine().geometry();
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
-    if (pointer_.in_window) pointer = PointerPixels();
-    // Over the panel beside the picture the pointer reads the panel, not the screen.
-    if (pointer && inspector_.on && inspector_.widened > 0 &&
-        pointer->first >= InspectorLayout().at.x) {
-        pointer.reset();
-    }
+    if (pointer_.in_window && !OverPanel(PointerPixels().first)) pointer = PointerPixels();
     const auto place = follower_.Follow(machine(), PictureRect(), extent, pointer);
     if (place) PlacePointer(*place);
 }
@@ -607,8 +607,7 @@ PicturePoint Window::InspectedPoint() {
     if (pointer_.in_window) {
         const auto [x, y] = PointerPixels();
         const view::Rect rect = PictureRect();
-        const bool over_panel = inspector_.widened > 0 && x >= InspectorLayout().at.x;
-        if (!over_panel && x >= rect.x && y >= rect.y && x < rect.x + rect.width &&
+        if (!OverPanel(x) && x >= rect.x && y >= rect.y && x < rect.x + rect.width &&
             y < rect.y + rect.height) {
             const view::Point pixel =
                 view::PointerToDriver(x, y, rect, {screen.width, screen.height});
