@@ -58,8 +58,9 @@ def test_beside_the_picture(binary, folder):
         check(widened, "the inspector widened the window to %dx%d, not %dx1080" %
               (shot.width, shot.height, 1440 + PANEL))
         check("inspector" in demo.title(), "the title does not say inspector: %r" % demo.title())
-        check(panel_columns(shot, 1440, shot.width) > PANEL * 1080 / 16 / 8,
-              "the panel beside the picture is not drawn")
+        drawn = xharness.wait_for(
+            lambda: panel_columns(demo.capture(), 1440, 1440 + PANEL) > PANEL * 1080 / 16 / 8, 20)
+        check(drawn, "the panel beside the picture is not drawn")
         # The picture keeps its place and size; the mouse follows the pointer over it.
         demo.move(300, 300)
         box = cursor_box(demo, 0, 1440)
