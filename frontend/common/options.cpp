@@ -78,7 +78,10 @@ constexpr OptionInfo kOptions[] = {
      "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
-    {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
+    {"--scale", "", "N", "a number", true,
+     "window pixels per screen pixel, 1 to 16, also in full screen (where it does not fit: as "
+     "large as fits)",
+     ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
      [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
     {"--square-pixels", "", "", "", true,
@@ -86,6 +89,15 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view) { return o.square_pixels = true, std::string(); }},
     {"--crt", "", "", "", true, "a CRT's look: scanlines (from 2.5x up), phosphor mask and glow",
      [](Options& o, std::string_view) { return o.crt = true, std::string(); }},
+    {"--integer-scaling", "", "", "", true,
+     "whole factors only: of the height at 4:3, both ways with --square-pixels",
+     [](Options& o, std::string_view) { return o.integer_scaling = true, std::string(); }},
+    {"--capture-dir", "", "DIR", "a folder", true,
+     "where screenshots and recordings go (made if missing); default: this folder, or the "
+     "pictures folder when started from the desktop",
+     [](Options& o, std::string_view value) {
+         return o.capture_dir = std::string(value), std::string();
+     }},
     {"--terminal", "", "", "", false, "run in this terminal instead of a window",
      [](Options& o, std::string_view) { return o.terminal = true, std::string(); }},
     {"--headless", "", "", "", false, "run without a window, under a script",
@@ -105,9 +117,13 @@ constexpr OptionInfo kOptions[] = {
 constexpr std::string_view kWindowKeys[][2] = {
     {"Ctrl+F9", "quit at once (exit code 0)"},
     {"Alt+Enter", "full screen on and off"},
-    {"Ctrl+F5", "a screenshot into the current folder (its name goes to stderr)"},
-    {"Ctrl+Alt+F5", "start or stop recording a GIF into the current folder"},
-    {"Ctrl+Shift+F5", "the same, where the desktop keeps Ctrl+Alt+F5 for its consoles"},
+    {"Ctrl+F5",
+     "a screenshot of the screen's pixels into the capture folder (the title and stderr "
+     "name it)"},
+    {"Shift+F5", "a screenshot of the picture as the window shows it (scaled, 4:3)"},
+    {"Ctrl+F7", "start or stop recording a GIF into the capture folder"},
+    {"Ctrl+Shift+F5", "the same"},
+    {"Ctrl+Alt+F5", "the same, where the desktop does not keep it for switching consoles"},
     {"Alt+Pause", "pause the program (the title says so), and resume it"},
     {"any key", "after the program has ended: close the window"},
 };
@@ -223,7 +239,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
-        "[--fullscreen] [--square-pixels] [--crt]\n"
+        "[--fullscreen] [--square-pixels] [--crt] [--integer-scaling] [--capture-dir DIR]\n"
         "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
         "[--no-mouse]\n"

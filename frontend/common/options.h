@@ -29,8 +29,10 @@ struct Options {
     // Window only.
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
     bool fullscreen = false;
-    bool square_pixels = false;  // show each screen pixel square instead of at 4:3
-    bool crt = false;            // scanlines, phosphor mask and glow (the page's too)
+    bool square_pixels = false;    // show each screen pixel square instead of at 4:3
+    bool crt = false;              // scanlines, phosphor mask and glow (the page's too)
+    bool integer_scaling = false;  // whole factors only
+    std::string capture_dir;       // where screenshots and recordings go; "" for the default
 
     bool help = false;
     bool version = false;
