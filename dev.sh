@@ -19,9 +19,10 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev li
 
 # The window's end-to-end test runs the real window on a virtual X server; the terminal's runs
 # under tmux and checks its escape sequences with pyte.
-TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format tmux python3-pyte)
-# The installed program's tests: its manual page, desktop entry and Debian packages.
-PACKAGE_PACKAGES=(file man-db desktop-file-utils lintian)
+TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils python3 openbox clang-format tmux python3-pyte)
+# The installed program's tests: its manual page, desktop entry, AppStream metadata and Debian
+# packages.
+PACKAGE_PACKAGES=(file man-db desktop-file-utils appstream lintian)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
