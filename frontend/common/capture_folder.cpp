@@ -64,7 +64,10 @@ std::string PicturesFolder() {
 
 bool CaptureFolder(const std::string& asked, std::string* folder, std::string* error) {
     if (asked.empty() && !StartedFromDesktop()) {
-        folder->clear();  // the working folder, as the names are relative
+        // The working folder, by its full name for the messages (relative where it has none).
+        std::error_code code;
+        const std::filesystem::path here = std::filesystem::current_path(code);
+        *folder = code ? "" : here.string();
         return true;
     }
     *folder = asked.empty() ? PicturesFolder() : asked;

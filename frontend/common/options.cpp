@@ -59,6 +59,22 @@ std::string ApplyMonoColour(Options& options, std::string_view value) {
     return "unknown colour '" + Printable(value) + "' (choose from white, green, amber)";
 }
 
+std::string ApplyTerminalGraphics(Options& options, std::string_view value) {
+    constexpr std::pair<std::string_view, TerminalGraphics> kKinds[] = {
+        {"auto", TerminalGraphics::Auto},         {"sixel", TerminalGraphics::Sixel},
+        {"kitty", TerminalGraphics::Kitty},       {"quadrants", TerminalGraphics::Quadrants},
+        {"sextants", TerminalGraphics::Sextants},
+    };
+    for (const auto& [name, kind] : kKinds) {
+        if (value == name) {
+            options.terminal_graphics = kind;
+            return "";
+        }
+    }
+    return "unknown terminal graphics '" + Printable(value) +
+           "' (choose from auto, sixel, kitty, quadrants, sextants)";
+}
+
 std::string ApplyScale(Options& options, std::string_view value) {
     const std::optional<int> scale = ParseScale(value);
     if (!scale) {
@@ -100,6 +116,9 @@ constexpr OptionInfo kOptions[] = {
      }},
     {"--terminal", "", "", "", false, "run in this terminal instead of a window",
      [](Options& o, std::string_view) { return o.terminal = true, std::string(); }},
+    {"--terminal-graphics", "", "KIND", "a kind", false,
+     "the font pages in the terminal: auto (default), sixel, kitty, quadrants or sextants",
+     ApplyTerminalGraphics},
     {"--headless", "", "", "", false, "run without a window, under a script",
      [](Options& o, std::string_view) { return o.headless = true, std::string(); }},
     {"--script", "", "FILE", "a file name", false,
@@ -157,7 +176,7 @@ OptionError Error(std::string message) {
 // "  NAME  padded to the column where the text begins", as --help lays its lists out.
 std::string HelpLine(std::string_view name, std::string_view text) {
     std::string line = "  " + std::string(name);
-    line += std::string(line.size() < 21 ? 21 - line.size() : 1, ' ');
+    line += std::string(line.size() < 21 ? 21 - line.size() : 2, ' ');
     return line + std::string(text) + "\n";
 }
 
@@ -215,6 +234,9 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     if (options.terminal && options.headless) {
         return Error("--terminal and --headless exclude each other");
     }
+    if (!options.terminal && seen.count("--terminal-graphics") != 0) {
+        return Error("--terminal-graphics is only used with --terminal");
+    }
     if (options.terminal && !first_window_option.empty()) {
         return Error(std::string(first_window_option) + " is for the window, not --terminal");
     }
@@ -240,7 +262,8 @@ std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
         "[--fullscreen] [--square-pixels] [--crt] [--integer-scaling] [--capture-dir DIR]\n"
-        "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
+        "       glyphdemo --terminal [--terminal-graphics KIND] [--adapter NAME] [--mono-colour HUE] "
+        "[--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
         "[--no-mouse]\n"
         "\n"

@@ -13,6 +13,15 @@
 
 namespace front {
 
+// How the terminal draws the font pages (the graphics screen).
+enum class TerminalGraphics {
+    Auto,  // sixel or the kitty protocol where the terminal is known for it, else quadrants
+    Sixel,
+    Kitty,
+    Quadrants,  // the quadrant blocks U+2596-259F, which common fonts have
+    Sextants,   // U+1FB00-1FB3B, which few fonts have
+};
+
 struct Options {
     // Headless: run a script against the program instead of opening a window.
     bool headless = false;
@@ -20,6 +29,7 @@ struct Options {
 
     // Terminal: run in the terminal the program was started from.
     bool terminal = false;
+    TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
 
     pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
     bool mouse = true;  // false: no mouse driver

@@ -57,6 +57,10 @@ TerminalTraits TraitsFromTerminfo() {
     const std::string hide = Capability("civis");
     if (!show.empty()) traits.show_cursor = show;
     if (!hide.empty()) traits.hide_cursor = hide;
+    traits.alternate_screen = !Capability("smcup").empty();
+    const char* term = std::getenv("TERM");
+    traits.cp437_font =
+        !traits.alternate_screen || (term != nullptr && std::strncmp(term, "linux", 5) == 0);
     return traits;
 }
 
@@ -131,6 +135,11 @@ void Tty::Restore() {
     modes += traits_.show_cursor;
     // Keypad, alternate screen and cursor as they were before newterm.
     modes += EndCurses();
+    // Where no alternate screen keeps the shell's, the demo's screen would stay behind.
+    if (!traits_.alternate_screen) {
+        const std::string clear = Capability("clear");
+        modes += clear.empty() ? "\x1b[H\x1b[2J" : clear;
+    }
     WriteUntil(modes, Clock::now() + kRestoreWait);
     // At once, where ncurses would wait for the output to drain first.
     tcsetattr(STDOUT_FILENO, TCSANOW, &modes_);

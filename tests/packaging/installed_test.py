@@ -120,6 +120,7 @@ def check_completion(prefix, help_text, scratch):
         (["glyphdemo", "--scale", "1"], ["1", "10", "11", "12", "13", "14", "15", "16"]),
         (["glyphdemo", "--headless", "--script", "s"], ["sample.script", "scripts"]),
         (["glyphdemo", "--capture-dir", "s"], ["scripts"]),  # folders only
+        (["glyphdemo", "--terminal", "--terminal-graphics", "s"], ["sextants", "sixel"]),
         (["glyphdemo", "--", ""], []),
     ]
     lines = [f"source {shlex.quote(script)}",

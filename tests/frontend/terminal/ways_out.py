@@ -6,7 +6,8 @@ the terminal back as it was: `stty -a` the same as before, and every mode the pr
 (alternate screen, mouse reporting, keypad, hidden cursor, colours) reset at the end. The ways:
 a key after the program's end, Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, a terminal that goes away,
 SIGTERM while the terminal takes no output (nobody reads it, or Ctrl+S stopped it), and the error
-paths (standard input no terminal, a terminal that terminfo does not know).
+paths (standard input no terminal, a terminal that terminfo does not know). Under TERM=linux,
+which has no alternate screen, the demo's screen is cleared at the end.
 
 usage: ways_out.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when pyte is missing.
@@ -195,6 +196,28 @@ def introduction(binary, dumps):
         term.close()
 
 
+def console_without_alternate_screen(binary, dumps):
+    """TERM=linux has no alternate screen: the demo's screen is cleared at the end, not left
+    under the shell's prompt."""
+    term = Terminal(binary, env={"TERM": "linux", "COLORTERM": None})
+    try:
+        term.settle()
+        want = [line.ljust(80).replace("\u00a0", " ") for line in dumps[0].lines]
+        got = [line.replace("\u00a0", " ") for line in screen_of(term.bytes()).display]
+        check(got == want, "TERM=linux: the introduction is not shown as the text dump")
+        term.send(b"\x03")
+        code = term.wait()
+        term.settle(quiet=0.2)
+        output = term.bytes()
+        check(code == 130, "TERM=linux, Ctrl+C: exit code %s" % code)
+        check(b"\x1b[?1049h" not in output, "TERM=linux: an alternate screen was asked for")
+        left = [line for line in screen_of(output).display if line.strip()]
+        check(not left, "TERM=linux: the screen after the end still shows %s" % left[:3])
+        check(term.stty() == term.before, "TERM=linux: stty -a differs after the end")
+    finally:
+        term.close()
+
+
 def by_signal(binary, number, expect):
     term = Terminal(binary)
     try:
@@ -374,6 +397,7 @@ def main():
         return th.SKIP
     dumps = th.headless_walk(binary, th.WALK[:1])
     introduction(binary, dumps)
+    console_without_alternate_screen(binary, dumps)
     for number, expect in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131)):
         by_signal(binary, number, expect)
     key_after_end(binary)
