@@ -3,7 +3,8 @@
 entry (WM_CLASS, the program's icon on the window); captures where people look for them, two in
 one second both kept, each PNG with the 4:3 shape; the recording keys, the title naming the one
 that started it; no empty GIF under a real name when the process is ended abruptly; the window
-inside the desktop for every --scale and adapter; a resize past the limits on SDL's renderer.
+inside the desktop for every --scale and adapter, and --scale kept in full screen; a resize past
+the limits on SDL's renderer.
 
 usage: window_conventions.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool, xwd, xprop or
@@ -12,7 +13,6 @@ openbox is missing.
 
 import glob
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -139,17 +139,27 @@ def recording_files(folder):
     return entries(folder, "*.gif") + entries(folder, "*.gif.part")
 
 
+def recording(desktop, binary, place, key):
+    """A window recording into the capture folder `place` (made here) since `key`."""
+    os.makedirs(place)
+    demo = xharness.Demo(desktop, binary, ["--capture-dir", place], cwd=os.path.dirname(place))
+    try:
+        demo.find_window()
+        settled_geometry(demo)
+        demo.focus()
+        demo.key(key)
+    except Exception:
+        demo.kill()
+        raise
+    return demo
+
+
 def test_recording_keys(desktop, binary, folder):
     for key in ["ctrl+F7", "ctrl+shift+F5"]:
         name = "+".join(part.capitalize() if len(part) > 2 else part for part in key.split("+"))
         place = os.path.join(folder, key)
-        os.makedirs(place)
-        demo = xharness.Demo(desktop, binary, ["--capture-dir", place], cwd=folder)
+        demo = recording(desktop, binary, place, key)
         try:
-            demo.find_window()
-            settled_geometry(demo)
-            demo.focus()
-            demo.key(key)
             said = "glyphdemo - recording (%s stops)" % name
             check(xharness.wait_for(lambda: demo.title() == said, 10),
                   "%s: the title says %r, not %r" % (key, demo.title(), said))
@@ -175,13 +185,8 @@ def test_recording_keys(desktop, binary, folder):
 def test_abrupt_ends_leave_no_empty_gif(desktop, binary, folder):
     for number, expect in [(signal.SIGHUP, 129), (signal.SIGKILL, -signal.SIGKILL)]:
         place = os.path.join(folder, "end-%d" % number)
-        os.makedirs(place)
-        demo = xharness.Demo(desktop, binary, ["--capture-dir", place], cwd=folder)
+        demo = recording(desktop, binary, place, "ctrl+F7")
         try:
-            demo.find_window()
-            settled_geometry(demo)
-            demo.focus()
-            demo.key("ctrl+F7")
             xharness.wait_for(lambda: "recording" in demo.title(), 10)
             demo.key("Return")
             time.sleep(0.5)
@@ -228,6 +233,28 @@ def test_sizes(desktop, binary, folder):
             demo.kill()
 
 
+def test_fullscreen_keeps_the_scale(desktop, binary, folder):
+    demo = xharness.Demo(desktop, binary, ["--fullscreen", "--scale", "1"], cwd=folder)
+    try:
+        demo.find_window()
+        check(xharness.wait_for(lambda: geometry(demo) == desktop.xvfb_size, 20),
+              "--fullscreen: the window is %dx%d" % geometry(demo))
+        time.sleep(1)
+        shot = demo.capture()
+        lit = [i for i, p in enumerate(shot.pixels) if p != 0]
+        xs = [i % shot.width for i in lit]
+        ys = [i // shot.width for i in lit]
+        width, height = desktop.xvfb_size
+        left, top = (width - 720) // 2, (height - 540) // 2
+        check(lit and min(xs) >= left and max(xs) < left + 720 and min(ys) >= top and
+              max(ys) < top + 540 and max(xs) - min(xs) > 360,
+              "--fullscreen --scale 1: the picture is not 720x540 in the middle (lit from %s to "
+              "%s)" % ((min(xs), min(ys)) if lit else None, (max(xs), max(ys)) if lit else None))
+        quit_demo(demo)
+    finally:
+        demo.kill()
+
+
 def test_resize_past_the_limit_on_the_renderer(desktop, binary, folder):
     demo = xharness.Demo(desktop, binary, cwd=folder,
                          env={"SDL_RENDER_DRIVER": "opengl", "GLYPHDEMO_TRACE": "1"})
@@ -253,13 +280,9 @@ def test_resize_past_the_limit_on_the_renderer(desktop, binary, folder):
 
 
 def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
+    binary, code = xharness.binary_from_arguments(__doc__, ("openbox", "xprop"))
     if binary is None:
         return code
-    missing = [tool for tool in ["openbox", "xprop"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        return xharness.SKIP
     icon = os.path.join(os.path.dirname(binary), "packaging", "icons", "glyphdemo-64.png")
     with tempfile.TemporaryDirectory(prefix="glyphdemo-conventions-") as folder:
         desktop = xharness.Desktop(1920, 1080, PANEL)
@@ -272,6 +295,8 @@ def main():
                 ("abrupt ends", lambda: test_abrupt_ends_leave_no_empty_gif(desktop, binary,
                                                                             folder)),
                 ("sizes", lambda: test_sizes(desktop, binary, folder)),
+                ("full screen scale", lambda: test_fullscreen_keeps_the_scale(desktop, binary,
+                                                                              folder)),
                 ("renderer resize", lambda: test_resize_past_the_limit_on_the_renderer(
                     desktop, binary, folder)),
             ]:

@@ -12,7 +12,6 @@ missing.
 
 import glob
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -330,13 +329,9 @@ def test_recording_from_the_window(desktop, binary, folder):
 
 
 def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
+    binary, code = xharness.binary_from_arguments(__doc__, ("openbox",))
     if binary is None:
         return code
-    missing = [tool for tool in ["openbox"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        return xharness.SKIP
     with tempfile.TemporaryDirectory(prefix="glyphdemo-desktop-") as folder:
         intro, explanation = headless_screenshots(binary, folder, "vga", ["Space"])
         for width, height in [(1920, 1080), (1280, 1024)]:

@@ -26,13 +26,14 @@ def missing_tools():
 SKIP = 77
 
 
-def binary_from_arguments(usage):
+def binary_from_arguments(usage, tools=()):
     """The glyphdemo binary named on the command line, or the exit code to leave with: 2 for a
-    wrong command line, SKIP when a tool the tests need is missing."""
+    wrong command line, SKIP when a tool the tests need (those of TOOLS and `tools`) is
+    missing."""
     if len(sys.argv) != 2:
         print(usage)
         return None, 2
-    missing = missing_tools()
+    missing = missing_tools() + [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print("skipped: %s not installed" % ", ".join(missing))
         return None, SKIP
