@@ -59,7 +59,8 @@ std::string ReservedName(const std::string& target) {
 }
 
 // Renames `from` to `to` unless `to` exists (EEXIST then); by a hard link where the file
-// system has no such rename. errno set on failure.
+// system has no such rename, and where it has no hard links either (FAT), by a rename after a
+// look. errno set on failure.
 bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
@@ -67,7 +68,14 @@ bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
-    return link(from.c_str(), to.c_str()) == 0;
+    if (link(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
 }
 
 // Standard streams that were closed when the process started, and are /dev/null since.

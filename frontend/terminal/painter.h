@@ -54,6 +54,9 @@ struct TerminalTraits {
     // The Linux console, or any terminal without an alternate screen: its font is code page
     // 437's at best.
     bool cp437_font = false;
+    // What the terminal said it draws when asked at the start.
+    bool sixel = false;
+    bool kitty = false;
 };
 
 // The 16 colours as the display shows them (Frame pixels): pc::DisplayColours.

@@ -47,27 +47,27 @@ struct PictureEncoder::Chafa {
     }
 };
 
-PictureEncoder::PictureEncoder(ColourDepth depth, TerminalGraphics graphics)
+PictureEncoder::PictureEncoder(const TerminalTraits& traits, TerminalGraphics graphics)
     : chafa_(std::make_unique<Chafa>()), chosen_(graphics != TerminalGraphics::Auto) {
+    const bool automatic = graphics == TerminalGraphics::Auto;
+    if (graphics == TerminalGraphics::Kitty || (automatic && traits.kitty)) {
+        chafa_->mode = CHAFA_PIXEL_MODE_KITTY;
+    } else if (graphics == TerminalGraphics::Sixel || (automatic && traits.sixel)) {
+        chafa_->mode = CHAFA_PIXEL_MODE_SIXELS;
+    }
+    // The sequences of the terminal as chafa knows it by the environment (TERM and the variables
+    // terminals set); of every protocol where that knows none for the one chosen.
     gchar** environment = g_get_environ();
     chafa_->term = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     g_strfreev(environment);
-    const bool kitty =
-        chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
-    const bool sixel = chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_SIXELS);
-    if (graphics == TerminalGraphics::Kitty || (graphics == TerminalGraphics::Auto && kitty)) {
-        chafa_->mode = CHAFA_PIXEL_MODE_KITTY;
-    } else if (graphics == TerminalGraphics::Sixel ||
-               (graphics == TerminalGraphics::Auto && sixel)) {
-        chafa_->mode = CHAFA_PIXEL_MODE_SIXELS;
-    }
-    // A terminal not known for the protocol asked for gets chafa's sequences for every one.
-    if ((chafa_->mode == CHAFA_PIXEL_MODE_KITTY && !kitty) ||
-        (chafa_->mode == CHAFA_PIXEL_MODE_SIXELS && !sixel)) {
+    if ((chafa_->mode == CHAFA_PIXEL_MODE_KITTY &&
+         !chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) ||
+        (chafa_->mode == CHAFA_PIXEL_MODE_SIXELS &&
+         !chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_SIXELS))) {
         chafa_term_info_unref(chafa_->term);
         chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     }
-    chafa_->colours = CanvasMode(depth);
+    chafa_->colours = CanvasMode(traits.depth);
     chafa_->symbols = chafa_symbol_map_new();
     // Quadrants and halves, which common fonts have; sextants only where asked for.
     const int tags =

@@ -21,10 +21,9 @@ struct Placement {
 
 class PictureEncoder {
   public:
-    // `depth` for the symbols' colours. `graphics` chooses the protocol or the symbols; Auto
-    // chooses from the environment (TERM and the variables that terminals set): sixels or kitty
-    // where the terminal is known for them, else quadrants.
-    PictureEncoder(ColourDepth depth, TerminalGraphics graphics);
+    // The traits' colour depth for the symbols' colours. `graphics` chooses the protocol or the
+    // symbols; Auto takes kitty or sixels where the terminal answered for them, else quadrants.
+    PictureEncoder(const TerminalTraits& traits, TerminalGraphics graphics);
     ~PictureEncoder();
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;

@@ -57,7 +57,7 @@ class TerminalHost final : public SessionDriver {
           tty_(tty),
           session_(*this, TerminalPace()),
           painter_(tty.traits(), machine.colours()),
-          picture_(tty.traits().depth, options.terminal_graphics),
+          picture_(tty.traits(), options.terminal_graphics),
           lookalikes_(tty.traits().cp437_font ? term::Lookalikes::Cp437
                       : options.terminal_graphics == TerminalGraphics::Sextants
                           ? term::Lookalikes::Sextants

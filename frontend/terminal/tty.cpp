@@ -26,6 +26,10 @@ constexpr int kReportWaitMs = 50;
 // The key code given to the start of a mouse report in the extended (SGR) form.
 constexpr int kMouseReportStart = KEY_MAX + 1;
 
+// How long a terminal may take to answer the graphics questions; one that answers nothing (a
+// dumb pipe, some emulators) draws neither.
+constexpr int kAnswerWaitMs = 200;
+
 // Any-motion tracking, reported in the extended form that has no limit on coordinates.
 constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l";
@@ -65,6 +69,46 @@ TerminalTraits TraitsFromTerminfo() {
 }
 
 }  // namespace
+
+GraphicsAnswer ReadGraphicsAnswer(std::string_view bytes) {
+    GraphicsAnswer answer;
+    answer.kitty = bytes.find("\x1b_Gi=31;OK") != std::string_view::npos;
+    const size_t start = bytes.find("\x1b[?");
+    if (start == std::string_view::npos) return answer;
+    const size_t end = bytes.find('c', start + 3);
+    if (end == std::string_view::npos) return answer;
+    answer.complete = true;
+    // "ESC [ ? 62 ; 4 ; 22 c": attributes separated by semicolons.
+    std::string_view attributes = bytes.substr(start + 3, end - start - 3);
+    while (!attributes.empty()) {
+        const size_t semicolon = attributes.find(';');
+        if (attributes.substr(0, semicolon) == "4") answer.sixel = true;
+        if (semicolon == std::string_view::npos) break;
+        attributes.remove_prefix(semicolon + 1);
+    }
+    return answer;
+}
+
+void Tty::AskGraphics() {
+    if (!Write(kGraphicsQuestions)) return;
+    std::string bytes;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    GraphicsAnswer answer;
+    while (!answer.complete && HostSignals::Pending() == 0) {
+        const int left = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
+        if (left <= 0) break;
+        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        if (poll(&entry, 1, left) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+        answer = ReadGraphicsAnswer(bytes);
+    }
+    traits_.sixel = answer.sixel;
+    traits_.kitty = answer.kitty;
+}
 
 struct Tty::Curses {
     SCREEN* screen = nullptr;
@@ -108,6 +152,7 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     tty->curses_->pad = newpad(1, 1);
     set_escdelay(kEscapeDelayMs);
     tty->TakeOver();
+    tty->AskGraphics();
     define_key("\x1b[<", kMouseReportStart);
     return tty;
 }

@@ -13,6 +13,7 @@
 #include "frontend/terminal/keys.h"
 #include "frontend/terminal/lookalike.h"
 #include "frontend/terminal/painter.h"
+#include "frontend/terminal/tty.h"
 #include "frontend/terminal/view.h"
 #include "mouse/cursor_glyphs.h"
 #include "platform/host/frame.h"
@@ -130,6 +131,30 @@ TEST(Lookalike, OtherShapesBecomeTheBlockOfTheirInk) {
     for (const Case& c : cases) {
         EXPECT_EQ(front::term::GlyphLookalike(c.rows.data(), 16, c.set), c.expected)
             << static_cast<int>(c.set);
+    }
+}
+
+// What the terminal answered: sixels by attribute 4 of its device attributes, kitty by its
+// query's OK; the answer is complete with the device attributes.
+TEST(TerminalAnswers, GraphicsFromTheDeviceAttributesAndKittysReply) {
+    struct Case {
+        const char* bytes;
+        bool complete, sixel, kitty;
+    };
+    const Case cases[] = {
+        {"\x1b[?62;4;22c", true, true, false},
+        {"\x1b[?4c", true, true, false},
+        {"\x1b[?64;22;42c", true, false, false},  // 42 is not 4
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true},
+        {"\x1b_Gi=31;ENOTSUPPORTED:x\x1b\\\x1b[?1;2c", true, false, false},
+        {"\x1b[?62;4", false, false, false},  // not all there yet
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const front::term::GraphicsAnswer answer = front::term::ReadGraphicsAnswer(c.bytes);
+        EXPECT_EQ(answer.complete, c.complete) << c.bytes + 1;
+        EXPECT_EQ(answer.sixel, c.sixel) << c.bytes + 1;
+        EXPECT_EQ(answer.kitty, c.kitty) << c.bytes + 1;
     }
 }
 
