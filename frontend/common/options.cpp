@@ -95,9 +95,7 @@ constexpr OptionInfo kOptions[] = {
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
     {"--scale", "", "N", "a number", true,
-     "window pixels per screen pixel, 1 to 16, also in full screen (where it does not fit: as "
-     "large as fits)",
-     ApplyScale},
+     "window pixels per screen pixel, 1 to 16, in full screen too", ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
      [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
     {"--square-pixels", "", "", "", true,
@@ -109,8 +107,8 @@ constexpr OptionInfo kOptions[] = {
      "whole factors only: of the height at 4:3, both ways with --square-pixels",
      [](Options& o, std::string_view) { return o.integer_scaling = true, std::string(); }},
     {"--capture-dir", "", "DIR", "a folder", true,
-     "where screenshots and recordings go (made if missing); default: this folder, or the "
-     "pictures folder when started from the desktop",
+     "where screenshots and recordings go, made if missing (default: here, or from a desktop "
+     "menu the pictures folder)",
      [](Options& o, std::string_view value) {
          return o.capture_dir = std::string(value), std::string();
      }},
