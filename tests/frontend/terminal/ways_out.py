@@ -224,7 +224,7 @@ def graphics_as_answered(binary):
     device attributes have 4, kitty's protocol where it answers kitty's query, else (at 80x25)
     the one-line card."""
     cases = [(b"\x1b[?62;4;22c", b"\x1bP", "sixel"),
-             (b"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", b"\x1b_G", "kitty"),
+             (b"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", b"\x1b_Ga=T", "kitty"),
              (b"\x1b[?62;22c", "the font page needs 160×60 or graphics".encode(), "card")]
     for answer, drawn, name in cases:
         term = Terminal(binary, env={"TERM": "xterm-256color"})
