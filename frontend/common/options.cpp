@@ -260,8 +260,8 @@ std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
         "[--fullscreen] [--square-pixels] [--crt] [--integer-scaling] [--capture-dir DIR]\n"
-        "       glyphdemo --terminal [--terminal-graphics KIND] [--adapter NAME] [--mono-colour HUE] "
-        "[--no-mouse]\n"
+        "       glyphdemo --terminal [--terminal-graphics KIND] [--adapter NAME] "
+        "[--mono-colour HUE] [--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
         "[--no-mouse]\n"
         "\n"
