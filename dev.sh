@@ -21,10 +21,11 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev li
 # under tmux and checks its escape sequences with pyte. The glyph exports are read back by the
 # programs of their formats: bdftopcf (xfonts-utils) and the imaging library's PCF reader
 # (python3-pil), psfgettable (kbd), nasm.
-TEST_PACKAGES=(xvfb xdotool x11-apps python3 openbox clang-format tmux python3-pyte
+TEST_PACKAGES=(xvfb xdotool x11-apps x11-utils python3 openbox clang-format tmux python3-pyte
                xfonts-utils python3-pil kbd nasm)
-# The installed program's tests: its manual page, desktop entry and Debian packages.
-PACKAGE_PACKAGES=(file man-db desktop-file-utils lintian)
+# The installed program's tests: its manual page, desktop entry, AppStream metadata and Debian
+# packages.
+PACKAGE_PACKAGES=(file man-db desktop-file-utils appstream lintian)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 

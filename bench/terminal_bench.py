@@ -6,7 +6,9 @@
    changes (Enter at the introduction: the whole next screen), over fresh runs; and the same
    inside the process (GLYPHDEMO_TRACE=1: from the key taken to its cells written), which leaves
    out the scheduler's delays of a busy machine;
- - bytes for one mouse move across one cell in the grid, left to right and top to bottom.
+ - bytes for one mouse move across one cell in the grid, left to right and top to bottom;
+ - start to the first screen, where the terminal answers the graphics questions at once and
+   where it answers nothing (then the wait for an answer is all there is to it).
 
 usage: bench/terminal_bench.py [GLYPHDEMO] [SECONDS] [RUNS]
   GLYPHDEMO defaults to build/default/glyphdemo, SECONDS (idle) to 10, RUNS (key) to 20.
@@ -116,6 +118,30 @@ def mouse_bytes(binary):
         term.close()
 
 
+def first_screen(binary, answers, runs=7):
+    """Median seconds from the start to the introduction drawn (its first 1,500 bytes)."""
+    times = []
+    for _ in range(runs):
+        started = time.time()
+        term = ways_out.Terminal(binary)
+        try:
+            answered = False
+            while time.time() - started < 10:
+                out = term.bytes()
+                if answers and not answered and b"\x1b[c" in out:
+                    term.send(b"\x1b[?62;22c")
+                    answered = True
+                if len(out) > 1500:
+                    times.append(time.time() - started)
+                    break
+                time.sleep(0.001)
+        finally:
+            term.send(b"\x03")
+            term.wait()
+            term.close()
+    return statistics.median(times)
+
+
 def main():
     binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                              os.path.join(here, "..", "build", "default", "glyphdemo"))
@@ -137,6 +163,10 @@ def main():
               (name, ", ".join(map(str, sizes)), max(sizes)))
     kind, cell, data = moves[2]
     print("for example, %s into row %d column %d: %r" % (kind, cell[0], cell[1], data))
+    for answers in (True, False):
+        print("start to the first screen, the terminal %s: median %.0f ms" %
+              ("answering" if answers else "answering nothing",
+               1000 * first_screen(binary, answers)))
 
 
 if __name__ == "__main__":

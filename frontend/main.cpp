@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
 #include "frontend/common/terminal_locale.h"
 #include "frontend/headless/runner.h"
 #if GLYPHDEMO_HAVE_WINDOW
+#include "frontend/icon/program_icon.h"
 #include "frontend/window/window.h"
 #endif
 #if GLYPHDEMO_HAVE_TERMINAL
@@ -70,7 +71,8 @@ int ExecFrontEnd(const char* name, const char* remedy, char** argv) {
 
 int OpenWindow([[maybe_unused]] const front::Options& options, [[maybe_unused]] char** argv) {
 #if GLYPHDEMO_HAVE_WINDOW
-    return front::RunWindow(options, demo::ProgramStart);
+    // The icon the packages install, at the size docks and task bars show.
+    return front::RunWindow(options, demo::ProgramStart, front::ProgramIcon(64));
 #elif defined(GLYPHDEMO_FRONTEND_DIR) && GLYPHDEMO_WINDOW
     // The Debian packages ship the window on its own, with its libraries.
     return ExecFrontEnd("glyphdemo-window",

@@ -66,9 +66,9 @@ std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat form
 // The same with the program's own PNG encoder (not in the browser's build).
 std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat format);
 
-// Writes `glyphs` into the current folder in every format, as glyphdemo-YYYYMMDD-HHMMSS.glyphs.EXT
-// files that replace nothing; a line for each for the user: "glyphdemo: glyphs PATH", or why
-// it was not written.
-std::vector<std::string> WriteStampedGlyphs(const GlyphSet& glyphs);
+// Writes `glyphs` into `folder` (empty: the working folder) in every format, as
+// glyphdemo-YYYYMMDD-HHMMSS.glyphs.EXT files that replace nothing; a line for each for the user:
+// "glyphdemo: glyphs PATH", or why it was not written.
+std::vector<std::string> WriteStampedGlyphs(const std::string& folder, const GlyphSet& glyphs);
 
 }  // namespace front

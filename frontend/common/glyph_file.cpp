@@ -18,7 +18,7 @@ std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat form
     });
 }
 
-std::vector<std::string> WriteStampedGlyphs(const GlyphSet& glyphs) {
+std::vector<std::string> WriteStampedGlyphs(const std::string& folder, const GlyphSet& glyphs) {
     constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
                                                               {"glyphs.psf", GlyphFormat::kPsf},
                                                               {"glyphs.bdf", GlyphFormat::kBdf},
@@ -27,10 +27,10 @@ std::vector<std::string> WriteStampedGlyphs(const GlyphSet& glyphs) {
     for (const auto& [extension, format] : kFiles) {
         const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
         OutputFile file;
-        std::string path, error = "the sheet cannot be encoded";
-        if (bytes && OpenStampedFile(extension, file, &path, &error) && file.Write(*bytes) &&
+        std::string error = "the sheet cannot be encoded";
+        if (bytes && OpenStampedFile(folder, extension, file, &error) && file.Write(*bytes) &&
             file.Commit()) {
-            messages.push_back("glyphdemo: glyphs " + path);
+            messages.push_back("glyphdemo: glyphs " + file.path());
         } else {
             if (bytes && file.opened()) error = file.error();
             messages.push_back("glyphdemo: glyphs not written: " + error);

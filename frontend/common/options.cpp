@@ -59,6 +59,22 @@ std::string ApplyMonoColour(Options& options, std::string_view value) {
     return "unknown colour '" + Printable(value) + "' (choose from white, green, amber)";
 }
 
+std::string ApplyTerminalGraphics(Options& options, std::string_view value) {
+    constexpr std::pair<std::string_view, TerminalGraphics> kKinds[] = {
+        {"auto", TerminalGraphics::Auto},         {"sixel", TerminalGraphics::Sixel},
+        {"kitty", TerminalGraphics::Kitty},       {"quadrants", TerminalGraphics::Quadrants},
+        {"sextants", TerminalGraphics::Sextants},
+    };
+    for (const auto& [name, kind] : kKinds) {
+        if (value == name) {
+            options.terminal_graphics = kind;
+            return "";
+        }
+    }
+    return "unknown terminal graphics '" + Printable(value) +
+           "' (choose from auto, sixel, kitty, quadrants, sextants)";
+}
+
 std::string ApplyScale(Options& options, std::string_view value) {
     const std::optional<int> scale = ParseScale(value);
     if (!scale) {
@@ -78,7 +94,8 @@ constexpr OptionInfo kOptions[] = {
      "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
-    {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
+    {"--scale", "", "N", "a number", true,
+     "window pixels per screen pixel, 1 to 16, in full screen too", ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
      [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
     {"--square-pixels", "", "", "", true,
@@ -86,8 +103,20 @@ constexpr OptionInfo kOptions[] = {
      [](Options& o, std::string_view) { return o.square_pixels = true, std::string(); }},
     {"--crt", "", "", "", true, "a CRT's look: scanlines (from 2.5x up), phosphor mask and glow",
      [](Options& o, std::string_view) { return o.crt = true, std::string(); }},
+    {"--integer-scaling", "", "", "", true,
+     "whole factors only: of the height at 4:3, both ways with --square-pixels",
+     [](Options& o, std::string_view) { return o.integer_scaling = true, std::string(); }},
+    {"--capture-dir", "", "DIR", "a folder", true,
+     "where screenshots and recordings go, made if missing (default: here, or from a desktop "
+     "menu the pictures folder)",
+     [](Options& o, std::string_view value) {
+         return o.capture_dir = std::string(value), std::string();
+     }},
     {"--terminal", "", "", "", false, "run in this terminal instead of a window",
      [](Options& o, std::string_view) { return o.terminal = true, std::string(); }},
+    {"--terminal-graphics", "", "KIND", "a kind", false,
+     "the font pages in the terminal: auto (default), sixel, kitty, quadrants or sextants",
+     ApplyTerminalGraphics},
     {"--headless", "", "", "", false, "run without a window, under a script",
      [](Options& o, std::string_view) { return o.headless = true, std::string(); }},
     {"--script", "", "FILE", "a file name", false,
@@ -105,12 +134,16 @@ constexpr OptionInfo kOptions[] = {
 constexpr std::string_view kWindowKeys[][2] = {
     {"Ctrl+F9", "quit at once (exit code 0)"},
     {"Alt+Enter", "full screen on and off"},
-    {"Ctrl+F5", "a screenshot into the current folder (its name goes to stderr)"},
-    {"Ctrl+Alt+F5", "start or stop recording a GIF into the current folder"},
-    {"Ctrl+Shift+F5", "the same, where the desktop keeps Ctrl+Alt+F5 for its consoles"},
+    {"Ctrl+F5",
+     "a screenshot of the screen's pixels into the capture folder (the title and stderr "
+     "name it)"},
+    {"Shift+F5", "a screenshot of the picture as the window shows it (scaled, 4:3)"},
+    {"Ctrl+F7", "start or stop recording a GIF into the capture folder"},
+    {"Ctrl+Shift+F5", "the same"},
+    {"Ctrl+Alt+F5", "the same, where the desktop does not keep it for switching consoles"},
     {"Alt+Pause", "pause the program (the title says so), and resume it"},
     {"Ctrl+F12", "the inspector on and off: what makes the cell or pixel under the pointer"},
-    {"Ctrl+Shift+F12", "the glyphs loaded now into the current folder: .png, .psf, .bdf, .asm"},
+    {"Ctrl+Shift+F12", "the glyphs loaded now into the capture folder: .png, .psf, .bdf, .asm"},
     {"any key", "after the program has ended: close the window"},
 };
 
@@ -143,7 +176,7 @@ OptionError Error(std::string message) {
 // "  NAME  padded to the column where the text begins", as --help lays its lists out.
 std::string HelpLine(std::string_view name, std::string_view text) {
     std::string line = "  " + std::string(name);
-    line += std::string(line.size() < 21 ? 21 - line.size() : 1, ' ');
+    line += std::string(line.size() < 21 ? 21 - line.size() : 2, ' ');
     return line + std::string(text) + "\n";
 }
 
@@ -201,6 +234,9 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
     if (options.terminal && options.headless) {
         return Error("--terminal and --headless exclude each other");
     }
+    if (!options.terminal && seen.count("--terminal-graphics") != 0) {
+        return Error("--terminal-graphics is only used with --terminal");
+    }
     if (options.terminal && !first_window_option.empty()) {
         return Error(std::string(first_window_option) + " is for the window, not --terminal");
     }
@@ -225,8 +261,9 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 std::string HelpText() {
     std::string text =
         "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
-        "[--fullscreen] [--square-pixels] [--crt]\n"
-        "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
+        "[--fullscreen] [--square-pixels] [--crt] [--integer-scaling] [--capture-dir DIR]\n"
+        "       glyphdemo --terminal [--terminal-graphics KIND] [--adapter NAME] "
+        "[--mono-colour HUE] [--no-mouse]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
         "[--no-mouse]\n"
         "\n"

@@ -13,6 +13,15 @@
 
 namespace front {
 
+// How the terminal draws the font pages (the graphics screen).
+enum class TerminalGraphics {
+    Auto,  // sixel or the kitty protocol where the terminal is known for it, else quadrants
+    Sixel,
+    Kitty,
+    Quadrants,  // the quadrant blocks U+2596-259F, which common fonts have
+    Sextants,   // U+1FB00-1FB3B, which few fonts have
+};
+
 struct Options {
     // Headless: run a script against the program instead of opening a window.
     bool headless = false;
@@ -20,6 +29,7 @@ struct Options {
 
     // Terminal: run in the terminal the program was started from.
     bool terminal = false;
+    TerminalGraphics terminal_graphics = TerminalGraphics::Auto;
 
     pc::AdapterProfile adapter = pc::AdapterProfile::Vga;
     bool mouse = true;  // false: no mouse driver
@@ -29,8 +39,10 @@ struct Options {
     // Window only.
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
     bool fullscreen = false;
-    bool square_pixels = false;  // show each screen pixel square instead of at 4:3
-    bool crt = false;            // scanlines, phosphor mask and glow (the page's too)
+    bool square_pixels = false;    // show each screen pixel square instead of at 4:3
+    bool crt = false;              // scanlines, phosphor mask and glow (the page's too)
+    bool integer_scaling = false;  // whole factors only
+    std::string capture_dir;       // where screenshots and recordings go; "" for the default
 
     bool help = false;
     bool version = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -48,6 +49,35 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
     return folder + "." + name.substr(0, 200) + suffix;
 }
 
+// The hidden temporary that an exclusive output writes, one for each name: a second writer of
+// the same name is refused while the first still writes.
+std::string ReservedName(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    return folder + "." + name.substr(0, 200) + ".part";
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST then); by a hard link where the file
+// system has no such rename, and where it has no hard links either (FAT), by a rename after a
+// look. errno set on failure.
+bool PlaceWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (link(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return false;
+    struct stat info {};
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
 // Standard streams that were closed when the process started, and are /dev/null since.
 bool g_closed_at_start[3] = {};
 
@@ -81,6 +111,14 @@ OutputFile::~OutputFile() {
 }
 
 bool OutputFile::Open(const std::string& path, const OutputOptions& options) {
+    // Each Open starts afresh: a refused attempt (a name taken) leaves nothing for the next.
+    CloseDescriptor();
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    target_.clear();
+    temporary_.clear();
+    own_fd_ = regular_ = exclusive_ = opened_ = false;
+    reason_.clear();
+    error_number_ = 0;
     path_ = path;
     options_ = options;
     if (const int stream = StandardStream(path); stream >= 0) {
@@ -88,10 +126,17 @@ bool OutputFile::Open(const std::string& path, const OutputOptions& options) {
         return OpenInPlace(stream);
     }
     if (options.exclusive) {
-        fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        // The name stays free until the file is complete: an abrupt end leaves at most the
+        // hidden temporary, never an empty or partial file that looks like a real one.
+        struct stat info {};
+        if (lstat(path.c_str(), &info) == 0) return Fail(EEXIST);
+        if (errno != ENOENT) return Fail(errno);
+        const std::string temporary = ReservedName(path);
+        fd_ = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ < 0) return Fail(errno);
-        own_fd_ = regular_ = opened_ = true;
-        temporary_ = path;  // ours until it is complete
+        temporary_ = temporary;
+        target_ = path;
+        own_fd_ = regular_ = opened_ = exclusive_ = true;
         return true;
     }
     struct stat info {};
@@ -227,7 +272,10 @@ bool OutputFile::Commit() {
         temporary_.clear();
         return false;
     }
-    if (!target_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (exclusive_) {
+        if (!PlaceWithoutReplacing(temporary_, target_)) Fail(errno);
+        unlink(temporary_.c_str());  // gone already when renamed; the leftover otherwise
+    } else if (!target_.empty() && rename(temporary_.c_str(), target_.c_str()) != 0) {
         Fail(errno);
         unlink(temporary_.c_str());
     }
@@ -271,21 +319,20 @@ bool WriteOutputFile(const std::string& path, std::string_view bytes, const Outp
     return false;
 }
 
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
+bool OpenStampedFile(const std::string& folder, std::string_view extension, OutputFile& file,
                      std::string* error) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    char cwd[4096];
-    const std::string folder = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
+    const std::string base =
+        (folder.empty() || folder.ends_with('/') ? folder : folder + "/") + "glyphdemo-" + stamp;
+    OutputOptions options;
+    options.exclusive = true;
     for (int n = 0; n < 1000; ++n) {
         const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
-        *path = folder + "glyphdemo-" + stamp + suffix + "." + extension;
-        OutputOptions options;
-        options.exclusive = true;
-        if (file.Open(*path, options)) return true;
+        if (file.Open(base + suffix + "." + std::string(extension), options)) return true;
         *error = file.error();
         if (file.error_number() != EEXIST) return false;
     }

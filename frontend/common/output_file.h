@@ -24,7 +24,9 @@ namespace front {
 struct OutputOptions {
     // Real time that opening a FIFO or device, or one write to it, may wait for the other end.
     std::chrono::milliseconds timeout{10000};
-    // Create the file, never replace one (O_EXCL): an existing path fails with EEXIST.
+    // Create the file, never replace one: an existing path fails with EEXIST, at the open or
+    // when the file is put in place. The bytes go into a hidden temporary beside it (".NAME.part",
+    // which also refuses a second writer of the name) until Commit.
     bool exclusive = false;
     // Asked while opening or writing waits for the other end: true gives the output up at once
     // (the run is ending).
@@ -39,7 +41,8 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // False on failure, with the reason in error().
+    // False on failure, with the reason in error(). Another Open abandons what this one opened
+    // and starts afresh.
     bool Open(const std::string& path, const OutputOptions& options = {});
     // Once a write has failed, later ones do nothing and return false.
     bool Write(const void* data, size_t size);
@@ -52,6 +55,8 @@ class OutputFile {
     bool Commit();
 
     bool opened() const { return opened_; }
+    // The name as given to Open.
+    const std::string& path() const { return path_; }
     // "cannot write PATH: REASON", one line (control characters shown as \xNN); empty while
     // nothing failed.
     std::string error() const;
@@ -70,13 +75,15 @@ class OutputFile {
     bool Fail(int number, std::string reason);
     void CloseDescriptor();
 
+    // What one Open sets up, from scratch each time.
     std::string path_;       // as the caller named it, for messages
-    std::string target_;     // the file a temporary replaces, or that an exclusive open made
+    std::string target_;     // the file a temporary replaces, or that an exclusive open makes
     std::string temporary_;  // our temporary file while it exists
     OutputOptions options_;
     int fd_ = -1;
-    bool own_fd_ = false;   // false for standard output and standard error
-    bool regular_ = false;  // a file of ours: fsync before it is put in place
+    bool own_fd_ = false;     // false for standard output and standard error
+    bool regular_ = false;    // a file of ours: fsync before it is put in place
+    bool exclusive_ = false;  // put in place only where nothing has the name
     bool opened_ = false;
     std::string reason_;
     int error_number_ = 0;
@@ -87,9 +94,11 @@ class OutputFile {
 bool WriteOutputFile(const std::string& path, std::string_view bytes, const OutputOptions& options,
                      std::string* error);
 
-// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
-// one (also when two windows write in one folder); the message of the last failure otherwise.
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
+// Opens a new file in `folder` (empty: the working folder), glyphdemo-YYYYMMDD-HHMMSS.EXT by the
+// local time, or with -1, -2 ... before the extension where the name is taken (also by another
+// process writing there), exclusive as above; its name is then file.path(). On failure false,
+// with the message of the last attempt in `*error`.
+bool OpenStampedFile(const std::string& folder, std::string_view extension, OutputFile& file,
                      std::string* error);
 
 // Opens /dev/null on each of standard input, output and error that is closed, so that no file

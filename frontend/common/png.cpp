@@ -47,6 +47,10 @@ void WriteHeader(png_structp png, png_infop info, const Plan& plan) {
         // Filters rarely help an indexed picture; leaving them out is faster, too.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
+    if (plan.picture->shape.across != 0 && plan.picture->shape.down != 0) {
+        png_set_pHYs(png, info, plan.picture->shape.across, plan.picture->shape.down,
+                     PNG_RESOLUTION_UNKNOWN);
+    }
     png_write_info(png, info);
 }
 

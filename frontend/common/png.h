@@ -64,6 +64,16 @@ struct PngPicture {
 // False for an empty or inconsistent frame.
 bool PngPictureOf(const pc::Frame& frame, PngPicture& picture);
 
+// The shape of a pixel, as a PNG's pHYs chunk gives it to viewers: pixels per unit across and
+// down (no unit); {0, 0} writes no chunk.
+struct PngShape {
+    uint32_t across = 0;
+    uint32_t down = 0;
+    bool operator==(const PngShape&) const = default;
+};
+// A screen picture of `width` x `height` as the monitor showed it, at 4:3, whatever its pixels.
+PngShape ScreenShape(int width, int height);
+
 // A picture handed to the encoder in bands of whole lines, top to bottom, as often as it asks,
 // so that the encoder never needs the whole frame: `band(first_line, lines)` gives the pixels of
 // the lines from `first_line` on and sets `lines` to how many it gives.
@@ -71,8 +81,10 @@ struct PngBands {
     int width = 0;
     int height = 0;
     std::function<const uint32_t*(int first_line, int& lines)> band;
+    PngShape shape;
 };
-// `frame` as one band; width 0 for an empty or inconsistent frame.
+// `frame` as one band, a screen's picture (ScreenShape); width 0 for an empty or inconsistent
+// frame.
 PngBands PngBandsOf(const pc::Frame& frame);
 
 // Encodes the picture as a PNG laid out by a PngLayout. Alpha is dropped (the scanout's pixels

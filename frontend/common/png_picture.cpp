@@ -90,15 +90,32 @@ void PngLayout::Row(const uint32_t* pixels, int width, uint8_t* row) const {
     if (filled > 0) *row = static_cast<uint8_t>(byte << (8 - filled));
 }
 
+PngShape ScreenShape(int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    // A pixel is (4 / width) : (3 / height) across to down: 3 * width per unit across and
+    // 4 * height down, in lowest terms.
+    uint32_t across = 3u * static_cast<uint32_t>(width);
+    uint32_t down = 4u * static_cast<uint32_t>(height);
+    uint32_t a = across, b = down;
+    while (b != 0) {
+        const uint32_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return {across / a, down / a};
+}
+
 PngBands PngBandsOf(const pc::Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != static_cast<size_t>(frame.width) * frame.height) {
         return {};
     }
-    return {frame.width, frame.height, [&frame](int first_line, int& lines) {
+    return {frame.width, frame.height,
+            [&frame](int first_line, int& lines) {
                 lines = frame.height - first_line;
                 return frame.pixels.data() + static_cast<size_t>(first_line) * frame.width;
-            }};
+            },
+            ScreenShape(frame.width, frame.height)};
 }
 
 bool PngPictureOf(const pc::Frame& frame, PngPicture& picture) {

@@ -39,7 +39,8 @@ PngBands ScreenBands(const pc::Machine& machine, const pc::ScreenGeometry& geo) 
             pc::ScanoutBand(machine, band, pc::BlinkPhase{true, true}, first_line / cell_height);
             lines = band.height;
             return band.pixels.data();
-        }};
+        },
+        ScreenShape(geo.width, geo.height)};
 }
 
 // Keys, mouse moves and buttons.

@@ -451,4 +451,19 @@ class Scaler {
         lit_;
 };
 
+// `frame` scaled to `size` as the window's CPU scaler draws it, with `crt`: the picture as shown.
+inline pc::Frame ScaledFrame(const pc::Frame& frame, Size size, CrtLook crt = {}) {
+    pc::Frame scaled;
+    if (size.width <= 0 || size.height <= 0) return scaled;
+    scaled.width = size.width;
+    scaled.height = size.height;
+    scaled.pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
+    // A frame's bytes are R, G, B, A in memory order: a little-endian word's low byte is red.
+    const PixelLayout layout{0, 8, 16, 0xFF000000u};
+    Scaler scaler;
+    scaler.Prepare(frame.width, frame.height, size.width, size.height, crt);
+    scaler.Draw(frame, {0, 0, size.width, size.height}, layout, scaled.pixels.data(), size.width);
+    return scaled;
+}
+
 }  // namespace front::view

@@ -63,36 +63,91 @@ inline Rect Letterbox(Size output, Size image, bool square_pixels) {
     return rect;
 }
 
+// How the picture is put into the window: --square-pixels, --integer-scaling, --scale.
+struct Placement {
+    bool square_pixels = false;
+    bool integer = false;  // whole factors only
+    int scale = 0;         // the picture at this many times its scale-1 size; 0: as large as fits
+};
+
+// The largest picture of the shape `placement` keeps that fits into `output` at whole factors:
+// with square pixels the same factor both ways; at 4:3 the largest whole factor of the image's
+// height whose 4:3 width fits. Empty where not even factor 1 fits.
+inline Rect WholeFactorRect(Size output, Size image, bool square_pixels) {
+    if (output.width <= 0 || output.height <= 0 || image.width <= 0 || image.height <= 0) {
+        return {};
+    }
+    Size size;
+    if (square_pixels) {
+        const int factor = std::min(output.width / image.width, output.height / image.height);
+        size = {image.width * factor, image.height * factor};
+    } else {
+        const Size base = BaseSize(image, false);
+        for (int factor = output.height / image.height; factor >= 1; --factor) {
+            const int height = image.height * factor;
+            const int width = static_cast<int>(
+                (static_cast<long long>(height) * base.width + base.height / 2) / base.height);
+            if (width <= output.width) {
+                size = {width, height};
+                break;
+            }
+        }
+    }
+    if (size.width <= 0 || size.height <= 0) return {};
+    return {(output.width - size.width) / 2, (output.height - size.height) / 2, size.width,
+            size.height};
+}
+
+// Where the picture goes in `output`: at the asked scale where that fits, else at whole factors
+// where asked and one fits, else the largest of its shape (Letterbox); centred, with black bars.
+inline Rect PictureRect(Size output, Size image, const Placement& placement) {
+    const Size base = BaseSize(image, placement.square_pixels);
+    if (placement.scale > 0 && base.width * placement.scale <= output.width &&
+        base.height * placement.scale <= output.height) {
+        const Size size{base.width * placement.scale, base.height * placement.scale};
+        return {(output.width - size.width) / 2, (output.height - size.height) / 2, size.width,
+                size.height};
+    }
+    if (placement.integer) {
+        const Rect whole = WholeFactorRect(output, image, placement.square_pixels);
+        if (whole.width > 0) return whole;
+    }
+    return Letterbox(output, image, placement.square_pixels);
+}
+
 // The first window's size inside `usable`, the desktop's usable area less the window's frame.
-// With no scale asked for (0): a whole multiple of the picture at scale 1 when one fills at least
-// kWholeScaleFill of the largest picture that fits, else that largest picture (drawn with sharp
-// bilinear); never smaller than scale 1. A scale asked for that does not fit is reduced to the
-// largest that does (at least 1), and `reduced` says so.
+// A scale asked for that fits gives that; otherwise (also where it does not fit, which `reduced`
+// says) with --integer-scaling the largest picture at whole factors, else a whole multiple of the
+// picture at scale 1 when one fills at least kWholeScaleFill of the largest picture that fits,
+// else that largest picture (drawn with sharp bilinear); never smaller than scale 1.
 struct WindowFit {
     Size size;
     bool reduced = false;
-    int scale = 0;  // the whole scale of `size`; 0 for the largest picture that fits
+    int scale = 0;  // the whole scale of `size`; 0 for another size
 };
 
 constexpr double kWholeScaleFill = 0.8;
 
-inline WindowFit FitWindow(Size image, bool square_pixels, Size usable, int asked_scale) {
-    const Size base = BaseSize(image, square_pixels);
+inline WindowFit FitWindow(Size image, const Placement& placement, Size usable) {
+    const Size base = BaseSize(image, placement.square_pixels);
     auto scaled = [&](int scale) { return Size{base.width * scale, base.height * scale}; };
     if (base.width <= 0 || base.height <= 0) return {base, false, 1};
     const bool known = usable.width > 0 && usable.height > 0;
     const int fits = known ? std::min(usable.width / base.width, usable.height / base.height) : 0;
-    if (asked_scale > 0) {
-        if (!known || asked_scale <= fits) return {scaled(asked_scale), false, asked_scale};
-        const int scale = std::max(1, fits);
-        return {scaled(scale), true, scale};
+    const int asked = placement.scale;
+    if (asked > 0 && (!known || asked <= fits)) return {scaled(asked), false, asked};
+    const bool reduced = asked > 0;
+    if (!known || fits < 1) return {base, reduced, 1};
+    if (placement.integer) {
+        const Rect whole = WholeFactorRect(usable, image, placement.square_pixels);
+        if (whole.width >= base.width) return {{whole.width, whole.height}, reduced, 0};
     }
-    if (!known || fits < 1) return {base, false, 1};
-    const Rect largest = Letterbox(usable, image, square_pixels);
+    const Rect largest = Letterbox(usable, image, placement.square_pixels);
     const double whole = static_cast<double>(base.width) * base.height * fits * fits;
-    if (whole >= kWholeScaleFill * largest.width * largest.height)
-        return {scaled(fits), false, fits};
-    return {{largest.width, largest.height}, false, 0};
+    if (whole >= kWholeScaleFill * largest.width * largest.height) {
+        return {scaled(fits), reduced, fits};
+    }
+    return {{largest.width, largest.height}, reduced, 0};
 }
 
 // How much larger than the image to draw it, per axis, before a smooth resize to `dest`: a whole

@@ -49,6 +49,14 @@ struct TerminalTraits {
     bool blink = true;  // the terminal shows SGR 5
     std::string show_cursor = "\x1b[?25h";
     std::string hide_cursor = "\x1b[?25l";
+    // Without an alternate screen (the Linux console) the demo's screen is cleared at the end.
+    bool alternate_screen = true;
+    // The Linux console, or any terminal without an alternate screen: its font is code page
+    // 437's at best.
+    bool cp437_font = false;
+    // What the terminal said it draws when asked at the start.
+    bool sixel = false;
+    bool kitty = false;
 };
 
 // The 16 colours as the display shows them (Frame pixels): pc::DisplayColours.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/host/frame.h"
 
@@ -13,6 +14,10 @@ namespace {
 // Without pixel sizes from the terminal: cells twice as high as wide, as most fonts are.
 constexpr int kGuessCellWidth = 8;
 constexpr int kGuessCellHeight = 16;
+
+// Below this many cells, symbols draw a font page too coarse to read its letters.
+constexpr int kReadableColumns = 160;
+constexpr int kReadableRows = 60;
 
 ChafaCanvasMode CanvasMode(ColourDepth depth) {
     switch (depth) {
@@ -42,21 +47,35 @@ struct PictureEncoder::Chafa {
     }
 };
 
-PictureEncoder::PictureEncoder(ColourDepth depth) : chafa_(std::make_unique<Chafa>()) {
+PictureEncoder::PictureEncoder(const TerminalTraits& traits, TerminalGraphics graphics)
+    : chafa_(std::make_unique<Chafa>()), chosen_(graphics != TerminalGraphics::Auto) {
+    const bool automatic = graphics == TerminalGraphics::Auto;
+    if (graphics == TerminalGraphics::Kitty || (automatic && traits.kitty)) {
+        chafa_->mode = CHAFA_PIXEL_MODE_KITTY;
+    } else if (graphics == TerminalGraphics::Sixel || (automatic && traits.sixel)) {
+        chafa_->mode = CHAFA_PIXEL_MODE_SIXELS;
+    }
+    // The sequences of the terminal as chafa knows it by the environment (TERM and the variables
+    // terminals set); of every protocol where that knows none for the one chosen.
     gchar** environment = g_get_environ();
     chafa_->term = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     g_strfreev(environment);
-    if (chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-        chafa_->mode = CHAFA_PIXEL_MODE_KITTY;
-    } else if (chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-        chafa_->mode = CHAFA_PIXEL_MODE_SIXELS;
+    if ((chafa_->mode == CHAFA_PIXEL_MODE_KITTY &&
+         !chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) ||
+        (chafa_->mode == CHAFA_PIXEL_MODE_SIXELS &&
+         !chafa_term_info_have_seq(chafa_->term, CHAFA_TERM_SEQ_BEGIN_SIXELS))) {
+        chafa_term_info_unref(chafa_->term);
+        chafa_->term = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     }
-    chafa_->colours = CanvasMode(depth);
+    chafa_->colours = CanvasMode(traits.depth);
     chafa_->symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(
-        chafa_->symbols,
-        static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT |
-                                     CHAFA_SYMBOL_TAG_SPACE));
+    // Quadrants and halves, which common fonts have; sextants only where asked for.
+    const int tags =
+        graphics == TerminalGraphics::Sextants
+            ? CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SEXTANT | CHAFA_SYMBOL_TAG_SPACE
+            : CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID |
+                  CHAFA_SYMBOL_TAG_SPACE;
+    chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(tags));
 }
 
 PictureEncoder::~PictureEncoder() = default;
@@ -70,6 +89,23 @@ const char* PictureEncoder::protocol() const {
         default:
             return "symbols";
     }
+}
+
+bool PictureEncoder::TooSmallToRead() const {
+    return !chosen_ && chafa_->mode == CHAFA_PIXEL_MODE_SYMBOLS &&
+           (columns_ < kReadableColumns || rows_ < kReadableRows);
+}
+
+void PictureEncoder::DrawCard(std::string& out) const {
+    static constexpr std::string_view kCard =
+        "the font page needs 160×60 or graphics; any key goes on";
+    constexpr int kCardColumns = 55;  // as the terminal counts the card's characters
+    char move[32];
+    std::snprintf(move, sizeof move, "\x1b[%d;%dH", rows_ / 2 + 1,
+                  std::max(0, (columns_ - kCardColumns) / 2) + 1);
+    out += "\x1b[0m\x1b[2J";
+    out += move;
+    out += kCard;
 }
 
 void PictureEncoder::Resize(int rows, int columns, int pixel_width, int pixel_height) {

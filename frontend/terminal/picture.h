@@ -1,10 +1,11 @@
 // The graphics screen as a picture in the terminal, through libchafa: sixels or the kitty
-// protocol where the terminal takes them, else block and sextant symbols.
+// protocol where the terminal takes them, else quadrant blocks (sextants where asked for).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "frontend/common/options.h"
 #include "frontend/terminal/painter.h"
 
 namespace pc {
@@ -20,9 +21,9 @@ struct Placement {
 
 class PictureEncoder {
   public:
-    // `depth` for the symbols' colours; the protocol is chosen from the environment (TERM and
-    // the variables that terminals set).
-    explicit PictureEncoder(ColourDepth depth);
+    // The traits' colour depth for the symbols' colours. `graphics` chooses the protocol or the
+    // symbols; Auto takes kitty or sixels where the terminal answered for them, else quadrants.
+    PictureEncoder(const TerminalTraits& traits, TerminalGraphics graphics);
     ~PictureEncoder();
     PictureEncoder(const PictureEncoder&) = delete;
     PictureEncoder& operator=(const PictureEncoder&) = delete;
@@ -36,12 +37,18 @@ class PictureEncoder {
     void Erase(std::string& out);
 
     const char* protocol() const;
+    // Whether symbols chosen for the user would be too coarse to read at the terminal's size:
+    // a one-line card shows instead (a kind the user asked for is drawn at any size).
+    bool TooSmallToRead() const;
+    // Appends the card, over a cleared terminal.
+    void DrawCard(std::string& out) const;
     // Where Draw puts the picture at the terminal's size.
     Placement placement() const;
 
   private:
     struct Chafa;
     std::unique_ptr<Chafa> chafa_;
+    bool chosen_ = false;  // the kind asked for, not Auto
     int rows_ = kRows, columns_ = kColumns;
     int cell_width_ = 0, cell_height_ = 0;  // pixels, 0 when unknown
 };

@@ -114,7 +114,11 @@ class TerminalHost final : public SessionDriver {
           tty_(tty),
           session_(*this, TerminalPace()),
           painter_(tty.traits(), machine.colours()),
-          picture_(tty.traits().depth) {
+          picture_(tty.traits(), options.terminal_graphics),
+          lookalikes_(tty.traits().cp437_font ? term::Lookalikes::Cp437
+                      : options.terminal_graphics == TerminalGraphics::Sextants
+                          ? term::Lookalikes::Sextants
+                          : term::Lookalikes::Quadrants) {
         Resize();
     }
 
@@ -147,6 +151,7 @@ class TerminalHost final : public SessionDriver {
     Session session_;
     term::Painter painter_;
     term::PictureEncoder picture_;
+    term::Lookalikes lookalikes_;
     term::TerminalSize size_;
     term::TextPicture text_;
     std::string out_;
@@ -236,7 +241,7 @@ void TerminalHost::HandleHostKey(term::HostKey key) {
 
 // The messages wait for the end: the terminal shows the picture meanwhile.
 void TerminalHost::ExportGlyphs() {
-    for (const std::string& message : WriteStampedGlyphs(LoadedGlyphs(session_.machine()))) {
+    for (const std::string& message : WriteStampedGlyphs("", LoadedGlyphs(session_.machine()))) {
         messages_ += message + "\n";
     }
 }
@@ -338,7 +343,11 @@ bool TerminalHost::Show(const Showing& showing) {
             session_.pictures().Next(machine.machine(), showing.phase, &damage);
         if (showing_picture_) picture_.Erase(out_);
         painter_.HideCursor(out_);
-        picture_.Draw(frame, out_);
+        if (picture_.TooSmallToRead()) {
+            picture_.DrawCard(out_);
+        } else {
+            picture_.Draw(frame, out_);
+        }
         painter_.Invalidate();
         showing_picture_ = true;
     } else {
@@ -346,7 +355,7 @@ bool TerminalHost::Show(const Showing& showing) {
         showing_picture_ = false;
         if (showing.redraw) painter_.Invalidate();
         if (painter_.fits()) {
-            term::CaptureText(machine, text_);
+            term::CaptureText(machine, text_, lookalikes_);
             painter_.Paint(text_, out_);
         } else {
             painter_.PaintTooSmall(out_);

@@ -26,6 +26,10 @@ constexpr int kReportWaitMs = 50;
 // The key code given to the start of a mouse report in the extended (SGR) form.
 constexpr int kMouseReportStart = KEY_MAX + 1;
 
+// How long a terminal may take to answer the graphics questions; one that answers nothing (a
+// dumb pipe, some emulators) draws neither.
+constexpr int kAnswerWaitMs = 200;
+
 // Any-motion tracking, reported in the extended form that has no limit on coordinates.
 constexpr const char* kMouseOn = "\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l";
@@ -57,10 +61,54 @@ TerminalTraits TraitsFromTerminfo() {
     const std::string hide = Capability("civis");
     if (!show.empty()) traits.show_cursor = show;
     if (!hide.empty()) traits.hide_cursor = hide;
+    traits.alternate_screen = !Capability("smcup").empty();
+    const char* term = std::getenv("TERM");
+    traits.cp437_font =
+        !traits.alternate_screen || (term != nullptr && std::strncmp(term, "linux", 5) == 0);
     return traits;
 }
 
 }  // namespace
+
+GraphicsAnswer ReadGraphicsAnswer(std::string_view bytes) {
+    GraphicsAnswer answer;
+    answer.kitty = bytes.find("\x1b_Gi=31;OK") != std::string_view::npos;
+    const size_t start = bytes.find("\x1b[?");
+    if (start == std::string_view::npos) return answer;
+    const size_t end = bytes.find('c', start + 3);
+    if (end == std::string_view::npos) return answer;
+    answer.complete = true;
+    // "ESC [ ? 62 ; 4 ; 22 c": attributes separated by semicolons.
+    std::string_view attributes = bytes.substr(start + 3, end - start - 3);
+    while (!attributes.empty()) {
+        const size_t semicolon = attributes.find(';');
+        if (attributes.substr(0, semicolon) == "4") answer.sixel = true;
+        if (semicolon == std::string_view::npos) break;
+        attributes.remove_prefix(semicolon + 1);
+    }
+    return answer;
+}
+
+void Tty::AskGraphics() {
+    if (!Write(kGraphicsQuestions)) return;
+    std::string bytes;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    GraphicsAnswer answer;
+    while (!answer.complete && HostSignals::Pending() == 0) {
+        const int left = static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count());
+        if (left <= 0) break;
+        pollfd entry{STDIN_FILENO, POLLIN, 0};
+        if (poll(&entry, 1, left) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
+        answer = ReadGraphicsAnswer(bytes);
+    }
+    traits_.sixel = answer.sixel;
+    traits_.kitty = answer.kitty;
+}
 
 struct Tty::Curses {
     SCREEN* screen = nullptr;
@@ -104,6 +152,7 @@ std::unique_ptr<Tty> Tty::Open(bool mouse, std::string* error) {
     tty->curses_->pad = newpad(1, 1);
     set_escdelay(kEscapeDelayMs);
     tty->TakeOver();
+    tty->AskGraphics();
     define_key("\x1b[<", kMouseReportStart);
     return tty;
 }
@@ -131,6 +180,11 @@ void Tty::Restore() {
     modes += traits_.show_cursor;
     // Keypad, alternate screen and cursor as they were before newterm.
     modes += EndCurses();
+    // Where no alternate screen keeps the shell's, the demo's screen would stay behind.
+    if (!traits_.alternate_screen) {
+        const std::string clear = Capability("clear");
+        modes += clear.empty() ? "\x1b[H\x1b[2J" : clear;
+    }
     WriteUntil(modes, Clock::now() + kRestoreWait);
     // At once, where ncurses would wait for the output to drain first.
     tcsetattr(STDOUT_FILENO, TCSANOW, &modes_);

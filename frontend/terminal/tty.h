@@ -36,6 +36,20 @@ struct TerminalSize {
     int pixel_width = 0, pixel_height = 0;  // 0 where the terminal does not tell
 };
 
+// A terminal's answer to the graphics questions (kGraphicsQuestions): kitty's reply to its
+// graphics query, then the device attributes, whose attribute 4 is sixels. `complete` once the
+// device attributes have come, which every terminal of the VT100's line sends.
+struct GraphicsAnswer {
+    bool complete = false;
+    bool sixel = false;
+    bool kitty = false;
+};
+GraphicsAnswer ReadGraphicsAnswer(std::string_view bytes);
+
+// Kitty's graphics query (a 1x1 image, only asked about), then the primary device attributes.
+inline constexpr std::string_view kGraphicsQuestions =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+
 class Tty {
   public:
     using Clock = std::chrono::steady_clock;
@@ -69,6 +83,8 @@ class Tty {
   private:
     Tty() = default;
     void TakeOver();
+    // Asks the terminal what it draws (sixel, kitty) and waits a little for the answer.
+    void AskGraphics();
     std::optional<MouseReport> ReadMouseReport();
     // Write, giving up at `until` too.
     bool WriteUntil(std::string_view bytes, Clock::time_point until);

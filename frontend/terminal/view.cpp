@@ -18,7 +18,8 @@ constexpr uint8_t kMonoMode = 7;
 // capture.
 class Characters {
   public:
-    explicit Characters(const pc::MachineHandle& machine) : machine_(machine) {}
+    Characters(const pc::MachineHandle& machine, Lookalikes lookalikes)
+        : machine_(machine), lookalikes_(lookalikes) {}
 
     void Set(Cell& cell, uint8_t code, uint8_t attribute) {
         const int select = attribute & 0x08 ? 1 : 0;
@@ -29,7 +30,7 @@ class Characters {
             const uint8_t* glyph = machine_.Glyph(code, attribute);
             const uint8_t* rom = machine_.RomGlyph(code);
             if (rom != nullptr && std::memcmp(glyph, rom, static_cast<size_t>(height)) != 0) {
-                known = GlyphLookalike(glyph, height);
+                known = GlyphLookalike(glyph, height, lookalikes_);
             }
         }
         cell.SetText(known.empty() ? Cp437ToUtf8(code) : std::string_view(known));
@@ -37,17 +38,18 @@ class Characters {
 
   private:
     const pc::MachineHandle& machine_;
+    Lookalikes lookalikes_;
     bool looked_[2][256] = {};
     std::string known_[2][256];  // the look-alike of a changed shape; empty: the ROM's own
 };
 
 }  // namespace
 
-void CaptureText(const pc::MachineHandle& machine, TextPicture& picture) {
+void CaptureText(const pc::MachineHandle& machine, TextPicture& picture, Lookalikes lookalikes) {
     const pc::DisplayMode& mode = machine.mode();
     const bool monochrome = mode.bios_mode == kMonoMode;
     const std::optional<pc::MouseCell> mouse = machine.mouse_cell();
-    Characters characters(machine);
+    Characters characters(machine, lookalikes);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             uint16_t word = machine.Cell(row, column);

@@ -2,6 +2,7 @@
 // in the mouse driver's coordinates.
 #pragma once
 
+#include "frontend/terminal/lookalike.h"
 #include "frontend/terminal/painter.h"
 
 namespace pc {
@@ -11,8 +12,9 @@ class MachineHandle;
 namespace front::term {
 
 // The 80x25 text screen as the screen shows it: each code as its code page 437 character, or as
-// its look-alike when the program loaded a shape of its own for it; the mouse cursor drawn at
-// its cell with the driver's masks; the text cursor where the adapter shows it.
-void CaptureText(const pc::MachineHandle& machine, TextPicture& picture);
+// its look-alike from `lookalikes` when the program loaded a shape of its own for it; the mouse
+// cursor drawn at its cell with the driver's masks; the text cursor where the adapter shows it.
+void CaptureText(const pc::MachineHandle& machine, TextPicture& picture,
+                 Lookalikes lookalikes = Lookalikes::Quadrants);
 
 }  // namespace front::term

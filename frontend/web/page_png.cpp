@@ -82,6 +82,13 @@ std::vector<uint8_t> PagePng(const pc::Frame& frame) {
     header.insert(header.end(), {static_cast<uint8_t>(picture.depth), 3, 0, 0, 0});
     PutChunk(out, "IHDR", header.data(), header.size());
     PutChunk(out, "PLTE", picture.palette.data(), picture.palette.size());
+    // The screen's 4:3 shape, where libpng puts it: after the palette, no unit.
+    const PngShape shape = ScreenShape(picture.width, picture.height);
+    std::vector<uint8_t> physical;
+    PutWord(physical, shape.across);
+    PutWord(physical, shape.down);
+    physical.push_back(0);
+    PutChunk(out, "pHYs", physical.data(), physical.size());
     for (size_t at = 0; at < stream.size(); at += kIdatBytes) {
         PutChunk(out, "IDAT", stream.data() + at, std::min(kIdatBytes, stream.size() - at));
     }

@@ -25,8 +25,8 @@ view::Size FrameSize(const pc::Frame& frame) {
 // down to the window (skipped at whole factors).
 class GpuPresenter final : public Presenter {
   public:
-    GpuPresenter(SDL_Window* window, SDL_Renderer* renderer, bool square_pixels)
-        : window_(window), renderer_(renderer), square_pixels_(square_pixels) {
+    GpuPresenter(SDL_Window* window, SDL_Renderer* renderer, const view::Placement& placement)
+        : window_(window), renderer_(renderer), placement_(placement) {
         SDL_RendererInfo info{};
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
             render_targets_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -63,7 +63,7 @@ class GpuPresenter final : public Presenter {
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    bool square_pixels_;
+    view::Placement placement_;
     SDL_Texture* texture_ = nullptr;    // the picture, one texel a pixel
     SDL_Texture* prescaled_ = nullptr;  // the picture blown up by whole factors
     SDL_Texture* panel_ = nullptr;
@@ -127,7 +127,7 @@ void GpuPresenter::Upload(const pc::Frame& frame, const view::Damage& damage) {
 }
 
 void GpuPresenter::Draw(view::Rect screen) {
-    view::Rect dest = view::Letterbox({screen.width, screen.height}, texture_size_, square_pixels_);
+    view::Rect dest = view::PictureRect({screen.width, screen.height}, texture_size_, placement_);
     dest.x += screen.x;
     dest.y += screen.y;
     const SDL_Rect to{dest.x, dest.y, dest.width, dest.height};
@@ -158,8 +158,8 @@ void GpuPresenter::Draw(view::Rect screen) {
 // only those rectangles, so a blinking cursor costs a few hundred pixels a blink.
 class CpuPresenter final : public Presenter {
   public:
-    CpuPresenter(SDL_Window* window, bool square_pixels, view::CrtLook crt)
-        : window_(window), square_pixels_(square_pixels), crt_(crt) {
+    CpuPresenter(SDL_Window* window, const view::Placement& placement, view::CrtLook crt)
+        : window_(window), placement_(placement), crt_(crt) {
         Invalidate();
     }
 
@@ -174,7 +174,7 @@ class CpuPresenter final : public Presenter {
     void DrawPanel(const PanelPlacement& panel, uint32_t* pixels, int pitch);
 
     SDL_Window* window_;
-    bool square_pixels_;
+    view::Placement placement_;
     view::CrtLook crt_;
     SDL_Surface* surface_ = nullptr;
     bool usable_ = false;
@@ -217,7 +217,7 @@ void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage,
     const view::Rect screen =
         panel != nullptr ? panel->screen : view::Rect{0, 0, output_.width, output_.height};
     view::Rect dest =
-        view::Letterbox({screen.width, screen.height}, FrameSize(frame), square_pixels_);
+        view::PictureRect({screen.width, screen.height}, FrameSize(frame), placement_);
     dest.x += screen.x;
     dest.y += screen.y;
     // The panel changes with the pointer: everything is drawn while it shows.
@@ -268,14 +268,14 @@ bool WantRenderer() {
     return HaveGraphicsDevice();
 }
 
-std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels,
-                                         view::CrtLook crt) {
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer,
+                                         const view::Placement& placement, view::CrtLook crt) {
     if (!renderer || crt.on) {
         // Straight to the X server: SDL would otherwise go through OpenGL, on the CPU as well.
         if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
-        auto cpu = std::make_unique<CpuPresenter>(window, square_pixels, crt);
+        auto cpu = std::make_unique<CpuPresenter>(window, placement, crt);
         if (cpu->ok()) return cpu;  // else a surface of another depth: the renderer converts
         if (crt.on) {
             std::fprintf(stderr, "glyphdemo: the window is not 32 bits a pixel: no CRT look\n");
@@ -288,7 +288,7 @@ std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool
         std::fprintf(stderr, "glyphdemo: cannot draw in the window: %s\n", SDL_GetError());
         return nullptr;
     }
-    return std::make_unique<GpuPresenter>(window, sdl_renderer, square_pixels);
+    return std::make_unique<GpuPresenter>(window, sdl_renderer, placement);
 }
 
 }  // namespace front

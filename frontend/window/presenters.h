@@ -44,7 +44,7 @@ bool WantRenderer();
 // bits a pixel), else SDL's renderer; null with a message on stderr when neither works. A CRT
 // look is drawn by the shared scaler, on the window surface whatever `renderer` says, so that
 // the window shows the pixels the page and the captures do.
-std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer, bool square_pixels,
-                                         view::CrtLook crt = {});
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, bool renderer,
+                                         const view::Placement& placement, view::CrtLook crt = {});
 
 }  // namespace front

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/common/capture_folder.h"
 #include "frontend/common/gif.h"
 #include "frontend/common/glyph_export.h"
 #include "frontend/common/inspector.h"
@@ -24,6 +25,7 @@
 #include "frontend/common/panel_picture.h"
 #include "frontend/common/png.h"
 #include "frontend/session/pointer_follower.h"
+#include "frontend/session/scaler.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/session/view.h"
@@ -49,8 +51,9 @@ constexpr const char* kPrefix = "glyphdemo: ";
 constexpr const char* kTitle = "glyphdemo";
 constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
-constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
 constexpr const char* kInspectorTitle = " - inspector (Ctrl+F12 hides it)";
+// How long the title names a capture just saved.
+constexpr std::chrono::seconds kSavedNoteTime{4};
 
 // Where the window system's connection is not known, SDL's own wait is taken in steps this
 // long, the signals looked at between them.
@@ -84,25 +87,30 @@ view::Size ImageSize(const pc::DisplayMode& mode) {
     return {screen.width, screen.height};
 }
 
-// An animation being recorded: the file is made when it starts, filled when it stops.
+// An animation being recorded: written frame by frame into a hidden temporary, put under its
+// name when it stops.
 struct Recording {
     OutputFile file;
-    std::string path;
-    GifRecorder gif{file};   // written into the file frame by frame
+    GifRecorder gif{file};
     nanoseconds started{0};  // on the pacer's frame clock
+    const char* key = "";    // the key that started it, which stops it too
 };
 
 // The window as a driver of the session: SDL's events and the window's own keys, its sizing,
 // presenter and recording.
 class Window final : public SessionDriver {
   public:
-    explicit Window(const Options& options) : options_(options), session_(*this, {}) {}
+    Window(const Options& options, std::string capture_folder)
+        : options_(options),
+          placement_{options.square_pixels, options.integer_scaling, options.scale},
+          capture_folder_(std::move(capture_folder)),
+          session_(*this, {}) {}
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Creates the window at the size for `mode`; false with a message on stderr.
-    bool Open(const pc::DisplayMode& mode);
+    // Creates the window at the size for `mode`, with `icon`; false with a message on stderr.
+    bool Open(const pc::DisplayMode& mode, const pc::Frame& icon);
     Session& session() { return session_; }
     // Writes a recording that is still going.
     void StopRecording();
@@ -134,10 +142,14 @@ class Window final : public SessionDriver {
     // Once the window manager has put its frame around the window: the window as large as fits
     // the usable area less that frame, centred in it.
     void FitToFrame();
-    void ReportReduced(const view::WindowFit& fit) const;
+    // Says once that the --scale asked for does not fit.
+    void ReportReduced(const view::WindowFit& fit);
+    // Bounds the window's size; again whenever the presenter may have made the window anew.
+    void LimitSize();
     void ToggleFullscreen();
     void TogglePause();
-    void Screenshot();
+    // The screen's own pixels, or `shown`: the picture as the window shows it.
+    void Screenshot(bool shown);
     void ToggleInspector();
     void ExportGlyphs();
     // Where the picture and the inspector's panel go in the output while it shows.
@@ -154,7 +166,9 @@ class Window final : public SessionDriver {
     bool OverPanel(double x) {
         return inspector_.on && inspector_.widened > 0 && x >= InspectorLayout().at.x;
     }
-    void StartRecording();
+    void StartRecording(const char* key);
+    // The title names `path` as saved for a few seconds.
+    void NoteSaved(const std::string& path);
     void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
@@ -162,14 +176,16 @@ class Window final : public SessionDriver {
         const view::Size output = presenter_->output_size();
         const view::Rect screen = inspector_.on ? InspectorLayout().screen
                                                 : view::Rect{0, 0, output.width, output.height};
-        view::Rect rect = view::Letterbox({screen.width, screen.height},
-                                          ImageSize(machine().mode()), options_.square_pixels);
+        view::Rect rect = view::PictureRect({screen.width, screen.height},
+                                            ImageSize(machine().mode()), placement_);
         rect.x += screen.x;
         rect.y += screen.y;
         return rect;
     }
 
     const Options& options_;
+    view::Placement placement_;
+    std::string capture_folder_;
     Session session_;
     SDL_Window* window_ = nullptr;
     int display_fd_ = -1;  // the window system's connection, where known
@@ -199,6 +215,10 @@ class Window final : public SessionDriver {
     } inspector_;
 
     std::unique_ptr<Recording> recording_;
+    std::string saved_note_;  // " - saved NAME" while the title shows it
+    Clock::time_point saved_until_;
+    bool reported_reduced_ = false;
+    bool oversize_ = false;  // larger than the window may be, until it is brought back
     bool closed_ = false;
     bool quit_ = false;
     int exit_code_ = 0;  // the program's, once it has ended
@@ -223,12 +243,11 @@ std::pair<SDL_Rect, SDL_Rect> DesktopAreas() {
     return {usable, bounds};
 }
 
-bool Window::Open(const pc::DisplayMode& mode) {
+bool Window::Open(const pc::DisplayMode& mode, const pc::Frame& icon) {
     const auto [usable, bounds] = DesktopAreas();
     const view::Size image = ImageSize(mode);
     image_ = image;
-    view::WindowFit fit =
-        view::FitWindow(image, options_.square_pixels, {usable.w, usable.h}, options_.scale);
+    view::WindowFit fit = view::FitWindow(image, placement_, {usable.w, usable.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - fit.size.width) / 2),
@@ -238,19 +257,22 @@ bool Window::Open(const pc::DisplayMode& mode) {
         std::fprintf(stderr, "%scannot open a window: %s\n", kPrefix, SDL_GetError());
         return false;
     }
-    const view::Size base = view::BaseSize(image, options_.square_pixels);
-    SDL_SetWindowMinimumSize(window_, std::max(1, base.width / 4), std::max(1, base.height / 4));
-    if (bounds.w > 0 && bounds.h > 0) {
-        SDL_SetWindowMaximumSize(window_, kMaxDesktops * bounds.w, kMaxDesktops * bounds.h);
+    presenter_ = MakePresenter(window_, WantRenderer(), placement_,
+                               view::CrtLookFor(options_.crt, options_.adapter));
+    if (presenter_ == nullptr) return false;
+    // After the presenter: SDL's renderer may make the window anew, without the old limits.
+    LimitSize();
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(icon.pixels.data()), icon.width, icon.height, 32, icon.width * 4,
+            SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
     }
     SDL_ShowWindow(window_);
     if (fit.reduced) ReportReduced(fit);
     fit_ = fit;
     frame_known_ = options_.fullscreen;
 
-    presenter_ = MakePresenter(window_, WantRenderer(), options_.square_pixels,
-                               view::CrtLookFor(options_.crt, options_.adapter));
-    if (presenter_ == nullptr) return false;
     if (const char* trace = std::getenv("GLYPHDEMO_TRACE"); trace != nullptr && trace[0] == '1') {
         trace_ = true;
         std::fprintf(stderr, "%sdrawing with the %s\n", kPrefix, presenter_->name());
@@ -264,9 +286,21 @@ bool Window::Open(const pc::DisplayMode& mode) {
     return true;
 }
 
-void Window::ReportReduced(const view::WindowFit& fit) const {
-    std::fprintf(stderr, "%s--scale %d does not fit on the desktop; using --scale %d\n", kPrefix,
-                 options_.scale, fit.scale);
+void Window::ReportReduced(const view::WindowFit& fit) {
+    if (!fit.reduced || reported_reduced_) return;
+    reported_reduced_ = true;
+    std::fprintf(stderr,
+                 "%s--scale %d does not fit on the desktop; the window is as large as fits\n",
+                 kPrefix, options_.scale);
+}
+
+void Window::LimitSize() {
+    const auto [usable, bounds] = DesktopAreas();
+    const view::Size base = view::BaseSize(image_, options_.square_pixels);
+    SDL_SetWindowMinimumSize(window_, std::max(1, base.width / 4), std::max(1, base.height / 4));
+    if (bounds.w > 0 && bounds.h > 0) {
+        SDL_SetWindowMaximumSize(window_, kMaxDesktops * bounds.w, kMaxDesktops * bounds.h);
+    }
 }
 
 // How long a window manager may take to put its frame around a new window.
@@ -281,18 +315,28 @@ void Window::FitToFrame() {
     if (!framed || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     const auto [usable, bounds] = DesktopAreas();
     const view::Size inside{usable.w - left - right, usable.h - top - bottom};
-    const view::WindowFit fit =
-        view::FitWindow(image_, options_.square_pixels, inside, options_.scale);
+    const view::WindowFit fit = view::FitWindow(image_, placement_, inside);
     SDL_SetWindowSize(window_, fit.size.width, fit.size.height);
     SDL_SetWindowPosition(window_,
                           usable.x + left + std::max(0, (inside.width - fit.size.width) / 2),
                           usable.y + top + std::max(0, (inside.height - fit.size.height) / 2));
-    if (fit.reduced && (!fit_.reduced || fit.scale != fit_.scale)) ReportReduced(fit);
+    ReportReduced(fit);
     fit_ = fit;
 }
 
 void Window::WindowResized() {
     SDL_GetWindowSize(window_, &window_size_.width, &window_size_.height);
+    // Where no window manager holds the window to its limits (or one ignores them), the window
+    // is brought back to them before anything is drawn at that size.
+    const auto [usable, bounds] = DesktopAreas();
+    const view::Size cap{kMaxDesktops * bounds.w, kMaxDesktops * bounds.h};
+    oversize_ = bounds.w > 0 && bounds.h > 0 &&
+                (window_size_.width > cap.width || window_size_.height > cap.height);
+    if (oversize_) {
+        SDL_SetWindowSize(window_, std::min(window_size_.width, cap.width),
+                          std::min(window_size_.height, cap.height));
+        return;
+    }
     presenter_->Invalidate();
     session_.Redraw();
     follower_.KeepCell();
@@ -313,6 +357,7 @@ bool Window::TakeInput() {
 }
 
 void Window::Wait(Clock::time_point until, bool input) {
+    if (!saved_note_.empty()) until = std::min(until, saved_until_);
     if (!input) {
         WaitFor(-1, 0, until);
         return;
@@ -340,6 +385,10 @@ std::optional<int> Window::Ended() const {
 }
 
 void Window::Polled() {
+    if (!saved_note_.empty() && Clock::now() >= saved_until_) {
+        saved_note_.clear();
+        UpdateTitle();
+    }
     FollowPointer();
     UpdatePointerVisibility();
     if (inspector_.on) {
@@ -425,10 +474,10 @@ void Window::HandleButton(const SDL_MouseButtonEvent& event) {
 }
 
 bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
-    const WindowKey window_key = WindowKeyFor(key.keysym.scancode, key.keysym.mod);
-    if (window_key == WindowKey::None) return false;
+    const WindowKeyBinding* binding = WindowKeyBindingFor(key.keysym.scancode, key.keysym.mod);
+    if (binding == nullptr) return false;
     if (key.repeat != 0) return true;
-    switch (window_key) {
+    switch (binding->key) {
         case WindowKey::Quit:
             quit_ = true;
             break;
@@ -436,13 +485,14 @@ bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
             ToggleFullscreen();
             break;
         case WindowKey::Screenshot:
-            Screenshot();
+        case WindowKey::ShownScreenshot:
+            Screenshot(binding->key == WindowKey::ShownScreenshot);
             break;
         case WindowKey::Record:
             if (recording_ != nullptr) {
                 StopRecording();
             } else {
-                StartRecording();
+                StartRecording(binding->name);
             }
             break;
         case WindowKey::Pause:
@@ -518,7 +568,7 @@ bool Window::Show(const Showing& showing) {
     view::Damage damage;
     const pc::Frame& frame = session_.pictures().Next(machine().machine(), showing.phase, &damage);
     if (showing.changed) key_shown_ = true;
-    if (!damage.any && !showing.redraw) return false;
+    if (oversize_ || (!damage.any && !showing.redraw)) return false;
     if (inspector_.on) {
         const PicturePoint point = InspectedPoint();
         inspector_.spot = {point.x, point.y};
@@ -563,27 +613,45 @@ void Window::UpdateTitle() {
     std::string title = kTitle;
     if (inspector_.on) title += kInspectorTitle;
     if (session_.paused()) title += kPausedTitle;
-    if (recording_ != nullptr) title += kRecordingTitle;
+    if (recording_ != nullptr) title += std::string(" - recording (") + recording_->key + " stops)";
+    title += saved_note_;
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void Window::Screenshot() {
+void Window::NoteSaved(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    saved_note_ = " - saved " + (slash == std::string::npos ? path : path.substr(slash + 1));
+    saved_until_ = Clock::now() + kSavedNoteTime;
+    UpdateTitle();
+}
+
+void Window::Screenshot(bool shown) {
     pc::Frame frame;
     pc::Scanout(machine().machine(), frame, pc::BlinkPhase{true, true});
-    std::string png;
-    if (!EncodePng(frame, [&png](const uint8_t* data, size_t size) {
-            png.append(reinterpret_cast<const char*>(data), size);
-        })) {
-        std::fprintf(stderr, "%sscreenshot not written: the picture cannot be encoded\n", kPrefix);
-        return;
+    PngShape shape = ScreenShape(frame.width, frame.height);
+    if (shown) {
+        const view::Rect rect = PictureRect();
+        frame = view::ScaledFrame(frame, {rect.width, rect.height},
+                                  view::CrtLookFor(options_.crt, options_.adapter));
+        shape = {};  // the window's pixels are square
     }
     OutputFile file;
-    std::string path, error;
-    if (OpenStampedFile("png", file, &path, &error) && file.Write(png) && file.Commit()) {
-        std::fprintf(stderr, "%sscreenshot %s\n", kPrefix, path.c_str());
-    } else {
-        if (error.empty()) error = file.error();
+    std::string error;
+    if (!OpenStampedFile(capture_folder_, "png", file, &error)) {
         std::fprintf(stderr, "%sscreenshot not written: %s\n", kPrefix, error.c_str());
+        return;
+    }
+    PngBands bands = PngBandsOf(frame);
+    bands.shape = shape;
+    const bool encoded =
+        EncodePng(bands, [&file](const uint8_t* data, size_t size) { file.Write(data, size); });
+    if (!encoded) {
+        std::fprintf(stderr, "%sscreenshot not written: the picture cannot be encoded\n", kPrefix);
+    } else if (file.Commit()) {
+        std::fprintf(stderr, "%sscreenshot %s\n", kPrefix, file.path().c_str());
+        NoteSaved(file.path());
+    } else {
+        std::fprintf(stderr, "%sscreenshot not written: %s\n", kPrefix, file.error().c_str());
     }
 }
 
@@ -594,8 +662,7 @@ Window::PanelLayout Window::InspectorLayout() {
         return {{0, 0, output.width - width, output.height}, {output.width - width, 0}};
     }
     // Over the picture, on the side away from the spot it describes.
-    const view::Rect whole =
-        view::Letterbox(output, ImageSize(machine().mode()), options_.square_pixels);
+    const view::Rect whole = view::PictureRect(output, ImageSize(machine().mode()), placement_);
     const bool spot_right =
         inspector_.spot && inspector_.spot->first * 2 >= machine().geometry().width;
     return {{0, 0, output.width, output.height},
@@ -650,19 +717,21 @@ void Window::ToggleInspector() {
 }
 
 void Window::ExportGlyphs() {
-    for (const std::string& message : WriteStampedGlyphs(LoadedGlyphs(machine()))) {
+    for (const std::string& message :
+         WriteStampedGlyphs(capture_folder_, LoadedGlyphs(machine()))) {
         std::fprintf(stderr, "%s\n", message.c_str());
     }
 }
 
-void Window::StartRecording() {
+void Window::StartRecording(const char* key) {
     auto recording = std::make_unique<Recording>();
     std::string error;
-    if (!OpenStampedFile("gif", recording->file, &recording->path, &error)) {
+    if (!OpenStampedFile(capture_folder_, "gif", recording->file, &error)) {
         std::fprintf(stderr, "%srecording not started: %s\n", kPrefix, error.c_str());
         return;
     }
-    std::fprintf(stderr, "%srecording %s\n", kPrefix, recording->path.c_str());
+    std::fprintf(stderr, "%srecording %s\n", kPrefix, recording->file.path().c_str());
+    recording->key = key;
     recording_ = std::move(recording);
     recording_->started = session_.pacer().FrameTime(machine().mode(), Clock::now());
     session_.Redraw();  // the picture on screen is the first frame
@@ -674,7 +743,8 @@ void Window::StopRecording() {
     std::unique_ptr<Recording> recording = std::move(recording_);
     const nanoseconds at = session_.pacer().FrameTime(machine().mode(), Clock::now());
     if (recording->gif.Finish(at - recording->started) && recording->file.Commit()) {
-        std::fprintf(stderr, "%srecorded %s\n", kPrefix, recording->path.c_str());
+        std::fprintf(stderr, "%srecorded %s\n", kPrefix, recording->file.path().c_str());
+        if (!session_.finished()) NoteSaved(recording->file.path());
     } else {
         const std::string error =
             recording->gif.error().empty() ? recording->file.error() : recording->gif.error();
@@ -722,11 +792,12 @@ bool InitVideoQuietly() {
 // exit codes (128 + the signal), its recording written, at once: the window system takes the
 // window down with the process's connection, where taking it down first would wait for the
 // server's answers.
-int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x11_errors) {
+int RunInWindow(const Options& options, pc::ProgramEntry entry, const pc::Frame& icon,
+                X11ErrorGuard& x11_errors, std::string capture_folder) {
     HostSignals signals({SIGINT, SIGTERM, SIGHUP}, false);
     pc::MachineHandle machine(MachineOptions(options));
-    Window window(options);
-    if (!window.Open(machine.mode())) return 1;
+    Window window(options, std::move(capture_folder));
+    if (!window.Open(machine.mode(), icon)) return 1;
     x11_errors.Watch(window.sdl_window());
     const int code = window.session().Run(machine, entry);
     window.StopRecording();
@@ -739,11 +810,20 @@ int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x
 
 }  // namespace
 
-int RunWindow(const Options& options, pc::ProgramEntry entry) {
+int RunWindow(const Options& options, pc::ProgramEntry entry, const pc::Frame& icon) {
+    std::string capture_folder, error;
+    if (!CaptureFolder(options.capture_dir, &capture_folder, &error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        return 2;
+    }
     if (!HaveDisplay()) {
         NoDisplay("");
         return 1;
     }
+    // One application with the desktop entry (StartupWMClass) and the icons it names, unless
+    // the user names it otherwise.
+    setenv("SDL_VIDEO_X11_WMCLASS", "glyphdemo", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "glyphdemo", 0);
     // Ctrl+C, SIGTERM and SIGHUP end the process with their own exit codes, not as a closed
     // window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -763,7 +843,7 @@ int RunWindow(const Options& options, pc::ProgramEntry entry) {
         NoDisplay("no server answers at DISPLAY or WAYLAND_DISPLAY");
         return 1;
     }
-    const int code = RunInWindow(options, entry, x11_errors);
+    const int code = RunInWindow(options, entry, icon, x11_errors, std::move(capture_folder));
     SDL_Quit();
     return code;
 }

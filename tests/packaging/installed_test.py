@@ -4,8 +4,8 @@ walks the installed example scripts and finds its window and terminal programs b
 place; the manual pages render cleanly, the program's list what --help lists, and their
 examples run to a clean end; the bash completion offers the options and their values; every
 picture the installed README shows is installed with it, and the copyright file states the
-terms of LICENSE; the desktop entry validates and its icons are there at the sizes their folders
-name; the example builds against the installed CMake package alone and runs.
+terms of LICENSE; the desktop entry and the AppStream metadata validate, and the icons are there
+at the sizes their folders name; the example builds against the installed CMake package alone and runs.
 
 usage: installed_test.py BUILD_DIR SOURCE_DIR [EXAMPLE_FLAGS]
 """
@@ -119,6 +119,8 @@ def check_completion(prefix, help_text, scratch):
         (["glyphdemo", "--terminal", "--mono-color", "a"], ["amber"]),
         (["glyphdemo", "--scale", "1"], ["1", "10", "11", "12", "13", "14", "15", "16"]),
         (["glyphdemo", "--headless", "--script", "s"], ["sample.script", "scripts"]),
+        (["glyphdemo", "--capture-dir", "s"], ["scripts"]),  # folders only
+        (["glyphdemo", "--terminal", "--terminal-graphics", "s"], ["sextants", "sixel"]),
         (["glyphdemo", "--", ""], []),
     ]
     lines = [f"source {shlex.quote(script)}",
@@ -177,6 +179,13 @@ def check_desktop(prefix):
         fields = dict(line.rstrip("\n").split("=", 1) for line in file if "=" in line)
     check(fields.get("Exec") == "glyphdemo" and fields.get("Icon") == "glyphdemo",
           "the entry starts glyphdemo with the glyphdemo icon")
+    # The window's WM_CLASS, so that docks show the running window as this entry.
+    check(fields.get("StartupWMClass") == "glyphdemo", "the entry names the window's class")
+    metainfo = os.path.join(prefix, "share/metainfo/invalid.noreply.users.glyphdemo.metainfo.xml")
+    result = run(["appstreamcli", "validate", "--no-net", metainfo])
+    check(result.returncode == 0, f"appstreamcli validate passes: {result.stdout.strip()}")
+    check(os.path.isfile(metainfo) and "<launchable type=\"desktop-id\">glyphdemo.desktop<" in
+          open(metainfo, encoding="utf-8").read(), "the metadata launches the desktop entry")
     icons = os.path.join(prefix, "share/icons/hicolor")
     sizes = sorted(os.listdir(icons)) if os.path.isdir(icons) else []
     check(len(sizes) >= 4, f"icons at several sizes: {sizes}")

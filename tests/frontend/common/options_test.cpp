@@ -99,6 +99,18 @@ TEST(Options, WindowOptions) {
     EXPECT_FALSE(Parse({}).crt);
     EXPECT_EQ(Parse({"--scale=1"}).scale, 1);
     EXPECT_EQ(Parse({"--scale", "16"}).scale, 16);
+    const front::Options captures = Parse({"--integer-scaling", "--capture-dir", "shots"});
+    EXPECT_TRUE(captures.integer_scaling);
+    EXPECT_EQ(captures.capture_dir, "shots");
+}
+
+TEST(Options, TerminalGraphics) {
+    using front::TerminalGraphics;
+    EXPECT_EQ(Parse({"--terminal"}).terminal_graphics, TerminalGraphics::Auto);
+    EXPECT_EQ(Parse({"--terminal", "--terminal-graphics", "sextants"}).terminal_graphics,
+              TerminalGraphics::Sextants);
+    EXPECT_EQ(Parse({"--terminal-graphics=kitty", "--terminal"}).terminal_graphics,
+              TerminalGraphics::Kitty);
 }
 
 TEST(Options, HelpAndVersionGoWithAnyValidCommandLine) {

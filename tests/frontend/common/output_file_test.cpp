@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/runner_support.h"
 
@@ -87,6 +88,60 @@ TEST(OutputFile, ExclusiveCreationNeverReplacesAFile) {
     EXPECT_FALSE(front::WriteOutputFile(path, "second", exclusive, nullptr));
     EXPECT_EQ(ReadFile(path), "first");
     EXPECT_EQ(EntriesIn(scratch), 1u);
+}
+
+// Until it is complete an exclusive output is only a hidden temporary: a process that dies
+// (SIGKILL, a lost display) leaves nothing under the name that looks like a real file.
+TEST(OutputFile, AnExclusiveOutputHasNoNameUntilItIsCommitted) {
+    ScratchDir scratch;
+    const std::string path = scratch / "take.gif";
+    front::OutputFile file;
+    ASSERT_TRUE(file.Open(path, front::OutputOptions{std::chrono::milliseconds(100), true}));
+    EXPECT_TRUE(file.Write("GIF89a"));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(scratch / ".take.gif.part"));
+    // Another writer put a file there meanwhile: it is kept, and this output fails.
+    WriteFile(path, "theirs");
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.error_number(), EEXIST);
+    EXPECT_EQ(ReadFile(path), "theirs");
+    EXPECT_EQ(EntriesIn(scratch), 1u);
+}
+
+// Captures in the same second: each gets a name of its own, -1, -2 ... after the first; a name
+// taken between the open and the commit moves on too.
+TEST(OutputFile, StampedFilesInOneSecondAreAllWritten) {
+    ScratchDir scratch;
+    std::vector<std::string> names;
+    std::string error;
+    for (int i = 0; i < 3; ++i) {
+        front::OutputFile file;
+        ASSERT_TRUE(front::OpenStampedFile(scratch.path().string(), "png", file, &error)) << error;
+        ASSERT_TRUE(file.Write("shot " + std::to_string(i)));
+        ASSERT_TRUE(file.Commit()) << file.error();
+        names.push_back(file.path());
+    }
+    if (names[0].substr(0, names[0].size() - 4) != names[2].substr(0, names[2].size() - 6)) {
+        GTEST_SKIP() << "the clock's second changed between the captures";
+    }
+    const std::string stem = names[0].substr(0, names[0].size() - 4);
+    EXPECT_EQ(names[1], stem + "-1.png");
+    EXPECT_EQ(names[2], stem + "-2.png");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReadFile(names[i]), "shot " + std::to_string(i));
+    EXPECT_EQ(EntriesIn(scratch), 3u);
+}
+
+// A refused Open leaves nothing behind for the next: the file opened then is written.
+TEST(OutputFile, AnOpenAfterARefusedOneWrites) {
+    ScratchDir scratch;
+    WriteFile(scratch / "taken", "theirs");
+    const front::OutputOptions exclusive{std::chrono::milliseconds(100), true};
+    front::OutputFile file;
+    EXPECT_FALSE(file.Open(scratch / "taken", exclusive));
+    ASSERT_TRUE(file.Open(scratch / "free", exclusive));
+    EXPECT_TRUE(file.Write("ours"));
+    EXPECT_TRUE(file.Commit()) << file.error();
+    EXPECT_EQ(ReadFile(scratch / "free"), "ours");
 }
 
 TEST(OutputFile, AnOutputGivenUpLeavesTheOldFileAndNoTemporary) {

@@ -132,11 +132,13 @@ TEST(Png, RefusesInconsistentFrames) {
 }
 
 std::vector<uint8_t> EncodeBands(const pc::Frame& frame, int lines_a_band, bool* ok) {
-    const front::PngBands bands{frame.width, frame.height, [&](int first_line, int& lines) {
+    const front::PngBands bands{frame.width, frame.height,
+                                [&](int first_line, int& lines) {
                                     lines = std::min(lines_a_band, frame.height - first_line);
                                     return frame.pixels.data() +
                                            static_cast<size_t>(first_line) * frame.width;
-                                }};
+                                },
+                                front::ScreenShape(frame.width, frame.height)};
     std::vector<uint8_t> bytes;
     *ok = front::EncodePng(bands, [&](const uint8_t* data, size_t size) {
         bytes.insert(bytes.end(), data, data + size);
@@ -192,10 +194,10 @@ TEST(Png, RefusesBandsThatDoNotFitThePicture) {
         },
     };
     for (const auto& band : kBad) {
-        EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, band},
+        EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, band, {}},
                                       [](const uint8_t*, size_t) {}));
     }
-    EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, nullptr},
+    EXPECT_FALSE(front::EncodePng(front::PngBands{frame.width, frame.height, nullptr, {}},
                                   [](const uint8_t*, size_t) {}));
 }
 
@@ -270,6 +272,49 @@ TEST(Png, WritesAFileThatDecodes) {
     EXPECT_FALSE(front::WritePngFile(pc::Frame{}, bad_path, &error));
     EXPECT_FALSE(std::filesystem::exists(bad_path));
     std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Every screen picture says how the monitor showed it: 4:3 whatever its pixels, so that a viewer
+// shows 640x350 and 720x400 as unsquashed as 640x480; a picture of square pixels says nothing.
+TEST(Png, APhysChunkGivesTheScreensShape) {
+    struct Case {
+        int width, height;
+        uint32_t across, down;
+    };
+    const Case cases[] = {
+        {720, 400, 27, 20}, {640, 350, 48, 35}, {640, 200, 12, 5},
+        {640, 480, 1, 1},   {320, 200, 6, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(front::ScreenShape(c.width, c.height), (front::PngShape{c.across, c.down}))
+            << c.width << "x" << c.height;
+        bool ok = false;
+        const pc::Frame frame =
+            MakeFrame(c.width, c.height, [](int x, int) { return pc::PaletteColour(x & 15); });
+        const std::vector<uint8_t> png = Encode(frame, &ok);
+        ASSERT_TRUE(ok);
+        const std::vector<uint8_t> phys = Chunks(png, "pHYs");
+        ASSERT_EQ(phys.size(), 9u) << c.width << "x" << c.height;
+        auto word = [&phys](size_t at) {
+            return static_cast<uint32_t>(phys[at]) << 24 | phys[at + 1] << 16 | phys[at + 2] << 8 |
+                   phys[at + 3];
+        };
+        EXPECT_EQ(word(0), c.across);
+        EXPECT_EQ(word(4), c.down);
+        EXPECT_EQ(phys[8], 0);  // no unit: a shape, not a size
+    }
+    const pc::Frame icon = MakeFrame(16, 16, [](int, int) { return pc::PaletteColour(1); });
+    front::PngBands square = front::PngBandsOf(icon);
+    square.shape = {};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(front::EncodePng(square, [&](const uint8_t* data, size_t size) {
+        png.insert(png.end(), data, data + size);
+    }));
+    EXPECT_TRUE(Chunks(png, "pHYs").empty());
 }
 
 }  // namespace

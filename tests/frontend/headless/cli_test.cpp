@@ -49,6 +49,12 @@ const CliErrorCase kCliErrors[] = {
     {{"--headless", "--script", "s", "--scale", "2"}, "--scale is for the window"},
     {{"--headless", "--script", "s", "--fullscreen"}, "--fullscreen is for the window"},
     {{"--script", "s"}, "--script is only used with --headless"},
+    {{"--terminal-graphics", "sixel"}, "--terminal-graphics is only used with --terminal"},
+    {{"--terminal", "--terminal-graphics", "blocks"},
+     "unknown terminal graphics 'blocks' (choose from auto, sixel, kitty, quadrants, sextants)"},
+    {{"--terminal", "--integer-scaling"}, "--integer-scaling is for the window"},
+    {{"--headless", "--script", "s", "--capture-dir", "d"}, "--capture-dir is for the window"},
+    {{"--capture-dir"}, "--capture-dir needs a folder"},
     {{"--headless", "--script", "s", "--no-mouse=yes"}, "--no-mouse takes no value"},
     {{"--headless", "--script", "s", "--adapter", "ega", "--adapter=vga"}, "--adapter given twice"},
     // Values missing, empty or given where none is taken.

@@ -60,6 +60,7 @@ TEST(WindowView, OpensAsLargeAsFitsInTheUsableArea) {
     struct Case {
         Size image;
         bool square;
+        bool integer;
         Size usable;
         int asked;
         Size size;
@@ -68,27 +69,34 @@ TEST(WindowView, OpensAsLargeAsFitsInTheUsableArea) {
     };
     const Case cases[] = {
         // No whole scale fills 80 %: the largest 4:3 picture, row 25 included.
-        {kText, false, {1920, 1026}, 0, {1368, 1026}, false, 0},
-        {kText, false, {1280, 970}, 0, {1280, 960}, false, 0},
-        {kText, false, {3840, 2106}, 0, {2808, 2106}, false, 0},
-        {kText, true, {1920, 1026}, 0, {1847, 1026}, false, 0},
+        {kText, false, false, {1920, 1026}, 0, {1368, 1026}, false, 0},
+        {kText, false, false, {1280, 970}, 0, {1280, 960}, false, 0},
+        {kText, false, false, {3840, 2106}, 0, {2808, 2106}, false, 0},
+        {kText, true, false, {1920, 1026}, 0, {1847, 1026}, false, 0},
         // A whole scale that fills the area is taken as it is.
-        {kText, false, {1920, 1080}, 0, {1440, 1080}, false, 2},
-        {kText, false, {3840, 2160}, 0, {2880, 2160}, false, 4},
-        {kGraphics, false, {1280, 970}, 0, {1280, 960}, false, 2},
+        {kText, false, false, {1920, 1080}, 0, {1440, 1080}, false, 2},
+        {kText, false, false, {3840, 2160}, 0, {2880, 2160}, false, 4},
+        {kGraphics, false, false, {1280, 970}, 0, {1280, 960}, false, 2},
         // Never smaller than the picture at scale 1, whatever the desktop.
-        {kText, false, {640, 480}, 0, {720, 540}, false, 1},
-        {kText, false, {0, 0}, 0, {720, 540}, false, 1},
-        // A scale asked for is kept when it fits, else reduced to the largest that does.
-        {kText, false, {1920, 1080}, 2, {1440, 1080}, false, 2},
-        {kText, false, {1920, 1026}, 2, {720, 540}, true, 1},
-        {kText, false, {1920, 1026}, 16, {720, 540}, true, 1},
-        {kText, false, {3840, 2106}, 16, {2160, 1620}, true, 3},
-        {kText, false, {640, 480}, 3, {720, 540}, true, 1},
-        {kText, false, {0, 0}, 3, {2160, 1620}, false, 3},  // nothing known to fit into
+        {kText, false, false, {640, 480}, 0, {720, 540}, false, 1},
+        {kText, false, false, {0, 0}, 0, {720, 540}, false, 1},
+        // A scale asked for is kept when it fits, else the window is as without it.
+        {kText, false, false, {1920, 1080}, 2, {1440, 1080}, false, 2},
+        {kText, false, false, {1920, 1026}, 2, {1368, 1026}, true, 0},
+        {kText, false, false, {1920, 1026}, 16, {1368, 1026}, true, 0},
+        {kText, false, false, {1920, 1055}, 3, {1407, 1055}, true, 0},
+        {kText, false, false, {3840, 2106}, 16, {2808, 2106}, true, 0},
+        {kText, false, false, {640, 480}, 3, {720, 540}, true, 1},
+        // Whole factors: of the height at 4:3, or both ways with square pixels.
+        {kText, false, true, {1920, 1026}, 0, {1067, 800}, false, 0},
+        {kText, false, true, {1920, 1026}, 5, {1067, 800}, true, 0},
+        {kGraphics, false, true, {1920, 1080}, 0, {1400, 1050}, false, 0},
+        {kText, true, true, {1920, 1026}, 0, {1440, 800}, false, 0},
+        {kGraphics, true, true, {1920, 1026}, 0, {1280, 700}, false, 0},
+        {kText, false, false, {0, 0}, 3, {2160, 1620}, false, 3},  // nothing known to fit into
     };
     for (const Case& c : cases) {
-        const WindowFit fit = FitWindow(c.image, c.square, c.usable, c.asked);
+        const WindowFit fit = FitWindow(c.image, {c.square, c.integer, c.asked}, c.usable);
         EXPECT_EQ(fit.size, c.size) << c.usable.width << "x" << c.usable.height << " scale "
                                     << c.asked << ": " << fit.size.width << "x" << fit.size.height;
         EXPECT_EQ(fit.reduced, c.reduced) << c.usable.width << "x" << c.usable.height;
@@ -124,6 +132,33 @@ TEST(WindowView, LetterboxKeepsTheShapeWithCentredBars) {
         EXPECT_EQ(Letterbox(c.output, c.image, c.square), c.rect)
             << c.output.width << "x" << c.output.height << " image " << c.image.width << "x"
             << c.image.height << (c.square ? " square" : "");
+    }
+}
+
+// Full screen and resized windows: the asked scale where it fits, whole factors where asked,
+// else the letterbox.
+TEST(WindowView, PictureRectKeepsTheScaleAndWholeFactors) {
+    struct Case {
+        Size output;
+        Size image;
+        front::view::Placement placement;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, kText, {false, false, 1}, {600, 270, 720, 540}},
+        {{1920, 1080}, kText, {false, false, 2}, {240, 0, 1440, 1080}},
+        {{1920, 1080}, kText, {false, false, 3}, {240, 0, 1440, 1080}},  // too large: the fit
+        {{1920, 1080}, kText, {true, false, 2}, {240, 140, 1440, 800}},
+        {{1920, 1080}, kText, {false, true, 0}, {426, 140, 1067, 800}},
+        {{1920, 1080}, kGraphics, {false, true, 0}, {260, 15, 1400, 1050}},
+        {{1920, 1080}, kText, {true, true, 0}, {240, 140, 1440, 800}},
+        {{300, 200}, kText, {false, true, 0}, {16, 0, 267, 200}},  // no whole factor fits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(front::view::PictureRect(c.output, c.image, c.placement), c.rect)
+            << c.output.width << "x" << c.output.height << " scale " << c.placement.scale
+            << (c.placement.integer ? " whole" : "")
+            << (c.placement.square_pixels ? " square" : "");
     }
 }
 

@@ -123,4 +123,6 @@ def mouse_report(button, pressed, row, column):
 # Codes 224-253 once the mouse section loaded its cursor shapes over them: the terminal shows
 # look-alikes there, not the code page's pictures.
 LOADED_CODES = "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²"
-LOOKALIKES = "↖↙↗↘⧖⧗OH??ZB▥↕⌥①②③④⑤⑥⑦⑧⑨⑩⎋↑↓◤◙"
+LOOKALIKES = "↖↙↗↘⧖⧗OHℍℋZß▥↕⌥①②③④⑤⑥⑦⑧⑨⑩⎋↑↓◤◙"
+# The same where the terminal's font is code page 437's at best (TERM=linux).
+CP437_LOOKALIKES = "\\//\\XXOHHHZß≡↕A1234567890E↑↓▀◙"

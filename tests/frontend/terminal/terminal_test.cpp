@@ -8,10 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/common/dumps.h"
 #include "frontend/common/options.h"
 #include "frontend/terminal/keys.h"
 #include "frontend/terminal/lookalike.h"
 #include "frontend/terminal/painter.h"
+#include "frontend/terminal/tty.h"
 #include "frontend/terminal/view.h"
 #include "mouse/cursor_glyphs.h"
 #include "platform/host/frame.h"
@@ -58,41 +60,101 @@ TEST(TerminalOptions, NoTerminalOnStandardInputIsAOneLineErrorWithCodeTwo) {
     }
 }
 
+// The stand-ins for a console font: each a character that code page 437 has.
+bool InCodePage437(const std::string& text) {
+    for (int code = 0; code < 256; ++code) {
+        if (front::Cp437ToUtf8(static_cast<uint8_t>(code)) == text) return true;
+    }
+    return false;
+}
+
 TEST(Lookalike, EveryCursorShapeOfTheDemoHasAPictureAndTheArrowsPointWhereTheirTipsAre) {
+    using front::term::Lookalikes;
     const char* const kArrows[] = {"↖", "↙", "↗", "↘"};  // codes 224-227
+    const char* const kConsoleArrows[] = {"\\", "/", "/", "\\"};
     for (int i = 0; i < demo::kCursorGlyphCount; ++i) {
         uint8_t rows[32] = {};
         std::copy_n(demo::CursorGlyphs + i * demo::kCursorGlyphBytes, demo::kCursorGlyphBytes,
                     rows);
-        const std::string shown = front::term::GlyphLookalike(rows, 16);
-        // A sextant is the fallback for shapes the table does not know: none of these.
-        EXPECT_FALSE(shown.size() == 4 && shown.rfind("\xF0\x9F\xAC", 0) == 0)
-            << "code " << 224 + i << " has no picture of its own: " << shown;
+        for (const Lookalikes set : {Lookalikes::Quadrants, Lookalikes::Sextants}) {
+            const std::string shown = front::term::GlyphLookalike(rows, 16, set);
+            // A block is the fallback for shapes the table does not know: none of these.
+            EXPECT_FALSE(shown.size() == 4 && shown.rfind("\xF0\x9F\xAC", 0) == 0)
+                << "code " << 224 + i << " has no picture of its own: " << shown;
+            EXPECT_FALSE(shown.rfind("\xE2\x96", 0) == 0 && shown != "▥" && shown != "◤")
+                << "code " << 224 + i << " shows as a block: " << shown;
+            EXPECT_NE(shown, "?") << "code " << 224 + i;
+            if (i < 4) {
+                EXPECT_EQ(shown, kArrows[i]) << "code " << 224 + i;
+            }
+        }
+        const std::string console = front::term::GlyphLookalike(rows, 16, Lookalikes::Cp437);
+        EXPECT_TRUE(InCodePage437(console)) << "code " << 224 + i << ": " << console;
         if (i < 4) {
-            EXPECT_EQ(shown, kArrows[i]) << "code " << 224 + i;
+            EXPECT_EQ(console, kConsoleArrows[i]) << "code " << 224 + i;
         }
     }
 }
 
-TEST(Lookalike, OtherShapesBecomeTheBlockOrSextantOfTheirInk) {
+TEST(Lookalike, OtherShapesBecomeTheBlockOfTheirInk) {
+    using front::term::Lookalikes;
     struct Case {
         std::vector<uint8_t> rows;  // 16 scan lines
+        Lookalikes set;
         const char* expected;
     };
+    const std::vector<uint8_t> top_third{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0,
+                                         0,    0,    0,    0,    0,    0, 0, 0};
+    const std::vector<uint8_t> bottom_left{0, 0, 0,    0,    0,    0,    0,    0,
+                                           0, 0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0};
+    const std::vector<uint8_t> dots{0x81, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x81};
+    const std::vector<uint8_t> diagonal{0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0,
+                                        0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
     const Case cases[] = {
-        {std::vector<uint8_t>(16, 0x00), " "},
-        {std::vector<uint8_t>(16, 0xFF), "█"},
-        {std::vector<uint8_t>(16, 0xF0), "▌"},
-        {std::vector<uint8_t>(16, 0x0F), "▐"},
-        // Ink in the top third only: the sextant of the two top sixths.
-        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "🬂"},
-        // The bottom left sixth only.
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}, "🬏"},
-        // A thin dot pattern, less than half of any sixth: nothing.
-        {{0x81, 0, 0, 0, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x81}, " "},
+        {std::vector<uint8_t>(16, 0x00), Lookalikes::Quadrants, " "},
+        {std::vector<uint8_t>(16, 0xFF), Lookalikes::Quadrants, "█"},
+        {std::vector<uint8_t>(16, 0xF0), Lookalikes::Quadrants, "▌"},
+        {std::vector<uint8_t>(16, 0x0F), Lookalikes::Sextants, "▐"},
+        // Ink in the top third only: the sextant of the two top sixths, the upper half block.
+        {top_third, Lookalikes::Sextants, "🬂"},
+        {top_third, Lookalikes::Quadrants, "▀"},
+        // The bottom left sixth only; the bottom left quadrant.
+        {bottom_left, Lookalikes::Sextants, "🬏"},
+        {bottom_left, Lookalikes::Quadrants, "▖"},
+        {bottom_left, Lookalikes::Cp437, "▄"},  // the nearest a console font has
+        {diagonal, Lookalikes::Quadrants, "▚"},
+        {diagonal, Lookalikes::Cp437, "▒"},
+        // A thin dot pattern, less than half of any part: nothing.
+        {dots, Lookalikes::Sextants, " "},
+        {dots, Lookalikes::Quadrants, " "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(front::term::GlyphLookalike(c.rows.data(), 16), c.expected);
+        EXPECT_EQ(front::term::GlyphLookalike(c.rows.data(), 16, c.set), c.expected)
+            << static_cast<int>(c.set);
+    }
+}
+
+// What the terminal answered: sixels by attribute 4 of its device attributes, kitty by its
+// query's OK; the answer is complete with the device attributes.
+TEST(TerminalAnswers, GraphicsFromTheDeviceAttributesAndKittysReply) {
+    struct Case {
+        const char* bytes;
+        bool complete, sixel, kitty;
+    };
+    const Case cases[] = {
+        {"\x1b[?62;4;22c", true, true, false},
+        {"\x1b[?4c", true, true, false},
+        {"\x1b[?64;22;42c", true, false, false},  // 42 is not 4
+        {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true},
+        {"\x1b_Gi=31;ENOTSUPPORTED:x\x1b\\\x1b[?1;2c", true, false, false},
+        {"\x1b[?62;4", false, false, false},  // not all there yet
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        const front::term::GraphicsAnswer answer = front::term::ReadGraphicsAnswer(c.bytes);
+        EXPECT_EQ(answer.complete, c.complete) << c.bytes + 1;
+        EXPECT_EQ(answer.sixel, c.sixel) << c.bytes + 1;
+        EXPECT_EQ(answer.kitty, c.kitty) << c.bytes + 1;
     }
 }
 

@@ -3,8 +3,10 @@
 demo walked with keys and mouse reports, and at each text screen the pane must hold exactly the
 headless runner's `text` dump of the same screen, centred (the mouse cursor's cell is checked on
 its own, for the look-alike and colours the driver's masks give it). With 24-bit colour every
-cell's colours must be the attribute's; the font pages must show as a picture; a terminal
-smaller than 80x25 gets a message until it is made larger.
+cell's colours must be the attribute's; the font pages must show as a picture of quadrant
+blocks (sextants only where asked for) where the terminal has room for one to be read, else as
+a one-line card; TERM=linux gets stand-ins its console font has and its screen cleared at the
+end; a terminal smaller than 80x25 gets a message until it is made larger.
 
 usage: tmux_e2e.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when tmux is missing.
@@ -25,16 +27,16 @@ check = th.check
 
 
 class Tmux:
-    def __init__(self, binary, width, height, colorterm, cwd=None):
+    def __init__(self, binary, width, height, colorterm, term="tmux-256color", args=(), cwd=None):
         # The server's socket in a folder of our own, made at once (no name to race for) and
         # removed with it when the server is gone.
         self.folder = tempfile.mkdtemp(prefix="glyphdemo-tmux-")
         self.socket = os.path.join(self.folder, "socket")
         self.width, self.height = width, height
-        env = "TERM=tmux-256color COLORTERM=%s LC_ALL=C.UTF-8" % colorterm
+        env = "TERM=%s COLORTERM=%s LC_ALL=C.UTF-8" % (term, colorterm)
         self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
                   *(["-c", cwd] if cwd else []),
-                  "%s %s --terminal; echo EXIT=$?; sleep 60" % (env, binary))
+                  "%s %s --terminal %s; echo EXIT=$?; sleep 60" % (env, binary, " ".join(args)))
         self.tmux("set-option", "-g", "status", "off")
 
     def tmux(self, *args):
@@ -128,18 +130,18 @@ def cell_colours(pane_escapes, tmux):
     return grid
 
 
-def expected_cell(char, dumps, row, col):
+def expected_cell(char, dumps, row, col, lookalikes=th.LOOKALIKES):
     """The characters allowed at a cell: the dump's, or the look-alike of a loaded shape."""
     allowed = {char}
     index = th.LOADED_CODES.find(char)
     if index >= 0:
-        allowed.add(th.LOOKALIKES[index])
+        allowed.add(lookalikes[index])
     if char == "\u00a0":
         allowed.add(" ")
     return allowed
 
 
-def compare_text(name, tmux, dumps, pane):
+def compare_text(name, tmux, dumps, pane, lookalikes=th.LOOKALIKES):
     shown = region(pane, tmux)
     mouse = dumps.mouse_cell()
     bad = []
@@ -148,7 +150,7 @@ def compare_text(name, tmux, dumps, pane):
         for col in range(80):
             if mouse == (row, col):
                 continue
-            if shown[row][col] not in expected_cell(want[col], dumps, row, col):
+            if shown[row][col] not in expected_cell(want[col], dumps, row, col, lookalikes):
                 bad.append((row + 1, col + 1, want[col], shown[row][col]))
     check(not bad, "%s at %dx%d: %d cells differ from the text dump, first %s" %
           (name, tmux.width, tmux.height, len(bad), bad[:4]))
@@ -160,7 +162,7 @@ def compare_text(name, tmux, dumps, pane):
             masks = dumps.state["mouse"]
             code_shown = (code & masks["screenMask"] & 0xFF) ^ (masks["cursorMask"] & 0xFF)
             got = region(pane, tmux)[mouse[0]][mouse[1]]
-            check(got in expected_cell(CP437[code_shown], dumps, *mouse),
+            check(got in expected_cell(CP437[code_shown], dumps, *mouse, lookalikes),
                   "%s: the mouse cursor's cell shows %r for code %02Xh" % (name, got, code_shown))
 
 
@@ -201,8 +203,22 @@ def compare_colours(name, tmux, dumps, pane_escapes):
               (name, colours[mouse[0]][mouse[1]], want[0], want[1]))
 
 
-def walk(binary, dumps, width, height, colorterm):
-    tmux = Tmux(binary, width, height, colorterm)
+CARD = "the font page needs 160×60 or graphics; any key goes on"
+
+
+def is_sextant(c):
+    return 0x1FB00 <= ord(c) <= 0x1FB3B
+
+
+def walk(binary, dumps, width, height, colorterm, term="tmux-256color", args=()):
+    """The whole demo; the font pages as a card below 160x60, else quadrants, or sextants where
+    --terminal-graphics asks for them."""
+    tmux = Tmux(binary, width, height, colorterm, term, args)
+    sextants = "sextants" in args
+    card = not args and (width < 160 or height < 60)
+    console = term == "linux"
+    lookalikes = th.CP437_LOOKALIKES if console else th.LOOKALIKES
+    label = "%dx%d %s %s" % (width, height, term, " ".join(args))
     try:
         top, left = (height - 25) // 2, (width - 80) // 2
         held = None
@@ -219,15 +235,25 @@ def walk(binary, dumps, width, height, colorterm):
                 tmux.settle(quiet=0.15)
             pane = tmux.settle()
             if name.endswith("text"):
-                compare_text(name, tmux, dumps[index], pane)
+                compare_text(name, tmux, dumps[index], pane, lookalikes)
                 if colorterm == "truecolor":
                     compare_colours(name, tmux, dumps[index], tmux.capture(escapes=True))
+                if console:
+                    outside = sorted({c for c in pane if c != "\n" and c not in CODE_OF})
+                    check(not outside, "%s at %s: characters no code page 437 font has: %s" %
+                          (name, label, outside))
+            elif card:
+                check(CARD in pane and sum(1 for c in pane if 0x2580 <= ord(c) <= 0x259F) == 0,
+                      "%s at %s: not the one-line card: %r" % (name, label, pane.strip()[:200]))
             else:
                 # A picture of block symbols over most of the pane, no text of the dump.
-                blocks = sum(1 for c in pane if 0x2580 <= ord(c) <= 0x259F or
-                             0x1FB00 <= ord(c) <= 0x1FB3B)
-                check(blocks > 200, "%s at %dx%d: only %d block symbols" %
-                      (name, width, height, blocks))
+                blocks = sum(1 for c in pane if 0x2580 <= ord(c) <= 0x259F or is_sextant(c))
+                check(blocks > 200, "%s at %s: only %d block symbols" % (name, label, blocks))
+                check(sextants == any(is_sextant(c) for c in pane),
+                      "%s at %s: sextants %s" % (name, label, "missing" if sextants else "sent"))
+            if not sextants:
+                check(not any(is_sextant(c) for c in pane), "%s at %s: a sextant was sent" %
+                      (name, label))
         del held
         # The program has ended; its closing screen stays until a key.
         time.sleep(0.3)
@@ -236,8 +262,13 @@ def walk(binary, dumps, width, height, colorterm):
         end = time.time() + 10
         while time.time() < end and "EXIT=" not in tmux.capture():
             time.sleep(0.1)
-        check("EXIT=0" in tmux.capture(), "no exit code 0 after the end and a key: %r" %
-              tmux.capture().strip()[-200:])
+        pane = tmux.capture()
+        check("EXIT=0" in pane, "no exit code 0 after the end and a key: %r" %
+              pane.strip()[-200:])
+        # The closing screen is gone: by the alternate screen, or cleared without one.
+        closing = [line.strip() for line in dumps[-1].lines if len(line.strip()) > 10]
+        check(closing and not any(line in pane for line in closing),
+              "%s: the demo's screen stays behind after the end: %r" % (label, pane.strip()[:300]))
     finally:
         tmux.close()
 
@@ -261,7 +292,10 @@ def main():
     binary = th.binary_from_arguments(__doc__.strip().split("\n\n")[1], ("tmux",))
     dumps = th.headless_walk(binary)
     walk(binary, dumps, 80, 25, "truecolor")
-    walk(binary, dumps, 132, 43, "")
+    walk(binary, dumps, 132, 43, "", "xterm-256color")
+    walk(binary, dumps, 160, 60, "truecolor", "xterm-256color")
+    walk(binary, dumps, 80, 25, "truecolor", "xterm-256color", ["--terminal-graphics", "sextants"])
+    walk(binary, dumps, 80, 25, "", "linux")
     too_small(binary)
     return th.outcome()
 

@@ -6,7 +6,9 @@ the terminal back as it was: `stty -a` the same as before, and every mode the pr
 (alternate screen, mouse reporting, keypad, hidden cursor, colours) reset at the end. The ways:
 a key after the program's end, Ctrl+C, SIGTERM, SIGHUP, SIGQUIT, a terminal that goes away,
 SIGTERM while the terminal takes no output (nobody reads it, or Ctrl+S stopped it), and the error
-paths (standard input no terminal, a terminal that terminfo does not know).
+paths (standard input no terminal, a terminal that terminfo does not know). Under TERM=linux,
+which has no alternate screen, the demo's screen is cleared at the end. The font page is drawn
+as the terminal answers the graphics questions at the start.
 
 usage: ways_out.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when pyte is missing.
@@ -195,6 +197,56 @@ def introduction(binary, dumps):
         term.close()
 
 
+def console_without_alternate_screen(binary, dumps):
+    """TERM=linux has no alternate screen: the demo's screen is cleared at the end, not left
+    under the shell's prompt."""
+    term = Terminal(binary, env={"TERM": "linux", "COLORTERM": None})
+    try:
+        term.settle()
+        want = [line.ljust(80).replace("\u00a0", " ") for line in dumps[0].lines]
+        got = [line.replace("\u00a0", " ") for line in screen_of(term.bytes()).display]
+        check(got == want, "TERM=linux: the introduction is not shown as the text dump")
+        term.send(b"\x03")
+        code = term.wait()
+        term.settle(quiet=0.2)
+        output = term.bytes()
+        check(code == 130, "TERM=linux, Ctrl+C: exit code %s" % code)
+        check(b"\x1b[?1049h" not in output, "TERM=linux: an alternate screen was asked for")
+        left = [line for line in screen_of(output).display if line.strip()]
+        check(not left, "TERM=linux: the screen after the end still shows %s" % left[:3])
+        check(term.stty() == term.before, "TERM=linux: stty -a differs after the end")
+    finally:
+        term.close()
+
+
+def graphics_as_answered(binary):
+    """The font page drawn as the terminal answers the questions at the start: sixels where its
+    device attributes have 4, kitty's protocol where it answers kitty's query, else (at 80x25)
+    the one-line card."""
+    cases = [(b"\x1b[?62;4;22c", b"\x1bP", "sixel"),
+             (b"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", b"\x1b_Ga=T", "kitty"),
+             (b"\x1b[?62;22c", "the font page needs 160×60 or graphics".encode(), "card")]
+    for answer, drawn, name in cases:
+        term = Terminal(binary, env={"TERM": "xterm-256color"})
+        try:
+            end = time.time() + 10
+            while time.time() < end and b"\x1b[c" not in term.bytes():
+                time.sleep(0.01)
+            term.send(answer)
+            term.settle()
+            for key in (b"\r", b" ", b"\x1b", b"\x1b", b"\r"):
+                term.send(key)
+                term.settle(quiet=0.2)
+            shown = term.bytes()
+            others = [other for _, other, kind in cases if kind != name]
+            check(drawn in shown and not any(other in shown for other in others),
+                  "answered %r: the font page is not drawn as %s alone" % (answer, name))
+            term.send(b"\x03")
+            check(term.wait() == 130, "answered %r: Ctrl+C did not end it" % answer)
+        finally:
+            term.close()
+
+
 def by_signal(binary, number, expect):
     term = Terminal(binary)
     try:
@@ -374,6 +426,8 @@ def main():
         return th.SKIP
     dumps = th.headless_walk(binary, th.WALK[:1])
     introduction(binary, dumps)
+    console_without_alternate_screen(binary, dumps)
+    graphics_as_answered(binary)
     for number, expect in ((signal.SIGTERM, 143), (signal.SIGHUP, 129), (signal.SIGQUIT, 131)):
         by_signal(binary, number, expect)
     key_after_end(binary)

@@ -32,6 +32,11 @@ TEST(WindowKeys, EachKeyWithItsModifiers) {
         {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_RALT | KMOD_SHIFT, WindowKey::Record},
         {SDL_SCANCODE_F5, KMOD_NONE, WindowKey::None},
         {SDL_SCANCODE_F5, KMOD_LALT, WindowKey::None},
+        {SDL_SCANCODE_F5, KMOD_RSHIFT, WindowKey::ShownScreenshot},
+        {SDL_SCANCODE_F5, KMOD_LSHIFT | KMOD_LALT, WindowKey::None},
+        {SDL_SCANCODE_F7, KMOD_LCTRL, WindowKey::Record},
+        {SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::None},
+        {SDL_SCANCODE_F7, KMOD_NONE, WindowKey::None},  // the program's F7
         {SDL_SCANCODE_F6, KMOD_LCTRL, WindowKey::None},
         {SDL_SCANCODE_PAUSE, KMOD_LALT, WindowKey::Pause},
         {SDL_SCANCODE_PAUSE, KMOD_NONE, WindowKey::None},

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """glyphdemo's window on desktops as people have them: a window manager (openbox) and a panel
 that takes a strip of the screen. The window opens whole and as large as fits, row 25 included;
---scale too large is reduced with a message; Alt+Pause stops the program and the process sleeps;
+--scale too large gives that fit with a message; Alt+Pause stops the program and the process sleeps;
 Alt+Enter leaves the program's mouse cursor on its cell and full screen hides the host pointer;
-Ctrl+Alt+F5 records a GIF of what the window shows.
+Ctrl+Shift+F5 records a GIF of what the window shows.
 
 usage: window_desktop.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool, xwd or openbox is
@@ -12,7 +12,6 @@ missing.
 
 import glob
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -155,14 +154,14 @@ def test_fits_the_desktop(desktop, binary, folder, intro):
     try:
         demo.find_window()
         size = settled_geometry(demo)
-        check(size == (720, 540), "%s, --scale 16: window is %dx%d, expected it reduced to "
-              "720x540" % ((name,) + size))
+        check(size == expect, "%s, --scale 16: window is %dx%d, expected the default fit "
+              "%dx%d" % ((name,) + size + expect))
         demo.focus()
         demo.key("ctrl+F9")
         demo.wait(20)
         lines = [line for line in demo.err.splitlines() if "--scale" in line]
-        check(len(lines) == 1 and "--scale 16" in lines[0] and "--scale 1" in lines[0],
-              "%s: --scale 16 not reported as reduced: %r" % (name, demo.err))
+        check(len(lines) == 1 and "--scale 16" in lines[0],
+              "%s: --scale 16 not reported once as not fitting: %r" % (name, demo.err))
     finally:
         demo.kill()
 
@@ -330,13 +329,9 @@ def test_recording_from_the_window(desktop, binary, folder):
 
 
 def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
+    binary, code = xharness.binary_from_arguments(__doc__, ("openbox",))
     if binary is None:
         return code
-    missing = [tool for tool in ["openbox"] if shutil.which(tool) is None]
-    if missing:
-        print("skipped: %s not installed" % ", ".join(missing))
-        return xharness.SKIP
     with tempfile.TemporaryDirectory(prefix="glyphdemo-desktop-") as folder:
         intro, explanation = headless_screenshots(binary, folder, "vga", ["Space"])
         for width, height in [(1920, 1080), (1280, 1024)]:

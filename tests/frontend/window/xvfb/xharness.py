@@ -26,13 +26,14 @@ def missing_tools():
 SKIP = 77
 
 
-def binary_from_arguments(usage):
+def binary_from_arguments(usage, tools=()):
     """The glyphdemo binary named on the command line, or the exit code to leave with: 2 for a
-    wrong command line, SKIP when a tool the tests need is missing."""
+    wrong command line, SKIP when a tool the tests need (those of TOOLS and `tools`) is
+    missing."""
     if len(sys.argv) != 2:
         print(usage)
         return None, 2
-    missing = missing_tools()
+    missing = missing_tools() + [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print("skipped: %s not installed" % ", ".join(missing))
         return None, SKIP
@@ -361,6 +362,16 @@ class X11Connection:
         length = struct.unpack("<I", reply[16:20])[0]
         return struct.unpack("<4I", reply[32:48]) if length == 4 else None
 
+    def property_cardinals(self, window, name, longest=1 << 20):
+        """The 32-bit values of the window's property `name` (of any type), or []."""
+        atom = self.intern_atom(name)
+        self.sock.sendall(struct.pack("<BBHIIIII", 20, 0, 6, window, atom, 0, 0, longest))
+        reply = self._reply()
+        kind, length = reply[1], struct.unpack("<I", reply[16:20])[0]
+        if kind != 32:
+            return []
+        return list(struct.unpack("<%dI" % length, reply[32:32 + 4 * length]))
+
     def pointer_visible(self):
         """Whether the pointer's current image has a pixel that is not fully transparent (the
         XFIXES extension's GetCursorImage)."""
@@ -437,8 +448,10 @@ class Demo:
             else:
                 environment[name] = value
         self.env = environment
+        # No terminal on any stream, as from a desktop menu.
         self.process = subprocess.Popen([binary] + list(args), cwd=cwd, env=environment,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
         self.window = None
         self.err = None
 
