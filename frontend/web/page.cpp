@@ -41,6 +41,9 @@ using std::chrono::milliseconds;
 
 // The longest the busy program keeps the browser from its events and frames.
 constexpr milliseconds kTurnLength{8};
+// The clock is read once in so many polls to end a busy turn: a read costs a call into the
+// page's script, and polls come every few microseconds.
+constexpr int kPollsPerClockRead = 16;
 
 // The page's handlers give it input between two turns, and the browser's animation frames pace
 // the pictures; while the program waits, the page sleeps until input or the next blink edge.
@@ -128,6 +131,7 @@ class Page final : public SessionDriver {
     pc::MachineHandle* machine_ = nullptr;
     ProgramStatus status_;
     Clock::time_point turn_start_ = Clock::now();
+    int polls_unclocked_ = 0;  // polls since the clock was read
 
     view::Size output_{1, 1};
     double pointer_x_ = 0, pointer_y_ = 0;
@@ -162,9 +166,12 @@ void Page::Attach(pc::MachineHandle* machine) {
 }
 
 bool Page::TakeInput() {
-    if (Clock::now() - turn_start_ >= kTurnLength) {
-        JsYield();
-        turn_start_ = Clock::now();
+    if (++polls_unclocked_ >= kPollsPerClockRead) {
+        polls_unclocked_ = 0;
+        if (Clock::now() - turn_start_ >= kTurnLength) {
+            JsYield();
+            turn_start_ = Clock::now();
+        }
     }
     bool news = std::exchange(news_, false);
     // One button change a turn of the session's: the program sees each.

@@ -31,11 +31,22 @@ Module.page = (() => {
   const raw = document.createElement('canvas');
   const rawContext = raw.getContext('2d');
   let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
+  let image = null;  // the picture in the module's memory
   let frameAsked = false;
   // For the tests and the benchmark: the program's turns (busy ones and waits), the pictures drawn.
-  // pixelsPut: the picture pixels put onto the canvas, all frames together.
+  // pixelsPut: the picture pixels put onto the canvas, all frames together; programMs: the time
+  // the program's turns took, all together.
   const stats = {started: null, firstPicture: null, draws: 0, pixelsPut: 0, keyToCanvas: [],
-                 yields: 0, waits: 0};
+                 yields: 0, waits: 0, programMs: 0};
+  let turnFrom = 0;  // when the program's turn began
+  function turnEnds() {
+    stats.programMs += performance.now() - turnFrom;
+  }
+  // What resumes the program's turn.
+  const turnFor = (go) => () => {
+    turnFrom = performance.now();
+    go();
+  };
   let keyPending = null;  // {at, frames}: a key waiting for its picture
   let observer = null;  // from the program's start: the module is ready then
 
@@ -59,11 +70,14 @@ Module.page = (() => {
     go();
   }
 
-  function ratio() {
-    return window.devicePixelRatio || 1;
-  }
+  // The picture area's place and the device pixels a CSS pixel, as of the last resize: a pointer
+  // move reads them without asking the browser for its layout.
+  let area = null;
+  let ratio = 1;
   function resize() {
-    const r = ratio();
+    area = screen.getBoundingClientRect();
+    ratio = window.devicePixelRatio || 1;
+    const r = ratio;
     Module._glyph_resize(Math.round(screen.clientWidth * r), Math.round(screen.clientHeight * r));
     layout = null;
     requestFrame();
@@ -74,7 +88,7 @@ Module.page = (() => {
     if (!info) return;
     layout = Array.from(HEAP32.subarray(info >> 2, (info >> 2) + 7));
     // (No destructuring here: the module's minifier of this toolchain loses its names.)
-    const r = ratio();
+    const r = ratio;
     canvas.style.left = layout[0] / r + 'px';
     canvas.style.top = layout[1] / r + 'px';
     canvas.style.width = layout[2] / r + 'px';
@@ -105,9 +119,13 @@ Module.page = (() => {
       parts.push(Array.from(HEAP32.subarray(at + 4 + 4 * i, at + 8 + 4 * i)));
     }
     if (parts.length > 0) {
-      // A view of the module's memory, not a copy: only the parts' pixels are read.
-      const image = new ImageData(
-          new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      // A view of the module's memory, not a copy: only the parts' pixels are read. The same
+      // view serves while the picture and the memory stay where they are.
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      }
       if (resized) {
         raw.width = width;
         raw.height = height;
@@ -278,10 +296,11 @@ Module.page = (() => {
     else typing.focus();
   });
   function pointer(event) {
-    const box = screen.getBoundingClientRect();
+    if (!area) return;
+    const box = area;
     const inside = event.clientX >= box.left && event.clientX < box.right &&
         event.clientY >= box.top && event.clientY < box.bottom;
-    const r = ratio();
+    const r = ratio;
     // The pointer's hot spot is the pixel it is on: map that pixel's centre.
     Module._glyph_pointer((event.clientX - box.left) * r + 0.5, (event.clientY - box.top) * r + 0.5,
                           inside ? 1 : 0);
@@ -387,15 +406,17 @@ Module.page = (() => {
 
   return {
     yieldTurn: () => new Promise((go) => {
+      turnEnds();
       stats.yields++;
-      resume = go;
+      resume = turnFor(go);
       channel.port2.postMessage(0);
     }),
     waitForInput: (ms) => new Promise((go) => {
+      turnEnds();
       stats.waits++;
       // The program waits and wants no picture: the key changed nothing on screen.
       if (!frameAsked) keyPending = null;
-      waker = go;
+      waker = turnFor(go);
       // Rounded up: a timeout takes whole milliseconds, and an early wake finds nothing new.
       // Hidden, the page shows nothing: no blink edge wakes it, only input or its return.
       if (ms >= 0 && !document.hidden) timer = setTimeout(wake, Math.ceil(ms));
@@ -418,6 +439,7 @@ Module.page = (() => {
     started: () => {
       if (stats.started === null) {
         stats.started = performance.now();
+        turnFrom = stats.started;
         canvas.focus();
         if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
       }
