@@ -130,7 +130,7 @@ class Page final : public SessionDriver {
     Session session_;
     pc::MachineHandle* machine_ = nullptr;
     ProgramStatus status_;
-    Clock::time_point turn_start_ = Clock::now();
+    Clock::time_point turn_start_ = Session::Now();
     int polls_unclocked_ = 0;  // polls since the clock was read
 
     view::Size output_{1, 1};
@@ -162,15 +162,15 @@ void Page::Attach(pc::MachineHandle* machine) {
     picture_ = nullptr;
     undrawn_.clear();
     restart_ = false;
-    turn_start_ = Clock::now();
+    turn_start_ = Session::Now();
 }
 
 bool Page::TakeInput() {
     if (++polls_unclocked_ >= kPollsPerClockRead) {
         polls_unclocked_ = 0;
-        if (Clock::now() - turn_start_ >= kTurnLength) {
+        if (Session::Now() - turn_start_ >= kTurnLength) {
             JsYield();
-            turn_start_ = Clock::now();
+            turn_start_ = Session::Now();
         }
     }
     bool news = std::exchange(news_, false);
@@ -221,7 +221,7 @@ void Page::BringPictureUpToDate(pc::BlinkPhase phase) {
 
 void Page::Wait(Clock::time_point until, bool) {
     JsWait(MillisecondsUntil(until));
-    turn_start_ = Clock::now();
+    turn_start_ = Session::Now();
 }
 
 void Page::FollowPointer() {
@@ -247,7 +247,7 @@ const pc::Frame* Page::NextFrame(std::vector<view::Rect>& undrawn) {
     undrawn.clear();
     frame_requested_ = false;
     if (machine_ == nullptr) return nullptr;
-    BringPictureUpToDate(session_.PhaseAt(Clock::now()));
+    BringPictureUpToDate(session_.PhaseAt(Session::Now()));
     undrawn.swap(undrawn_);
     if (options_.crt && picture_ != nullptr) return ShownWithCrt(undrawn);
     return picture_;
