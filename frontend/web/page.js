@@ -237,12 +237,13 @@ Module.page = (() => {
     });
   }
 
-  // A key for the program from a key event or a key of the key bar: 1 when the program took it.
-  function sendKey(code, mods) {
+  // A key for the program from a key event or a key of the key bar (`event`): 1 when the
+  // program took it.
+  function sendKey(code, mods, event) {
     const taken = Module._glyph_key(keyCode(code), mods);
     if (taken) {
       if (!keyPending) {
-        keyPending = {at: performance.now(), frames: 0};
+        keyPending = {at: event.timeStamp, frames: 0};
         requestAnimationFrame(countFrames);
       }
       wake();
@@ -275,7 +276,7 @@ Module.page = (() => {
       return;
     }
     if (event.code === 'Tab' && !typed) return;
-    if (sendKey(event.code, modifiers(event))) event.preventDefault();
+    if (sendKey(event.code, modifiers(event), event)) event.preventDefault();
   });
   // The soft keyboard's characters as typed keys; the field stays empty.
   typing.addEventListener('input', () => {
@@ -287,7 +288,7 @@ Module.page = (() => {
     // Pressed with a finger or the mouse, the key leaves the focus where it is: the soft
     // keyboard stays open, the picture keeps the keys.
     key.addEventListener('mousedown', (event) => event.preventDefault());
-    key.addEventListener('click', () => sendKey(key.dataset.code, 0));
+    key.addEventListener('click', (event) => sendKey(key.dataset.code, 0, event));
   }
   const keyboardButton = document.getElementById('keyboard');
   keyboardButton.addEventListener('mousedown', (event) => event.preventDefault());
@@ -348,16 +349,15 @@ Module.page = (() => {
     }
     if (gesture === 'drag') pointer(event);
   }
+  // A touch the browser took back (a gesture of its own) ends a drag and clicks nothing.
   function touchUp(event) {
     if (!fingers.delete(event.pointerId) || fingers.size > 0) return;
-    if (gesture === 'tap' && event.type === 'pointerup') {
-      press(0, true);
+    if (gesture === 'drag') {
       press(0, false);
-    } else if (gesture === 'drag') {
-      press(0, false);
-    } else if (gesture === 'two') {
-      press(2, true);
-      press(2, false);
+    } else if (event.type === 'pointerup') {
+      const which = gesture === 'two' ? 2 : 0;
+      press(which, true);
+      press(which, false);
     }
     gesture = null;
   }
