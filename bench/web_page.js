@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // The page's figures, in Debian's headless Chromium on this machine, for one build or several
 // side by side:
-//  - its weight: each of the three files raw and gzipped (-9);
+//  - its weight: each of its files raw and gzipped (-9): the three, and where a build has them
+//    the service worker, the manifest and the icons (the README it links to is no part of it);
 //  - navigation start to the first picture on the canvas, over RUNS loads (median, worst), and to
 //    the program's start (the module loaded and compiled);
 //  - key to canvas for the keys of the demo's first screens: milliseconds from the key event to
@@ -10,10 +11,13 @@
 //    of one core: all of them, the page's own (its renderer and the GPU process that draws its
 //    frames), each kind alone, and the renderer's main-thread time (the browser's TaskDuration
 //    metric); at the introduction (its text cursor blinks: a frame each blink edge) and at the
-//    grid (nothing blinks); the page's turns and frames meanwhile;
+//    grid (nothing blinks); the page's turns and frames meanwhile, and the time the program's
+//    turns took (where the build counts it);
 //  - the mouse over the grid: the pointer moves a text cell a step across the grid, as often as
 //    the browser takes the moves up to 120 a second, for SECONDS; the renderers' CPU a move, the
-//    whole browser's, the main thread's, and the frames drawn.
+//    whole browser's, the main thread's, the program's turns', and the frames drawn; the
+//    renderers' and the main thread's a move also less the empty page's (what the browser costs
+//    for a move by itself).
 // Idle and mouse are measured 3 times, the builds in turn, each in a fresh browser with a
 // 1024x800 page, 5 s after the screen is up, and the medians shown; beside them the same for a
 // bare canvas that does only what any page showing the demo this way must (a cell drawn at each
@@ -221,6 +225,7 @@ async function measure({page, stats}, work) {
   return {
     cpu, count, elapsed, main: after.task - before.task,
     waits: (after.stats.waits - before.stats.waits) / elapsed,
+    program: after.stats.programMs === undefined ? NaN : after.stats.programMs - before.stats.programMs,
     yields: (after.stats.yields - before.stats.yields) / elapsed,
     draws: (after.stats.draws - before.stats.draws) / elapsed,
   };
@@ -236,7 +241,8 @@ async function idle(url, screen) {
       all: percent(m.cpu.all), renderer: percent(m.cpu.renderer || 0),
       gpu: percent(m.cpu['gpu-process'] || 0), browser: percent(m.cpu.browser || 0),
       page: percent((m.cpu.renderer || 0) + (m.cpu['gpu-process'] || 0)),
-      main: percent(m.main), waits: m.waits, yields: m.yields, draws: m.draws,
+      main: percent(m.main), program: percent(m.program), waits: m.waits, yields: m.yields,
+      draws: m.draws,
     };
   } finally {
     await opened.browser.close();
@@ -263,7 +269,7 @@ async function mouse(url) {
     });
     return {
       renderer: (m.cpu.renderer || 0) / m.count, all: m.cpu.all / m.count, main: m.main / m.count,
-      rate: m.count / m.elapsed, draws: m.draws,
+      program: m.program / m.count, rate: m.count / m.elapsed, draws: m.draws,
     };
   } finally {
     await opened.browser.close();
@@ -309,7 +315,9 @@ async function keys(url) {
 function weight(dir) {
   let total = 0, totalGz = 0;
   const lines = [];
-  for (const name of ['index.html', 'glyphdemo.js', 'glyphdemo.wasm']) {
+  const names = fs.readdirSync(dir, {recursive: true}).filter(
+      (name) => fs.statSync(path.join(dir, name)).isFile() && name !== 'README.md').sort();
+  for (const name of names) {
     const bytes = fs.readFileSync(path.join(dir, name));
     const gz = zlib.gzipSync(bytes, {level: 9}).length;
     total += bytes.length;
@@ -359,7 +367,10 @@ async function main() {
     // have none).
     const of = (what, key, digits, floors = true) => [...results, bare, empty].map(
         (r, i) => r[what] && (floors || i < results.length) ?
-            median(r[what].map((x) => x[key])).toFixed(digits) : '-');
+            median(r[what].map((x) => x[key])).toFixed(digits) : '-').map((v) => v === 'NaN' ? '-' : v);
+    // A figure of the mouse's less the empty page's, for the builds and the bare canvas.
+    const overEmpty = (key) => [...results, bare].map(
+        (r) => (median(r.mouse.map((x) => x[key])) - median(empty.mouse.map((x) => x[key]))).toFixed(3));
     console.log(`\nmedians of ${kRounds} rounds of ${seconds} s, each in a fresh browser with a ` +
                 `1024x800 page; beside the builds a bare canvas that only blinks and follows the ` +
                 `pointer as the page must, and an empty page`);
@@ -370,6 +381,7 @@ async function main() {
       ['  gpu process, %', ...of(what, 'gpu', 2)],
       ['  browser process, %', ...of(what, 'browser', 2)],
       ['  main thread (TaskDuration), %', ...of(what, 'main', 2)],
+      ['  the program\'s turns, %', ...of(what, 'program', 2, false)],
       ['  waits a second', ...of(what, 'waits', 1, false)],
       ['  busy turns a second', ...of(what, 'yields', 1, false)],
       ['  frames drawn a second', ...of(what, 'draws', 1, false)],
@@ -384,6 +396,9 @@ async function main() {
       ['  renderers, ms a move', ...of('mouse', 'renderer', 3)],
       ['  all processes, ms a move', ...of('mouse', 'all', 3)],
       ['  main thread, ms a move', ...of('mouse', 'main', 3)],
+      ['  renderers less the empty page\'s, ms a move', ...overEmpty('renderer')],
+      ['  main thread less the empty page\'s, ms a move', ...overEmpty('main')],
+      ['  the program\'s turns, ms a move', ...of('mouse', 'program', 3, false)],
       ['  moves a second', ...of('mouse', 'rate', 1)],
       ['  frames drawn a second', ...of('mouse', 'draws', 1, false)],
     ]);

@@ -22,7 +22,7 @@ Session::RunState::RunState(Clock::time_point start, const Settings& settings)
 
 int Session::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     machine_ = &machine;
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = Now();
     run_.emplace(start, settings_);
     run_->watch.emplace(machine.machine());
     run_->pictures.ScreenChanged({true, true, {}}, machine.geometry());
@@ -45,7 +45,7 @@ void Session::Poll(pc::Machine&) {
         machine_->Stop();
         return;
     }
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = Now();
     bool news = false;
     if (run.hold_polls > 0) {
         --run.hold_polls;
@@ -69,17 +69,17 @@ void Session::Poll(pc::Machine&) {
         driver_.Settled();
     }
     // Counting the polls to the settled screen needs them all.
-    if (idle && !run.settle_wanted) Sleep(Clock::now());
+    if (idle && !run.settle_wanted) Sleep(Now());
 }
 
 void Session::StayPaused() {
     RunState& run = *run_;
     while (run.pacer.paused() && !Ended()) {
-        driver_.Wait(run.pacer.WakeTime(machine_->mode(), Clock::now(), false), true);
+        driver_.Wait(run.pacer.WakeTime(machine_->mode(), Now(), false), true);
         driver_.TakeInput();
-        if (run.redraw) UpdateScreen(Clock::now());
+        if (run.redraw) UpdateScreen(Now());
     }
-    run.next_input = Clock::now();
+    run.next_input = Now();
 }
 
 bool Session::TakeScreenChange(Clock::time_point now) {
@@ -138,7 +138,7 @@ void Session::Sleep(Clock::time_point now) {
     const bool holding_input = held > now;
     driver_.Wait(holding_input ? held : until, !holding_input);
     if (driver_.TakeInput()) run.pacer.Woken();
-    run.next_input = Clock::now() + settings_.input_interval;
+    run.next_input = Now() + settings_.input_interval;
 }
 
 int Session::WaitAfterEnd(std::optional<int> exit_code) {
@@ -149,7 +149,7 @@ int Session::WaitAfterEnd(std::optional<int> exit_code) {
         run.settle_wanted = false;
         driver_.Settled();
     }
-    const Clock::time_point end = Clock::now();
+    const Clock::time_point end = Now();
     TakeScreenChange(end);
     MarkPending(end);
     for (;;) {
@@ -158,7 +158,7 @@ int Session::WaitAfterEnd(std::optional<int> exit_code) {
         driver_.TakeInput();
         if (const std::optional<int> ended = Ended()) return *ended;
         if (run.final_closed) break;
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = Now();
         TakeScreenChange(now);
         UpdateScreen(now);
         driver_.Wait(WakeTime(now), true);
@@ -181,9 +181,9 @@ void Session::TogglePause() {
     RunState& run = *run_;
     if (run.finished) return;
     if (run.pacer.paused()) {
-        run.pacer.Resume(Clock::now());
+        run.pacer.Resume(Now());
     } else {
-        run.pacer.Pause(Clock::now());
+        run.pacer.Pause(Now());
     }
 }
 

@@ -80,6 +80,11 @@ class Session final : public pc::Host {
     };
 
     Session(SessionDriver& driver, Settings settings) : driver_(driver), settings_(settings) {}
+
+    // Clock::now(). In the page a call of the library's costs a round trip through the page's
+    // script for its exception handling; this one asks the browser's clock directly, and is
+    // read on every poll.
+    [[gnu::nothrow]] static Clock::time_point Now();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -43,6 +43,9 @@ using std::chrono::milliseconds;
 
 // The longest the busy program keeps the browser from its events and frames.
 constexpr milliseconds kTurnLength{8};
+// The clock is read once in so many polls to end a busy turn: a read costs a call into the
+// page's script, and polls come every few microseconds.
+constexpr int kPollsPerClockRead = 16;
 
 // The page's handlers give it input between two turns, and the browser's animation frames pace
 // the pictures; while the program waits, the page sleeps until input or the next blink edge.
@@ -58,7 +61,9 @@ Session::Settings PagePace() {
 EM_ASYNC_JS(void, JsYield, (), { await Module.page.yieldTurn(); });
 EM_ASYNC_JS(void, JsWait, (double ms), { await Module.page.waitForInput(ms); });
 EM_JS(void, JsRequestFrame, (), { Module.page.requestFrame(); });
-EM_JS(void, JsHidePointer, (int hide), { Module.page.hidePointer(hide); });
+EM_JS(void, JsMouseShown, (int shown), { Module.page.mouseShown(shown); });
+EM_JS(void, JsPaused, (int paused), { Module.page.paused(paused); });
+EM_JS(void, JsScreenChanged, (), { Module.page.screenChanged(); });
 EM_JS(void, JsReady, (), { Module.page.readyReached(); });
 EM_JS(void, JsStarted, (), { Module.page.started(); });
 EM_JS(void, JsFinished, (int code), { Module.page.finished(code); });
@@ -84,9 +89,11 @@ class Page final : public SessionDriver {
     // Asks for an animation frame, which draws the picture.
     bool Show(const Showing& showing) override;
     void Wait(Clock::time_point until, bool input) override;
-    // The page runs the program again and again; it never ends.
-    std::optional<int> Ended() const override { return std::nullopt; }
-    // The final screen stays, blinking, until a key or "Run again".
+    // The page runs the program again and again; it never ends, but a run ends at "Restart".
+    std::optional<int> Ended() const override {
+        return restart_ ? std::optional<int>(0) : std::nullopt;
+    }
+    // The final screen stays, blinking, until a key or "Restart".
     void Finished(std::optional<int> exit_code) override;
     void Settled() override { JsReady(); }
 
@@ -94,9 +101,13 @@ class Page final : public SessionDriver {
     bool Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num);
     void Pointer(double x, double y, bool inside);
     void Button(int button, bool down);
+    // A printable character from the soft keyboard's text field, typed as its key.
+    bool Type(char c);
     void Resize(int width, int height);
     void WantReady();
-    void RunAgain();
+    // Ends this run, whatever it is doing, and starts the next.
+    void Restart();
+    void TogglePause();
     // The picture to draw in this animation frame and the rectangles of it the canvas lacks
     // (none: nothing to draw); null when there is none.
     const pc::Frame* NextFrame(std::vector<view::Rect>& undrawn);
@@ -114,6 +125,8 @@ class Page final : public SessionDriver {
   private:
     void FollowPointer();
     void UpdatePointer();
+    // A key for the program; after its end, any key closes the final screen.
+    bool Press(uint16_t word);
     // Brings the picture up to date for `phase` from the session's blink pictures when the screen
     // changed or the blink turned since, keeping what that damaged for the next animation frame.
     void BringPictureUpToDate(pc::BlinkPhase phase);
@@ -125,13 +138,15 @@ class Page final : public SessionDriver {
     Session session_;
     pc::MachineHandle* machine_ = nullptr;
     ProgramStatus status_;
-    Clock::time_point turn_start_ = Clock::now();
+    Clock::time_point turn_start_ = Session::Now();
+    int polls_unclocked_ = 0;  // polls since the clock was read
 
     view::Size output_{1, 1};
     double pointer_x_ = 0, pointer_y_ = 0;
     bool pointer_inside_ = false;
     view::PointerFollower follower_;
-    bool pointer_hidden_ = false;
+    bool mouse_shown_ = false;
+    bool restart_ = false;
     std::deque<PendingButton> buttons_;
     bool news_ = false;  // the handlers gave something since the last poll
 
@@ -154,13 +169,17 @@ void Page::Attach(pc::MachineHandle* machine) {
     phase_shown_ = -1;
     picture_ = nullptr;
     undrawn_.clear();
-    turn_start_ = Clock::now();
+    restart_ = false;
+    turn_start_ = Session::Now();
 }
 
 bool Page::TakeInput() {
-    if (Clock::now() - turn_start_ >= kTurnLength) {
-        JsYield();
-        turn_start_ = Clock::now();
+    if (++polls_unclocked_ >= kPollsPerClockRead) {
+        polls_unclocked_ = 0;
+        if (Session::Now() - turn_start_ >= kTurnLength) {
+            JsYield();
+            turn_start_ = Session::Now();
+        }
     }
     bool news = std::exchange(news_, false);
     // One button change a turn of the session's: the program sees each.
@@ -185,6 +204,7 @@ void Page::Polled() {
 // one picture an animation frame.
 bool Page::Show(const Showing& showing) {
     if (showing.changed || showing.redraw) scan_pending_ = true;
+    if (showing.changed) JsScreenChanged();
     if (frame_requested_) return true;
     BringPictureUpToDate(showing.phase);
     if (undrawn_.empty()) return false;
@@ -209,7 +229,7 @@ void Page::BringPictureUpToDate(pc::BlinkPhase phase) {
 
 void Page::Wait(Clock::time_point until, bool) {
     JsWait(MillisecondsUntil(until));
-    turn_start_ = Clock::now();
+    turn_start_ = Session::Now();
 }
 
 void Page::FollowPointer() {
@@ -224,10 +244,10 @@ void Page::FollowPointer() {
 }
 
 void Page::UpdatePointer() {
-    const bool hide = options_.mouse && !session_.finished() && machine_->mouse().visible;
-    if (hide != pointer_hidden_) {
-        JsHidePointer(hide ? 1 : 0);
-        pointer_hidden_ = hide;
+    const bool shown = options_.mouse && !session_.finished() && machine_->mouse().visible;
+    if (shown != mouse_shown_) {
+        JsMouseShown(shown ? 1 : 0);
+        mouse_shown_ = shown;
     }
 }
 
@@ -235,7 +255,7 @@ const pc::Frame* Page::NextFrame(std::vector<view::Rect>& undrawn) {
     undrawn.clear();
     frame_requested_ = false;
     if (machine_ == nullptr) return nullptr;
-    BringPictureUpToDate(session_.PhaseAt(Clock::now()));
+    BringPictureUpToDate(session_.PhaseAt(Session::Now()));
     undrawn.swap(undrawn_);
     if (options_.crt && picture_ != nullptr) return ShownWithCrt(undrawn);
     return picture_;
@@ -277,13 +297,22 @@ bool Page::Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps
     news_ = true;
     const std::optional<PhysicalKey> key = PhysicalKeyForCode(code);
     if (machine_ == nullptr || !key) return false;
+    const std::optional<uint16_t> word = KeyForPress(*key, {shift, ctrl, alt, caps, num});
+    return word && Press(*word);
+}
+
+bool Page::Type(char c) {
+    news_ = true;
+    const std::optional<uint16_t> word = KeyForChar(c);
+    return machine_ != nullptr && word && Press(*word);
+}
+
+bool Page::Press(uint16_t word) {
     if (session_.finished()) {
         session_.CloseFinalScreen();
-        return true;
+    } else {
+        session_.PushKey(word);
     }
-    const std::optional<uint16_t> word = KeyForPress(*key, {shift, ctrl, alt, caps, num});
-    if (!word) return false;
-    session_.PushKey(*word);
     return true;
 }
 
@@ -313,8 +342,16 @@ void Page::WantReady() {
     if (machine_ != nullptr) session_.WatchSettle();
 }
 
-void Page::RunAgain() {
-    if (machine_ != nullptr && session_.finished()) session_.CloseFinalScreen();
+void Page::Restart() {
+    restart_ = machine_ != nullptr;
+    news_ = true;
+}
+
+void Page::TogglePause() {
+    if (machine_ == nullptr || session_.finished()) return;
+    session_.TogglePause();
+    news_ = true;
+    JsPaused(session_.paused() ? 1 : 0);
 }
 
 std::string Page::Dump(char what) const {
@@ -424,8 +461,16 @@ EMSCRIPTEN_KEEPALIVE void glyph_resize(int width, int height) {
 EMSCRIPTEN_KEEPALIVE void glyph_want_ready() {
     if (front::g_page) front::g_page->WantReady();
 }
-EMSCRIPTEN_KEEPALIVE void glyph_run_again() {
-    if (front::g_page) front::g_page->RunAgain();
+// A character typed into the soft keyboard's field; 1 when it is a key of the program's.
+EMSCRIPTEN_KEEPALIVE int glyph_type(int c) {
+    if (!front::g_page || c < 32 || c > 126) return 0;
+    return front::g_page->Type(static_cast<char>(c)) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void glyph_restart() {
+    if (front::g_page) front::g_page->Restart();
+}
+EMSCRIPTEN_KEEPALIVE void glyph_pause() {
+    if (front::g_page) front::g_page->TogglePause();
 }
 // The picture for this animation frame: pixels, width, height, the number of rectangles to put
 // (0: nothing changed), then each as x, y, width, height; null when there is none.

@@ -10,21 +10,43 @@ new URLSearchParams(location.search).forEach((value, name) => {
   else Module.arguments.push(value === '' ? '--' + name : '--' + name + '=' + value);
 });
 
+// Opened from a file, the browser fetches nothing beside the page: nothing is started.
+const kServed = location.protocol !== 'file:';
+if (!kServed) {
+  document.getElementById('status').textContent =
+      'This page must be served: run ./dev.sh web, or open it from a web host.';
+  Module.instantiateWasm = () => ({});
+}
+
 Module.page = (() => {
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('picture');
   const status = document.getElementById('status');
-  const again = document.getElementById('again');
+  const keyHelp = document.getElementById('keyhelp');
+  const pauseButton = document.getElementById('pause');
+  const typing = document.getElementById('typing');
+  const reader = document.getElementById('reader');
   const context = canvas.getContext('2d');
   // The picture at one canvas pixel a screen pixel; the visible canvas is drawn from it.
   const raw = document.createElement('canvas');
   const rawContext = raw.getContext('2d');
   let layout = null;  // [x, y, width, height, prescale x, prescale y, smooth]
+  let image = null;  // the picture in the module's memory
   let frameAsked = false;
   // For the tests and the benchmark: the program's turns (busy ones and waits), the pictures drawn.
-  // pixelsPut: the picture pixels put onto the canvas, all frames together.
+  // pixelsPut: the picture pixels put onto the canvas, all frames together; programMs: the time
+  // the program's turns took, all together.
   const stats = {started: null, firstPicture: null, draws: 0, pixelsPut: 0, keyToCanvas: [],
-                 yields: 0, waits: 0};
+                 yields: 0, waits: 0, programMs: 0};
+  let turnFrom = 0;  // when the program's turn began
+  function turnEnds() {
+    stats.programMs += performance.now() - turnFrom;
+  }
+  // What resumes the program's turn.
+  const turnFor = (go) => () => {
+    turnFrom = performance.now();
+    go();
+  };
   let keyPending = null;  // {at, frames}: a key waiting for its picture
   let observer = null;  // from the program's start: the module is ready then
 
@@ -48,11 +70,14 @@ Module.page = (() => {
     go();
   }
 
-  function ratio() {
-    return window.devicePixelRatio || 1;
-  }
+  // The picture area's place and the device pixels a CSS pixel, as of the last resize: a pointer
+  // move reads them without asking the browser for its layout.
+  let area = null;
+  let ratio = 1;
   function resize() {
-    const r = ratio();
+    area = screen.getBoundingClientRect();
+    ratio = window.devicePixelRatio || 1;
+    const r = ratio;
     Module._glyph_resize(Math.round(screen.clientWidth * r), Math.round(screen.clientHeight * r));
     layout = null;
     requestFrame();
@@ -63,7 +88,7 @@ Module.page = (() => {
     if (!info) return;
     layout = Array.from(HEAP32.subarray(info >> 2, (info >> 2) + 7));
     // (No destructuring here: the module's minifier of this toolchain loses its names.)
-    const r = ratio();
+    const r = ratio;
     canvas.style.left = layout[0] / r + 'px';
     canvas.style.top = layout[1] / r + 'px';
     canvas.style.width = layout[2] / r + 'px';
@@ -94,9 +119,13 @@ Module.page = (() => {
       parts.push(Array.from(HEAP32.subarray(at + 4 + 4 * i, at + 8 + 4 * i)));
     }
     if (parts.length > 0) {
-      // A view of the module's memory, not a copy: only the parts' pixels are read.
-      const image = new ImageData(
-          new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      // A view of the module's memory, not a copy: only the parts' pixels are read. The same
+      // view serves while the picture and the memory stay where they are.
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(
+            new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+      }
       if (resized) {
         raw.width = width;
         raw.height = height;
@@ -151,7 +180,7 @@ Module.page = (() => {
   }
   function toggleFullscreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (screen.requestFullscreen) screen.requestFullscreen();
+    else if (document.body.requestFullscreen) document.body.requestFullscreen();
   }
   function screenshot() {
     const at = Module._glyph_screenshot();
@@ -231,7 +260,58 @@ Module.page = (() => {
       wake();
     }
   });
+  // The page's state as the bar and the title tell it.
+  const state = {mouse: false, paused: false, finished: false};
+  function tell() {
+    keyHelp.textContent = state.finished ? 'Any key or Restart: the demo again.' :
+        state.paused ? 'Paused: Alt+Pause or Resume goes on.' :
+        state.mouse ? 'Mouse: move it, hold a button, click (touch: tap, drag, two-finger tap). ' +
+                      'Escape: next part.' :
+        'Any key: next screen.';
+    document.title = 'glyphdemo' + (state.finished ? ' (finished)' : state.paused ? ' (paused)' : '');
+    pauseButton.textContent = state.paused ? 'Resume' : 'Pause';
+    pauseButton.setAttribute('aria-pressed', String(state.paused));
+    pauseButton.disabled = state.finished;
+    screen.classList.toggle('mouse', state.mouse && !state.paused);
+  }
+  function pause() {
+    Module._glyph_pause();
+    wake();
+  }
+
+  // The text screen for screen readers: a line an element, each changed one replaced, so that a
+  // new screen is read whole and a changed line alone. A burst of changes is looked at once.
+  let mirrorTimer = 0;
+  function mirror() {
+    mirrorTimer = 0;
+    const lines = UTF8ToString(Module._glyph_dump(116)).split(/(?<=\n)/);
+    while (reader.childElementCount > lines.length) reader.lastElementChild.remove();
+    lines.forEach((line, i) => {
+      const row = reader.children[i] || reader.appendChild(document.createElement('div'));
+      if (row.textContent !== line) row.textContent = line;
+    });
+  }
+
+  // A key for the program from a key event or a key of the key bar (`event`): 1 when the
+  // program took it.
+  function sendKey(code, mods, event) {
+    const taken = Module._glyph_key(keyCode(code), mods);
+    if (taken) {
+      if (!keyPending) {
+        keyPending = {at: event.timeStamp, frames: 0};
+        requestAnimationFrame(countFrames);
+      }
+      wake();
+    }
+    return taken;
+  }
+
   window.addEventListener('keydown', (event) => {
+    if (event.altKey && event.code === 'Pause') {
+      event.preventDefault();
+      if (!event.repeat) pause();
+      return;
+    }
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
@@ -247,50 +327,121 @@ Module.page = (() => {
       if (!event.repeat) download();
       return;
     }
-    // A key the program takes is kept from the browser (F1 help, F5 reload, Tab, Backspace,
-    // space scrolling); the others (F11, F12, the browser's shortcuts) stay the browser's.
-    if (Module._glyph_key(keyCode(event.code), modifiers(event))) {
-      event.preventDefault();
-      if (!keyPending) {
-        keyPending = {at: event.timeStamp, frames: 0};
-        requestAnimationFrame(countFrames);
-      }
-      wake();
+    // Keys go to the program while the picture has the focus, Tab and Shift+Tab excepted: they
+    // lead to the controls. A key the program takes is kept from the browser (F1 help, F5
+    // reload, Backspace, space scrolling); the others (F11, F12, the browser's shortcuts) stay
+    // the browser's. In the soft keyboard's field only the keys that type no character count.
+    const typed = event.target === typing;
+    if (event.target !== canvas && !(typed && /^(Enter|NumpadEnter|Escape|Backspace)$/.test(event.code))) {
+      return;
     }
+    if (event.code === 'Tab' && !typed) return;
+    if (sendKey(event.code, modifiers(event), event)) event.preventDefault();
+  });
+  // The soft keyboard's characters as typed keys; the field stays empty.
+  typing.addEventListener('input', () => {
+    for (const c of typing.value) Module._glyph_type(c.charCodeAt(0));
+    typing.value = '';
+    wake();
+  });
+  for (const key of document.querySelectorAll('#keys button[data-code]')) {
+    // Pressed with a finger or the mouse, the key leaves the focus where it is: the soft
+    // keyboard stays open, the picture keeps the keys.
+    key.addEventListener('mousedown', (event) => event.preventDefault());
+    key.addEventListener('click', (event) => sendKey(key.dataset.code, 0, event));
+  }
+  const keyboardButton = document.getElementById('keyboard');
+  keyboardButton.addEventListener('mousedown', (event) => event.preventDefault());
+  keyboardButton.addEventListener('click', () => {
+    if (document.activeElement === typing) typing.blur();
+    else typing.focus();
   });
   function pointer(event) {
-    const box = screen.getBoundingClientRect();
+    if (!area) return;
+    const box = area;
     const inside = event.clientX >= box.left && event.clientX < box.right &&
         event.clientY >= box.top && event.clientY < box.bottom;
-    const r = ratio();
+    const r = ratio;
     // The pointer's hot spot is the pixel it is on: map that pixel's centre.
     Module._glyph_pointer((event.clientX - box.left) * r + 0.5, (event.clientY - box.top) * r + 0.5,
                           inside ? 1 : 0);
     wake();
   }
-  document.addEventListener('pointermove', pointer);
+  document.addEventListener('pointermove', (event) => {
+    if (event.pointerType !== 'touch') pointer(event);
+  });
   document.addEventListener('pointerleave', () => {
     Module._glyph_pointer(0, 0, 0);
     wake();
   });
   const kButtons = {0: 0, 1: 1, 2: 2};  // left, middle, right as the event numbers them
+  function press(which, down) {
+    Module._glyph_button(which, down ? 1 : 0);
+    wake();
+  }
   function button(event, down) {
     if (!(event.button in kButtons)) return;
     event.preventDefault();
     pointer(event);
-    Module._glyph_button(kButtons[event.button], down ? 1 : 0);
-    wake();
+    press(kButtons[event.button], down);
+  }
+  // Fingers: a tap is a click where it lands, a drag moves with the left button held from where
+  // it began, a tap of two fingers is a click of the right button.
+  const kDragPixels = 10;
+  const fingers = new Map();  // pointerId: where it went down
+  let gesture = null;  // 'tap', 'drag' or 'two'
+  function touchDown(event) {
+    fingers.set(event.pointerId, [event.clientX, event.clientY]);
+    if (fingers.size === 1) {
+      gesture = 'tap';
+      pointer(event);
+    } else if (gesture === 'tap') {
+      gesture = 'two';
+    }
+  }
+  function touchMove(event) {
+    const from = fingers.get(event.pointerId);
+    if (!from || gesture === 'two' || !event.isPrimary) return;
+    if (gesture === 'tap' &&
+        Math.hypot(event.clientX - from[0], event.clientY - from[1]) >= kDragPixels) {
+      gesture = 'drag';
+      press(0, true);
+    }
+    if (gesture === 'drag') pointer(event);
+  }
+  // A touch the browser took back (a gesture of its own) ends a drag and clicks nothing.
+  function touchUp(event) {
+    if (!fingers.delete(event.pointerId) || fingers.size > 0) return;
+    if (gesture === 'drag') {
+      press(0, false);
+    } else if (event.type === 'pointerup') {
+      const which = gesture === 'two' ? 2 : 0;
+      press(which, true);
+      press(which, false);
+    }
+    gesture = null;
   }
   screen.addEventListener('pointerdown', (event) => {
     screen.setPointerCapture(event.pointerId);
-    screen.focus();
-    button(event, true);
+    if (document.activeElement !== typing) canvas.focus();
+    if (event.pointerType === 'touch') touchDown(event);
+    else button(event, true);
   });
-  screen.addEventListener('pointerup', (event) => button(event, false));
+  screen.addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'touch') touchMove(event);
+  });
+  screen.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'touch') touchUp(event);
+    else button(event, false);
+  });
+  screen.addEventListener('pointercancel', (event) => {
+    if (event.pointerType === 'touch') touchUp(event);
+  });
   screen.addEventListener('contextmenu', (event) => event.preventDefault());
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  again.addEventListener('click', () => {
-    Module._glyph_run_again();
+  pauseButton.addEventListener('click', pause);
+  document.getElementById('restart').addEventListener('click', () => {
+    Module._glyph_restart();
     wake();
   });
 
@@ -316,29 +467,45 @@ Module.page = (() => {
 
   return {
     yieldTurn: () => new Promise((go) => {
+      turnEnds();
       stats.yields++;
-      resume = go;
+      resume = turnFor(go);
       channel.port2.postMessage(0);
     }),
     waitForInput: (ms) => new Promise((go) => {
+      turnEnds();
       stats.waits++;
       // The program waits and wants no picture: the key changed nothing on screen.
       if (!frameAsked) keyPending = null;
-      waker = go;
+      waker = turnFor(go);
       // Rounded up: a timeout takes whole milliseconds, and an early wake finds nothing new.
       // Hidden, the page shows nothing: no blink edge wakes it, only input or its return.
       if (ms >= 0 && !document.hidden) timer = setTimeout(wake, Math.ceil(ms));
     }),
     requestFrame,
-    hidePointer: (hide) => {
-      canvas.style.cursor = hide ? 'none' : '';
+    mouseShown: (shown) => {
+      state.mouse = shown !== 0;
+      tell();
+    },
+    paused: (paused) => {
+      state.paused = paused !== 0;
+      tell();
+    },
+    screenChanged: () => {
+      if (!mirrorTimer) mirrorTimer = setTimeout(mirror, 100);
     },
     readyReached: () => {
       for (const resolve of readyWaiters.splice(0)) resolve();
     },
     started: () => {
-      if (stats.started === null) stats.started = performance.now();
-      again.hidden = true;
+      if (stats.started === null) {
+        stats.started = performance.now();
+        turnFrom = stats.started;
+        canvas.focus();
+        if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
+      }
+      Object.assign(state, {mouse: false, paused: false, finished: false});
+      tell();
       status.textContent = '';
       window.glyphdemo = hook;
       if (!observer) {
@@ -348,8 +515,9 @@ Module.page = (() => {
       resize();
     },
     finished: (code) => {
-      again.hidden = false;
-      status.textContent = `The program has finished (exit code ${code}): any key or Run again starts it afresh.`;
+      state.finished = true;
+      tell();
+      status.textContent = `The program has finished (exit code ${code}): any key or Restart starts it afresh.`;
       requestFrame();
     },
     failed: (message) => {

@@ -69,9 +69,13 @@ function headless(lines, extraArgs = []) {
   return {dir, code: run.status, stderr: run.stderr};
 }
 
-// Opens the page (with `query`) and waits until the program takes input.
-async function openPage(browser, url, query = '', viewport = {width: 1024, height: 800}) {
-  const page = await browser.newPage({viewport});
+// Opens the page (with `query`) and waits until the program takes input. `device`: more of the
+// browser context's options (a phone's isMobile, hasTouch, deviceScaleFactor).
+async function openPage(browser, url, query = '', viewport = {width: 1024, height: 800}, device = {}) {
+  // A context of its own (the accessibility check needs one), closed with the page.
+  const context = await browser.newContext({viewport, ...device});
+  const page = await context.newPage();
+  page.on('close', () => context.close());
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + query);
@@ -84,5 +88,49 @@ async function screenshotBytes(page) {
   return Buffer.from(await page.evaluate(() => Array.from(window.glyphdemo.screenshot())));
 }
 
+// Every pixel of the canvas, the picture at its whole prescale factors before the browser's
+// smoothing, against the picture in `png`: how many canvas pixels differ, and the box of picture
+// pixels they lie in.
+async function canvasExactly(page, png) {
+  return page.evaluate(async (reference) => {
+    const blob = await (await fetch('data:image/png;base64,' + reference)).blob();
+    const bitmap = await createImageBitmap(
+        blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
+    const decoded = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    decoded.drawImage(bitmap, 0, 0);
+    const want = decoded.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const canvas = document.getElementById('picture');
+    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const px = canvas.width / bitmap.width, py = canvas.height / bitmap.height;
+    if (!Number.isInteger(px) || !Number.isInteger(py)) return {size: [canvas.width, canvas.height]};
+    let differ = 0;
+    const box = {left: Infinity, top: Infinity, right: -1, bottom: -1};
+    for (let y = 0; y < canvas.height; y++) {
+      for (let x = 0; x < canvas.width; x++) {
+        const sx = Math.floor(x / px), sy = Math.floor(y / py);
+        const a = (sy * bitmap.width + sx) * 4, b = (y * canvas.width + x) * 4;
+        if (want[a] === got[b] && want[a + 1] === got[b + 1] && want[a + 2] === got[b + 2]) continue;
+        differ++;
+        box.left = Math.min(box.left, sx);
+        box.top = Math.min(box.top, sy);
+        box.right = Math.max(box.right, sx);
+        box.bottom = Math.max(box.bottom, sy);
+      }
+    }
+    return {differ, box};
+  }, png.toString('base64'));
+}
+
+// Looks at the canvas again and again for up to a second until `wanted` holds of what it shows.
+async function canvasUntil(page, png, wanted) {
+  let shown;
+  for (let look = 0; look < 50; look++) {
+    shown = await canvasExactly(page, png);
+    if (wanted(shown)) break;
+    await page.waitForTimeout(20);
+  }
+  return shown;
+}
+
 module.exports = {root, pageDir, nativeBinary, serve, launch, forTests, headless, openPage,
-                  screenshotBytes};
+                  screenshotBytes, canvasExactly, canvasUntil};

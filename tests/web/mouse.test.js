@@ -31,11 +31,12 @@ function expected(box, px, py) {
 
 test('the driver follows the pointer over the picture and holds the edge over the bars',
      async () => {
-  // Bars left and right, then above and below.
-  for (const viewport of [{width: 1600, height: 632}, {width: 800, height: 1032}]) {
+  // Bars left and right, then above and below (upright, the picture has the width and no bars).
+  for (const viewport of [{width: 1600, height: 632}, {width: 1000, height: 900}]) {
     const {page, errors} = await h.openPage(shared.browser, shared.server.url, '', viewport);
     await toGrid(page);
     const box = await page.locator('#picture').boundingBox();
+    const area = await page.locator('#screen').boundingBox();
     const right = box.x + box.width - 1, bottom = box.y + box.height - 1;
     const cases = [
       ['top left pixel', box.x, box.y], ['bottom right pixel', right, bottom],
@@ -43,9 +44,10 @@ test('the driver follows the pointer over the picture and holds the edge over th
       ['upper right quadrant', box.x + box.width * 0.8, box.y + box.height * 0.2],
       ['lower left quadrant', box.x + box.width * 0.1, box.y + box.height * 0.9],
       ['lower right quadrant', box.x + box.width * 0.7, box.y + box.height * 0.6],
-      ['page corner', 0, 32], ['far page corner', viewport.width - 1, viewport.height - 1],
-      ['bar beside the middle', box.x > 0 ? 2 : box.x + box.width / 2,
-       box.y > 32 ? 34 : box.y + box.height / 2],
+      ['area corner', area.x, area.y],
+      ['far area corner', area.x + area.width - 1, area.y + area.height - 1],
+      ['bar beside the middle', box.x > area.x ? area.x + 2 : box.x + box.width / 2,
+       box.y > area.y ? area.y + 2 : box.y + box.height / 2],
     ];
     for (const [name, px, py] of cases) {
       const x = Math.round(px), y = Math.round(py);

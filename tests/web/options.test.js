@@ -34,7 +34,7 @@ test('an adapter and a mono colour from the query string show what the headless 
     // On CGA and MDA the program says why it cannot run and ends; the page says so too.
     const ended = JSON.parse(state).ended;
     assert.equal(ended, ends, query);
-    assert.equal(await page.locator('#again').isVisible(), ended, query);
+    assert.equal(/finished/.test(await page.title()), ended, query);
     if (ended) assert.match(await page.locator('#status').textContent(), /finished/);
     assert.deepEqual(errors, []);
     await page.close();
@@ -62,7 +62,7 @@ test('a query the page cannot take is named in the page, as the command line nam
 });
 
 test('square pixels: the picture at its own shape, 720x400', async () => {
-  const {page} = await h.openPage(shared.browser, shared.server.url, '?square-pixels', {width: 1440, height: 832});
+  const {page} = await h.openPage(shared.browser, shared.server.url, '?square-pixels', {width: 1440, height: 1000});
   const box = await page.locator('#picture').boundingBox();
   assert.deepEqual([box.width, box.height], [1440, 800]);
   await page.close();

@@ -101,50 +101,6 @@ async function canvasAgainst(page, png) {
   }, {reference: png.toString('base64'), shown: shot.toString('base64')});
 }
 
-// Every pixel of the canvas, the picture at its whole prescale factors before the browser's
-// smoothing, against the picture in `png`: how many canvas pixels differ, and the box of picture
-// pixels they lie in.
-async function canvasExactly(page, png) {
-  return page.evaluate(async (reference) => {
-    const blob = await (await fetch('data:image/png;base64,' + reference)).blob();
-    const bitmap = await createImageBitmap(
-        blob, {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
-    const decoded = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-    decoded.drawImage(bitmap, 0, 0);
-    const want = decoded.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const canvas = document.getElementById('picture');
-    const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const px = canvas.width / bitmap.width, py = canvas.height / bitmap.height;
-    if (!Number.isInteger(px) || !Number.isInteger(py)) return {size: [canvas.width, canvas.height]};
-    let differ = 0;
-    const box = {left: Infinity, top: Infinity, right: -1, bottom: -1};
-    for (let y = 0; y < canvas.height; y++) {
-      for (let x = 0; x < canvas.width; x++) {
-        const sx = Math.floor(x / px), sy = Math.floor(y / py);
-        const a = (sy * bitmap.width + sx) * 4, b = (y * canvas.width + x) * 4;
-        if (want[a] === got[b] && want[a + 1] === got[b + 1] && want[a + 2] === got[b + 2]) continue;
-        differ++;
-        box.left = Math.min(box.left, sx);
-        box.top = Math.min(box.top, sy);
-        box.right = Math.max(box.right, sx);
-        box.bottom = Math.max(box.bottom, sy);
-      }
-    }
-    return {differ, box};
-  }, png.toString('base64'));
-}
-
-// Looks at the canvas again and again for up to a second until `wanted` holds of what it shows.
-async function canvasUntil(page, png, wanted) {
-  let shown;
-  for (let look = 0; look < 50; look++) {
-    shown = await canvasExactly(page, png);
-    if (wanted(shown)) break;
-    await page.waitForTimeout(20);
-  }
-  return shown;
-}
-
 test('blink turns and mouse moves put only what they change: the canvas stays the headless ' +
      'picture pixel for pixel', async () => {
   const reference = h.headless(['wait', 'screenshot introduction.png', 'state introduction.json',
@@ -159,15 +115,15 @@ test('blink turns and mouse moves put only what they change: the canvas stays th
   // cell only; lit again, it is the picture again.
   const intro = read('introduction.png');
   const {cursor} = JSON.parse(read('introduction.json'));
-  assert.equal((await canvasUntil(page, intro, (c) => c.differ === 0)).differ, 0, 'lit');
+  assert.equal((await h.canvasUntil(page, intro, (c) => c.differ === 0)).differ, 0, 'lit');
   const before = await stats();
-  const dark = await canvasUntil(page, intro, (c) => c.differ > 0);
+  const dark = await h.canvasUntil(page, intro, (c) => c.differ > 0);
   assert.ok(dark.differ > 0, 'the cursor never went dark');
   const cell = {left: (cursor.col - 1) * 9, top: (cursor.row - 1) * 16};
   assert.ok(dark.box.left >= cell.left && dark.box.right < cell.left + 9 &&
             dark.box.top >= cell.top && dark.box.bottom < cell.top + 16,
             `dark outside the cursor's cell: ${JSON.stringify(dark.box)}`);
-  const lit = await canvasUntil(page, intro, (c) => c.differ === 0);
+  const lit = await h.canvasUntil(page, intro, (c) => c.differ === 0);
   assert.equal(lit.differ, 0, `lit again: ${JSON.stringify(lit.box)}`);
   const turned = await stats();
   assert.ok(turned.draws - before.draws >= 2);
@@ -187,7 +143,7 @@ test('blink turns and mouse moves put only what they change: the canvas stays th
   await page.evaluate(() => window.glyphdemo.ready());
   const mouse = JSON.parse(await page.evaluate(() => window.glyphdemo.state())).mouse;
   assert.deepEqual([mouse.x, mouse.y], [100, 40]);
-  const grid = await canvasUntil(page, read('grid.png'), (c) => c.differ === 0);
+  const grid = await h.canvasUntil(page, read('grid.png'), (c) => c.differ === 0);
   assert.equal(grid.differ, 0, `the grid differs in ${JSON.stringify(grid.box)}`);
   const moved = await stats();
   const draws = moved.draws - still.draws, put = moved.pixelsPut - still.pixelsPut;
@@ -227,7 +183,7 @@ test('the whole demo, walked with keys and the mouse, shows the headless runner\
   assert.equal(await page.evaluate(() => window.glyphdemo.state()),
                fs.readFileSync(path.join(reference.dir, 'closing.json'), 'utf8'));
   assert.match(await page.locator('#status').textContent(), /finished/);
-  assert.equal(await page.locator('#again').isVisible(), true);
+  assert.match(await page.title(), /finished/);
 
   // A key starts it afresh.
   await page.keyboard.press('KeyX');
@@ -312,12 +268,17 @@ test('a hidden page sleeps through the blink edges and shows the blink phase on 
   await page.close();
 });
 
-test('the page is three files, nothing fetched from elsewhere, small', () => {
-  assert.deepEqual(fs.readdirSync(h.pageDir).sort(), ['glyphdemo.js', 'glyphdemo.wasm', 'index.html']);
+test('the page is its three files, what makes it work offline and install, and the README it ' +
+     'links to; nothing fetched from elsewhere, small', () => {
+  const files = fs.readdirSync(h.pageDir, {recursive: true}).sort();
+  assert.deepEqual(files, ['README.md', 'glyphdemo.js', 'glyphdemo.wasm', 'glyphdemo.webmanifest',
+                           'icons', 'icons/glyphdemo-192.png', 'icons/glyphdemo-32.png',
+                           'icons/glyphdemo-512.png', 'index.html', 'sw.js']);
   const html = fs.readFileSync(path.join(h.pageDir, 'index.html'), 'utf8');
   assert.doesNotMatch(html, /(src|href)="(https?:)?\/\//);
+  assert.doesNotMatch(html, /@[A-Z_]+@/, 'a value left unconfigured');
   let gzipped = 0;
-  for (const name of fs.readdirSync(h.pageDir)) {
+  for (const name of files.filter((file) => file.includes('.') && file !== 'README.md')) {
     gzipped += zlib.gzipSync(fs.readFileSync(path.join(h.pageDir, name)), {level: 9}).length;
   }
   assert.ok(gzipped <= 300 * 1024, `${gzipped} bytes gzipped`);
@@ -329,14 +290,15 @@ test('Ctrl+F5 downloads the screenshot; the browser\'s own keys stay off the pag
   assert.match(download.suggestedFilename(), /^glyphdemo-\d{8}-\d{6}\.png$/);
   const saved = fs.readFileSync(await download.path());
   assert.ok(saved.equals(await h.screenshotBytes(page)), 'the download is not screenshot()');
-  // Keys the program takes are kept from the browser (F5 reload, Backspace, Tab focus, space
-  // scrolling, F1 help); keys it has no code for stay the browser's.
+  // Keys the program takes are kept from the browser (F5 reload, Backspace, space scrolling, F1
+  // help); keys it has no code for stay the browser's, and so does Tab, which leads to the
+  // controls.
   await page.evaluate(() => {
     window.kept = {};
     window.addEventListener('keydown', (event) => { window.kept[event.code] = event.defaultPrevented; });
   });
-  for (const key of ['F5', 'Backspace', 'Tab', 'Space', 'F1', 'F12']) await page.keyboard.press(key);
+  for (const key of ['F5', 'Backspace', 'Space', 'F1', 'F12', 'Tab']) await page.keyboard.press(key);
   assert.deepEqual(await page.evaluate(() => window.kept),
-                   {F5: true, Backspace: true, Tab: true, Space: true, F1: true, F12: false});
+                   {F5: true, Backspace: true, Space: true, F1: true, F12: false, Tab: false});
   await page.close();
 });

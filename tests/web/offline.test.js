@@ -1,0 +1,65 @@
+// The page once visited opens again with no network, from its service worker's cache, and can be
+// installed (a manifest with the program's icons); opened from a file it says in one line that
+// it must be served.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {test} = require('node:test');
+const h = require('./harness');
+
+test('once visited, the page opens again with its server gone', async () => {
+  const reference = h.headless(['wait', 'screenshot introduction.png']);
+  const intro = fs.readFileSync(path.join(reference.dir, 'introduction.png'));
+  const server = await h.serve();
+  const browser = await h.launch();
+  try {
+    const {page, errors} = await h.openPage(browser, server.url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const cached = await page.evaluate(async () => {
+      const names = [];
+      for (const name of await caches.keys()) {
+        for (const request of await (await caches.open(name)).keys()) names.push(new URL(request.url).pathname);
+      }
+      return names.sort();
+    });
+    for (const file of ['/', '/index.html', '/glyphdemo.js', '/glyphdemo.wasm', '/glyphdemo.webmanifest']) {
+      assert.ok(cached.includes(file), `${file} not cached: ${cached}`);
+    }
+    // The manifest names the page and the program's own icons, which are there.
+    const manifest = JSON.parse(fs.readFileSync(path.join(h.pageDir, 'glyphdemo.webmanifest'), 'utf8'));
+    assert.equal(manifest.name, 'glyphdemo');
+    for (const icon of manifest.icons) {
+      const [width] = icon.sizes.split('x').map(Number);
+      const png = fs.readFileSync(path.join(h.pageDir, icon.src));
+      assert.equal(png.readUInt32BE(16), width, icon.src);
+    }
+    server.stop();
+    await page.reload();
+    await page.waitForFunction(() => window.glyphdemo !== undefined);
+    await page.evaluate(() => window.glyphdemo.ready());
+    assert.ok((await h.screenshotBytes(page)).equals(intro), 'offline: not the introduction');
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+});
+
+test('opened from a file, the page says that it must be served, and starts nothing', async () => {
+  const browser = await h.launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto('file://' + path.join(h.pageDir, 'index.html'));
+    await page.waitForTimeout(500);
+    assert.equal(await page.locator('#status').textContent(),
+                 'This page must be served: run ./dev.sh web, or open it from a web host.');
+    assert.equal(await page.evaluate(() => window.glyphdemo), undefined);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
