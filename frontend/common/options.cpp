@@ -1,5 +1,7 @@
 #include "frontend/common/options.h"
 
+#include "frontend/common/screens.h"
+
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -69,6 +71,14 @@ std::string ApplyScale(Options& options, std::string_view value) {
     return "";
 }
 
+std::string ApplyStartAt(Options& options, std::string_view value) {
+    if (!FindScreen(value)) {
+        return "unknown screen '" + Printable(value) + "' (choose from " + ScreenNames() + ")";
+    }
+    options.start_at = std::string(value);
+    return "";
+}
+
 // In the order --help lists them.
 constexpr OptionInfo kOptions[] = {
     {"--adapter", "", "NAME", "an adapter name", false,
@@ -78,6 +88,8 @@ constexpr OptionInfo kOptions[] = {
      "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
+    {"--start-at", "", "SCREEN", "a screen name", false,
+     "run the program to this screen first, by its own input:", ApplyStartAt},
     {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
      [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
@@ -195,6 +207,15 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         }
     }
 
+    if (const std::optional<size_t> screen = FindScreen(options.start_at)) {
+        if (!ShowsDemo(options.adapter)) {
+            return Error("--start-at needs an adapter the demo runs on (" + DemoAdapterNames() +
+                         "), not " + std::string(pc::AdapterProfileName(options.adapter)));
+        }
+        if (DemoScreens()[*screen].needs_mouse && !options.mouse) {
+            return Error("--start-at " + options.start_at + " needs the mouse, not --no-mouse");
+        }
+    }
     // --help and --version too: a command line with a mistake gets the error, not the help.
     if (options.terminal && options.headless) {
         return Error("--terminal and --headless exclude each other");
@@ -222,11 +243,12 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 
 std::string HelpText() {
     std::string text =
-        "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
-        "[--fullscreen] [--square-pixels] [--crt]\n"
-        "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse]\n"
+        "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--start-at SCREEN] "
+        "[--scale N] [--fullscreen] [--square-pixels] [--crt]\n"
+        "       glyphdemo --terminal [--adapter NAME] [--mono-colour HUE] [--no-mouse] "
+        "[--start-at SCREEN]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
-        "[--no-mouse]\n"
+        "[--no-mouse] [--start-at SCREEN]\n"
         "\n"
         "Runs the glyphdemo demonstration on an emulated PC, in a window, in this terminal or\n"
         "from a script.\n"
@@ -237,6 +259,11 @@ std::string HelpText() {
         if (!option.value.empty()) name += " " + std::string(option.value);
         text += HelpLine(name, option.help);
         if (option.name == "--adapter") text += HelpLine("", pc::AdapterProfileNames());
+        if (option.name == "--start-at") {
+            for (const DemoScreen& screen : DemoScreens()) {
+                text += HelpLine("  " + std::string(screen.name), screen.what);
+            }
+        }
     }
     text += "\nIn the window the keyboard and the mouse are the PC's; besides:\n";
     for (const auto& [key, meaning] : kWindowKeys) text += HelpLine(key, meaning);

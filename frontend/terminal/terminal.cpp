@@ -178,7 +178,7 @@ void TerminalHost::MoveMouse(const term::MouseReport& report) {
         y = std::clamp(report.row - painter_.top(), 0, term::kRows - 1) * screen.mouse_cell_height;
     }
     const pc::MouseState mouse = machine.mouse();
-    if (x != mouse.x || y != mouse.y) machine.MoveMouse(x, y);
+    if (x != mouse.x || y != mouse.y) session_.MoveMouse(x, y);
     if (report.button >= 0 && report.button < 3) {
         session_.Button(kReportedButtons[report.button], report.pressed);
     }

@@ -212,7 +212,7 @@ void Page::FollowPointer() {
         view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
     std::optional<std::pair<double, double>> pointer;
     if (pointer_inside_) pointer = std::make_pair(pointer_x_, pointer_y_);
-    follower_.Follow(*machine_, dest, extent, pointer);
+    follower_.Follow(session_, dest, extent, pointer);
 }
 
 void Page::UpdatePointer() {

@@ -464,7 +464,7 @@ void Window::FollowPointer() {
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
     if (pointer_.in_window) pointer = PointerPixels();
-    const auto place = follower_.Follow(machine(), PictureRect(), extent, pointer);
+    const auto place = follower_.Follow(session_, PictureRect(), extent, pointer);
     if (place) PlacePointer(*place);
 }
 
