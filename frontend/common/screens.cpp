@@ -94,6 +94,12 @@ std::vector<InputStep> WalkTo(size_t index, bool mouse) {
     return steps;
 }
 
+std::vector<InputStep> StartWalk(const Options& options) {
+    const std::optional<size_t> screen = FindScreen(options.start_at);
+    if (!screen) return {};
+    return WalkTo(*screen, options.mouse);
+}
+
 std::optional<size_t> ScreenTracker::Update(const pc::MachineHandle& machine) {
     if (machine.mode().graphics) {
         // Each font page names its font in the top lines.

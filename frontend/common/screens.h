@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/common/input_script.h"
+#include "frontend/common/options.h"
 #include "platform/host/machine_handle.h"
 
 namespace front {
@@ -43,6 +44,9 @@ std::string ScreenNames();
 // program waits, as a user walking there gives it: a wait, then the key that leaves each screen
 // before it and a wait. Without the mouse driver, the screens that need it are not on the way.
 std::vector<InputStep> WalkTo(size_t index, bool mouse);
+
+// The walk to the screen --start-at names in `options`; none without it.
+std::vector<InputStep> StartWalk(const Options& options);
 
 // Follows which screen the program shows, told each time the program waits for input.
 class ScreenTracker {

@@ -21,7 +21,9 @@
 #include "frontend/common/gif.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
+#include "frontend/common/screens.h"
 #include "frontend/session/pointer_follower.h"
+#include "frontend/session/script_recorder.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/session/view.h"
@@ -48,6 +50,7 @@ constexpr const char* kTitle = "glyphdemo";
 constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
+constexpr const char* kScriptTitle = " - recording a script (Ctrl+F11 stops)";
 
 // Where the window system's connection is not known, SDL's own wait is taken in steps this
 // long, the signals looked at between them.
@@ -81,29 +84,6 @@ view::Size ImageSize(const pc::DisplayMode& mode) {
     return {screen.width, screen.height};
 }
 
-// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
-// one (also when two windows write in one folder); the message of the last failure otherwise.
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
-                     std::string* error) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    char cwd[4096];
-    const std::string folder = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
-    for (int n = 0; n < 1000; ++n) {
-        const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
-        *path = folder + "glyphdemo-" + stamp + suffix + "." + extension;
-        OutputOptions options;
-        options.exclusive = true;
-        if (file.Open(*path, options)) return true;
-        *error = file.error();
-        if (file.error_number() != EEXIST) return false;
-    }
-    return false;
-}
-
 // An animation being recorded: the file is made when it starts, filled when it stops.
 struct Recording {
     OutputFile file;
@@ -124,8 +104,9 @@ class Window final : public SessionDriver {
     // Creates the window at the size for `mode`; false with a message on stderr.
     bool Open(const pc::DisplayMode& mode);
     Session& session() { return session_; }
-    // Writes a recording that is still going.
+    // Writes a recording that is still going, and a script.
     void StopRecording();
+    void StopScript();
 
     SDL_Window* sdl_window() const { return window_; }
 
@@ -136,6 +117,7 @@ class Window final : public SessionDriver {
     // Closed or quit while the program runs: 0; once it has ended, closing gives its exit code.
     std::optional<int> Ended() const override;
     void Finished(std::optional<int> exit_code) override;
+    void MachineChanged() override;
 
   private:
     pc::MachineHandle& machine() { return session_.machine(); }
@@ -159,6 +141,8 @@ class Window final : public SessionDriver {
     void TogglePause();
     void Screenshot();
     void StartRecording();
+    void ToggleScript();
+    void NextAdapter();
     void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
@@ -187,6 +171,7 @@ class Window final : public SessionDriver {
     view::PointerFollower follower_;
 
     std::unique_ptr<Recording> recording_;
+    ScriptRecorder script_;
     bool closed_ = false;
     bool quit_ = false;
     int exit_code_ = 0;  // the program's, once it has ended
@@ -219,7 +204,9 @@ bool Window::Open(const pc::DisplayMode& mode) {
         view::FitWindow(image, options_.square_pixels, {usable.w, usable.h}, options_.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - fit.size.width) / 2),
+    const std::string title =
+        std::string(kTitle) + " - " + std::string(pc::AdapterProfileName(options_.adapter));
+    window_ = SDL_CreateWindow(title.c_str(), usable.x + std::max(0, (usable.w - fit.size.width) / 2),
                                usable.y + std::max(0, (usable.h - fit.size.height) / 2),
                                fit.size.width, fit.size.height, flags);
     if (window_ == nullptr) {
@@ -429,6 +416,12 @@ bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
         case WindowKey::Pause:
             TogglePause();
             break;
+        case WindowKey::Script:
+            ToggleScript();
+            break;
+        case WindowKey::NextAdapter:
+            NextAdapter();
+            break;
         case WindowKey::None:
             break;
     }
@@ -524,9 +517,12 @@ void Window::UpdateTitle() {
         SDL_SetWindowTitle(window_, kFinishedTitle);
         return;
     }
-    std::string title = kTitle;
+    std::string title =
+        std::string(kTitle) + " - " +
+        std::string(pc::AdapterProfileName(machine().settings().adapter));
     if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += kRecordingTitle;
+    if (script_.recording()) title += kScriptTitle;
     SDL_SetWindowTitle(window_, title.c_str());
 }
 
@@ -578,6 +574,37 @@ void Window::StopRecording() {
     if (!session_.finished()) UpdateTitle();
 }
 
+void Window::ToggleScript() {
+    std::string message;
+    if (script_.recording()) {
+        StopScript();
+        return;
+    }
+    script_.Start(session_, recording_ != nullptr ? recording_->path : "", &message);
+    std::fprintf(stderr, "%s%s\n", kPrefix, message.c_str());
+    UpdateTitle();
+}
+
+void Window::StopScript() {
+    if (!script_.recording()) return;
+    std::string message;
+    script_.Stop(session_, "window", &message);
+    std::fprintf(stderr, "%s%s\n", kPrefix, message.c_str());
+    if (!session_.finished()) UpdateTitle();
+}
+
+void Window::NextAdapter() {
+    pc::MachineSettings settings = machine().settings();
+    settings.adapter = NextDemoAdapter(settings.adapter);
+    session_.SwitchMachine(settings);
+}
+
+void Window::MachineChanged() {
+    presenter_->Invalidate();
+    follower_.KeepCell();
+    UpdateTitle();
+}
+
 void Window::Finished(std::optional<int> exit_code) {
     exit_code_ = exit_code.value_or(0);
     UpdateTitle();
@@ -623,7 +650,9 @@ int RunInWindow(const Options& options, pc::ProgramEntry entry, X11ErrorGuard& x
     Window window(options);
     if (!window.Open(machine.mode())) return 1;
     x11_errors.Watch(window.sdl_window());
+    window.session().StartWith(StartWalk(options));
     const int code = window.session().Run(machine, entry);
+    window.StopScript();
     window.StopRecording();
     if (HostSignals::Pending() != 0) {
         std::fflush(nullptr);

@@ -9,7 +9,7 @@
 
 namespace front {
 
-enum class WindowKey { None, Quit, Fullscreen, Screenshot, Record, Pause };
+enum class WindowKey { None, Quit, Fullscreen, Screenshot, Record, Pause, Script, NextAdapter };
 
 enum class Shift { Any, Up, Down };
 
@@ -30,6 +30,8 @@ inline constexpr WindowKeyBinding kWindowKeys[] = {
     // X servers on Linux keep Ctrl+Alt+F5 for switching to console 5: it never reaches a window.
     {WindowKey::Record, SDL_SCANCODE_F5, true, false, Shift::Down},
     {WindowKey::Pause, SDL_SCANCODE_PAUSE, false, true},
+    {WindowKey::Script, SDL_SCANCODE_F11, true, false, Shift::Up},
+    {WindowKey::NextAdapter, SDL_SCANCODE_F11, true, false, Shift::Down},
 };
 
 // Ctrl and Alt must be as bound (AltGr counts as neither), Shift where the binding says.
