@@ -1,11 +1,11 @@
 #include "frontend/common/options.h"
 
-#include "frontend/common/screens.h"
-
 #include <cctype>
 #include <charconv>
 #include <optional>
 #include <set>
+
+#include "frontend/common/screens.h"
 
 namespace front {
 namespace {
@@ -89,7 +89,7 @@ constexpr OptionInfo kOptions[] = {
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
     {"--start-at", "", "SCREEN", "a screen name", false,
-     "run the program to this screen first, by its own input:", ApplyStartAt},
+     "run the program to this screen by its own input first (page: #SCREEN):", ApplyStartAt},
     {"--scale", "", "N", "a number", true, "window pixels per screen pixel, 1 to 16", ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
      [](Options& o, std::string_view) { return o.fullscreen = true, std::string(); }},
@@ -121,6 +121,10 @@ constexpr std::string_view kWindowKeys[][2] = {
     {"Ctrl+Alt+F5", "start or stop recording a GIF into the current folder"},
     {"Ctrl+Shift+F5", "the same, where the desktop keeps Ctrl+Alt+F5 for its consoles"},
     {"Alt+Pause", "pause the program (the title says so), and resume it"},
+    {"Ctrl+F11", "start or stop recording the session as a script into the current folder"},
+    {"", "(beside the GIF being recorded; also in the terminal, the page downloads it)"},
+    {"Ctrl+Shift+F11", "switch to the next adapter live, at the same screen (also in the"},
+    {"", "terminal and the page): vga, ega, vga-mono, ega-mono, mcga"},
     {"any key", "after the program has ended: close the window"},
 };
 

@@ -2,8 +2,6 @@
 
 #include "frontend/common/dumps.h"
 #include "frontend/common/keys.h"
-#include "platform/host/frame.h"
-#include "platform/host/scanout.h"
 
 namespace front {
 namespace {
@@ -100,28 +98,25 @@ std::vector<InputStep> StartWalk(const Options& options) {
     return WalkTo(*screen, options.mouse);
 }
 
-std::optional<size_t> ScreenTracker::Update(const pc::MachineHandle& machine) {
-    if (machine.mode().graphics) {
-        // Each font page names its font in the top lines.
-        pc::Frame band;
-        pc::ScanoutBand(machine.machine(), band, pc::BlinkPhase{true, true}, 0);
-        uint64_t print = 14695981039346656037ULL;
-        for (const uint32_t pixel : band.pixels) print = (print ^ pixel) * 1099511628211ULL;
-        const size_t first_page = *FindScreen("medieval");
-        const bool on_page = screen_ && *screen_ >= first_page && *screen_ <= first_page + 2;
-        if (on_page && print == page_print_) return screen_;
-        page_print_ = print;
-        screen_ = on_page && *screen_ < first_page + 2 ? *screen_ + 1 : first_page;
-        return screen_;
-    }
+std::optional<size_t> ScreenTracker::Update(const pc::MachineHandle& machine, bool key_taken) {
     const std::string text = TextDump(machine);
-    if (text.find(kNoMouseSign) != std::string::npos) return screen_ = FindScreen("mouse");
+    std::optional<size_t> shown;
+    if (text.find(kNoMouseSign) != std::string::npos) shown = FindScreen("mouse");
     // The closing screen keeps the note above it: the later screens are looked for first.
-    for (size_t i = std::size(kWays); i-- > 0;) {
+    for (size_t i = std::size(kWays); !shown && i-- > 0;) {
         const std::string_view sign = kWays[i].sign;
-        if (!sign.empty() && text.find(sign) != std::string::npos) return screen_ = i;
+        if (!sign.empty() && text.find(sign) != std::string::npos) shown = i;
     }
-    return screen_ = std::nullopt;
+    const size_t options = *FindScreen("graphics");
+    const size_t last_page = *FindScreen("8x8");
+    const bool before_page = screen_ && *screen_ >= options && *screen_ < last_page;
+    const bool on_page = screen_ && *screen_ > options && *screen_ <= last_page;
+    if (!shown || *shown == options) {
+        if (before_page && key_taken) return screen_ = *screen_ + 1;
+        // The graphics pages show no text; the options' text stays under a page not drawn.
+        if (on_page || (!shown && machine.mode().graphics)) return screen_;
+    }
+    return screen_ = shown;
 }
 
 }  // namespace front

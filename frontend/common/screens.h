@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,15 +50,16 @@ std::vector<InputStep> StartWalk(const Options& options);
 // Follows which screen the program shows, told each time the program waits for input.
 class ScreenTracker {
   public:
-    // The screen the waiting program shows, as its text tells; a graphics page is the font page
-    // after the one before it. Nothing while that is none of the demo's (the message of an
-    // adapter the demo does not run on).
-    std::optional<size_t> Update(const pc::MachineHandle& machine);
+    // The screen the waiting program shows, as its text tells, `key_taken` when it has read a
+    // key since the last time: a font page is the page after the graphics options or the page
+    // before, once a key was taken there (on a monochrome EGA the font pages draw nothing over
+    // the graphics options). Nothing while that is none of the demo's (the message of an adapter
+    // the demo does not run on).
+    std::optional<size_t> Update(const pc::MachineHandle& machine, bool key_taken);
     std::optional<size_t> screen() const { return screen_; }
 
   private:
     std::optional<size_t> screen_;
-    uint64_t page_print_ = 0;  // of the graphics page last seen: the same page waits again
 };
 
 }  // namespace front

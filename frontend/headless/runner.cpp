@@ -104,8 +104,8 @@ std::vector<Command> StepCommands(const std::vector<InputStep>& steps) {
                 break;
             case InputStep::Kind::Press:
             case InputStep::Kind::Release:
-                command.kind = step.kind == InputStep::Kind::Press ? CommandKind::Press
-                                                                   : CommandKind::Release;
+                command.kind =
+                    step.kind == InputStep::Kind::Press ? CommandKind::Press : CommandKind::Release;
                 command.button = step.button;
                 break;
         }

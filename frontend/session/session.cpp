@@ -30,6 +30,7 @@ int Session::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     replay_.steps = std::exchange(start_steps_, {});
     for (;;) {
         screens_ = {};
+        key_given_ = false;
         if (const std::optional<int> code = RunOnce(entry)) return *code;
         // A fresh machine, given the input so far: it ends where the program waits.
         auto next = std::make_unique<pc::MachineHandle>(*switch_to_);
@@ -93,6 +94,7 @@ void Session::ReplayPoll() {
             switch (step.kind) {
                 case InputStep::Kind::Key:
                     machine_->PushKey(step.key);
+                    key_given_ = true;
                     break;
                 case InputStep::Kind::Mouse:
                     machine_->MoveMouse(step.x, step.y);
@@ -124,7 +126,9 @@ void Session::EndReplay() {
 
 void Session::TrackScreen() {
     const std::optional<size_t> before = screens_.screen();
-    const std::optional<size_t> now = screens_.Update(*machine_);
+    const std::optional<size_t> now =
+        screens_.Update(*machine_, key_given_ && machine_->keys_waiting() == 0);
+    key_given_ = false;
     if (now && now != before) driver_.ScreenReached(*now);
 }
 
@@ -136,6 +140,7 @@ void Session::Log(const InputStep& step) {
         steps_.push_back(InputStep{});
     }
     steps_.push_back(step);
+    if (step.kind == InputStep::Kind::Key) key_given_ = true;
     waited_ = false;
     watching_input_ = true;
     input_wait_.Start(*machine_);

@@ -15,7 +15,6 @@
 
 #include "frontend/common/input_script.h"
 #include "frontend/common/screens.h"
-
 #include "frontend/session/pacer.h"
 #include "frontend/session/pictures.h"
 #include "frontend/session/polls.h"
@@ -206,12 +205,13 @@ class Session final : public pc::Host {
 
     // The input of this run of the program from its start.
     std::vector<InputStep> steps_;
-    WaitWatch input_wait_;        // from the last input on, until the program waits
+    WaitWatch input_wait_;  // from the last input on, until the program waits
     bool watching_input_ = false;
     Clock::time_point input_at_;
-    bool waited_ = false;  // the program waited since the last input
+    bool waited_ = false;                // the program waited since the last input
     std::optional<size_t> script_from_;  // where the script being recorded began in steps_
     ScreenTracker screens_;
+    bool key_given_ = false;  // since the screen was last looked at
 
     std::vector<InputStep> start_steps_;
     struct Replay {

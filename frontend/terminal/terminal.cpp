@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "frontend/common/screens.h"
+#include "frontend/session/script_recorder.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/terminal/painter.h"
@@ -62,6 +64,10 @@ class TerminalHost final : public SessionDriver {
     }
 
     Session& session() { return session_; }
+    // Writes the script being recorded.
+    void StopScript();
+    // What it has to say once the terminal is the shell's again.
+    const std::string& messages() const { return messages_; }
 
     bool TakeInput() override;
     bool Show(const Showing& showing) override;
@@ -70,12 +76,18 @@ class TerminalHost final : public SessionDriver {
     std::optional<int> Ended() const override {
         return closed_ ? std::optional<int>(128 + SIGHUP) : std::nullopt;
     }
+    // The new machine's colours.
+    void MachineChanged() override {
+        painter_ = term::Painter(tty_.traits(), session_.machine().colours());
+        Resize();
+    }
 
   private:
     void Handle(const term::InputEvent& event);
     void MoveMouse(const term::MouseReport& report);
     void Resize();
     void Suspend();
+    void ToggleScript();
 
     const Options& options_;
     term::Tty& tty_;
@@ -87,6 +99,8 @@ class TerminalHost final : public SessionDriver {
     std::string out_;
     bool showing_picture_ = false;
     bool closed_ = false;
+    ScriptRecorder script_;
+    std::string messages_;
 
     // GLYPHDEMO_TRACE=1 (with standard error away from the terminal): how long a key takes from
     // the terminal's input to its cells written back.
@@ -114,6 +128,24 @@ void TerminalHost::Suspend() {
     painter_.Invalidate();
     Resize();
     session_.Redraw();
+}
+
+// Its messages wait for the end: the terminal shows the program.
+void TerminalHost::ToggleScript() {
+    if (script_.recording()) {
+        StopScript();
+        return;
+    }
+    std::string message;
+    script_.Start(session_, "", &message);
+    messages_ += "glyphdemo: " + message + "\n";
+}
+
+void TerminalHost::StopScript() {
+    if (!script_.recording()) return;
+    std::string message;
+    script_.Stop(session_, "terminal", &message);
+    messages_ += "glyphdemo: " + message + "\n";
 }
 
 bool TerminalHost::TakeInput() {
@@ -155,6 +187,15 @@ void TerminalHost::Handle(const term::InputEvent& event) {
         case term::InputEvent::Kind::Closed:
             closed_ = true;
             break;
+        case term::InputEvent::Kind::Script:
+            ToggleScript();
+            break;
+        case term::InputEvent::Kind::NextAdapter: {
+            pc::MachineSettings settings = session_.machine().settings();
+            settings.adapter = NextDemoAdapter(settings.adapter);
+            session_.SwitchMachine(settings);
+            break;
+        }
         case term::InputEvent::Kind::Nothing:
             break;
     }
@@ -229,16 +270,21 @@ int RunTerminal(const Options& options, pc::ProgramEntry entry) {
         return kExitNoTerminal;
     }
     int code = 1;
+    std::string messages;
     try {
         pc::MachineHandle machine(MachineOptions(options));
         TerminalHost host(options, *tty, machine);
+        host.session().StartWith(StartWalk(options));
         code = host.session().Run(machine, entry);
+        host.StopScript();
+        messages = host.messages();
     } catch (const std::exception& failure) {
         tty.reset();
         std::fprintf(stderr, "glyphdemo: %s\n", failure.what());
         return 1;
     }
     tty.reset();
+    std::fputs(messages.c_str(), stderr);
     return code;
 }
 

@@ -291,6 +291,11 @@ InputEvent Tty::Next(int timeout_ms) {
             ungetch(next);
         }
     }
+    // Function keys as terminfo numbers them: 25-36 with Ctrl, 37-48 with Ctrl and Shift.
+    if (key == KEY_F(35) || key == KEY_F(47)) {
+        event.kind = key == KEY_F(35) ? InputEvent::Kind::Script : InputEvent::Kind::NextAdapter;
+        return event;
+    }
     const char* name = keyname(key);
     if (const std::optional<uint16_t> word =
             BiosWordForKey(key, name != nullptr ? name : "", alt)) {

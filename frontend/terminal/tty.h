@@ -23,7 +23,8 @@ struct MouseReport {
 };
 
 struct InputEvent {
-    enum class Kind { Nothing, Key, Mouse, Resize, Closed };
+    // Script: Ctrl+F11, record the session as a script; NextAdapter: Ctrl+Shift+F11.
+    enum class Kind { Nothing, Key, Mouse, Resize, Closed, Script, NextAdapter };
     Kind kind = Kind::Nothing;
     uint16_t word = 0;  // Key: the BIOS word
     MouseReport mouse;

@@ -9,6 +9,10 @@ new URLSearchParams(location.search).forEach((value, name) => {
   if (name === 'mouse' && value === '0') Module.arguments.push('--no-mouse');
   else Module.arguments.push(value === '' ? '--' + name : '--' + name + '=' + value);
 });
+// The address's #SCREEN: the program is walked there first (#grid, #medieval, ...).
+if (location.hash.length > 1) {
+  Module.arguments.push('--start-at=' + decodeURIComponent(location.hash.slice(1)));
+}
 
 Module.page = (() => {
   const screen = document.getElementById('screen');
@@ -156,17 +160,56 @@ Module.page = (() => {
     const at = Module._glyph_screenshot();
     return HEAPU8.slice(at, at + Module._glyph_screenshot_size());
   }
-  function download() {
+  // Downloads `bytes` as glyphdemo-YYYYMMDD-HHMMSS.EXTENSION.
+  function save(bytes, type, extension) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([screenshot()], {type: 'image/png'}));
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
     const now = new Date();
     const two = (n) => String(n).padStart(2, '0');
     link.download = `glyphdemo-${now.getFullYear()}${two(now.getMonth() + 1)}${
         two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}${
-        two(now.getSeconds())}.png`;
+        two(now.getSeconds())}.${extension}`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
+  function download() {
+    save(screenshot(), 'image/png', 'png');
+  }
+
+  // Sharing: the session recorded as a script (downloaded when it stops), the adapter switched
+  // live from the menu, and the address that says the adapter and the screen.
+  const scriptButton = document.getElementById('script');
+  const adapterMenu = document.getElementById('adapter');
+  function toggleScript() {
+    const text = UTF8ToString(Module._glyph_script());
+    scriptButton.textContent = text ? 'Record script' : 'Stop script';
+    if (text) save(text, 'text/plain', 'script');
+    wake();
+  }
+  function switchAdapter(name) {
+    const at = Module._glyph_key_code();  // a buffer of the module's, free between two calls
+    for (let i = 0; i < name.length; i++) HEAPU8[at + i] = name.charCodeAt(i) & 0x7F;
+    HEAPU8[at + name.length] = 0;
+    Module._glyph_switch(at);
+    wake();
+  }
+  function nextAdapter() {
+    const options = adapterMenu.options;
+    switchAdapter(options[(adapterMenu.selectedIndex + 1) % options.length].value);
+  }
+  function setAddress(adapter, screenName) {
+    const url = new URL(location.href);
+    if (adapter === 'vga') url.searchParams.delete('adapter');
+    else url.searchParams.set('adapter', adapter);
+    url.hash = screenName;
+    history.replaceState(null, '', url);
+    adapterMenu.value = adapter;
+    document.title = `glyphdemo - ${adapter}`;
+  }
+  scriptButton.addEventListener('click', toggleScript);
+  adapterMenu.addEventListener('change', () => switchAdapter(adapterMenu.value));
+  // A screen typed into the address: the page opens there.
+  window.addEventListener('hashchange', () => location.reload());
 
   // Shown again: the blink phase of now at once. Hidden: the blink edge waited for is dropped.
   document.addEventListener('visibilitychange', () => {
@@ -180,6 +223,14 @@ Module.page = (() => {
     if (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       if (!event.repeat) toggleFullscreen();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && event.code === 'F11') {
+      event.preventDefault();
+      if (!event.repeat) {
+        if (event.shiftKey) nextAdapter();
+        else toggleScript();
+      }
       return;
     }
     if (event.ctrlKey && !event.altKey && event.code === 'F5') {
@@ -251,6 +302,8 @@ Module.page = (() => {
       wake();
     }),
     stats: () => JSON.parse(JSON.stringify(stats)),
+    toggleScript,
+    switchAdapter,
   };
 
   return {
@@ -291,6 +344,7 @@ Module.page = (() => {
       status.textContent = `The program has finished (exit code ${code}): any key or Run again starts it afresh.`;
       requestFrame();
     },
+    address: setAddress,
     failed: (message) => {
       status.textContent = 'glyphdemo: ' + message;
     },

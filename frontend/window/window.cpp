@@ -206,9 +206,10 @@ bool Window::Open(const pc::DisplayMode& mode) {
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const std::string title =
         std::string(kTitle) + " - " + std::string(pc::AdapterProfileName(options_.adapter));
-    window_ = SDL_CreateWindow(title.c_str(), usable.x + std::max(0, (usable.w - fit.size.width) / 2),
-                               usable.y + std::max(0, (usable.h - fit.size.height) / 2),
-                               fit.size.width, fit.size.height, flags);
+    window_ =
+        SDL_CreateWindow(title.c_str(), usable.x + std::max(0, (usable.w - fit.size.width) / 2),
+                         usable.y + std::max(0, (usable.h - fit.size.height) / 2), fit.size.width,
+                         fit.size.height, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%scannot open a window: %s\n", kPrefix, SDL_GetError());
         return false;
@@ -517,9 +518,8 @@ void Window::UpdateTitle() {
         SDL_SetWindowTitle(window_, kFinishedTitle);
         return;
     }
-    std::string title =
-        std::string(kTitle) + " - " +
-        std::string(pc::AdapterProfileName(machine().settings().adapter));
+    std::string title = std::string(kTitle) + " - " +
+                        std::string(pc::AdapterProfileName(machine().settings().adapter));
     if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += kRecordingTitle;
     if (script_.recording()) title += kScriptTitle;
