@@ -56,7 +56,7 @@ std::optional<uint16_t> ScriptKey(std::string_view text);
 
 // How a script's `key` command writes `word`: the name that ScriptKey reads back as that word
 // ("a", "Enter", "Shift+Tab", "Ctrl+C"); nothing for a word no key command gives (the keypad's
-// own + - * and shifted 5, whose characters the main keyboard gives under other scan codes).
+// digits, . + - and *, whose characters the main keyboard gives under other scan codes).
 std::optional<std::string> ScriptKeyName(uint16_t word);
 
 // The names KeyForName knows, for messages: "Enter, Esc, ...".
