@@ -121,12 +121,10 @@ std::optional<uint16_t> ScriptKey(std::string_view text) {
 
 std::optional<std::string> ScriptKeyName(uint16_t word) {
     // The script's own spellings, the plainest first: a key name or a character, then the shift
-    // keys before either (a letter's key by its small letter).
+    // keys before either.
     std::vector<std::string> keys;
     for (const NamedKey& key : kNamedKeys) keys.emplace_back(key.name);
-    for (char c = '!'; c <= '~'; ++c) {
-        if (c < 'A' || c > 'Z') keys.emplace_back(1, c);
-    }
+    for (char c = '!'; c <= '~'; ++c) keys.emplace_back(1, c);
     for (const char* held : {"", "Shift+", "Ctrl+", "Alt+", "Ctrl+Alt+", "Shift+Ctrl+",
                              "Shift+Alt+", "Shift+Ctrl+Alt+"}) {
         for (const std::string& key : keys) {

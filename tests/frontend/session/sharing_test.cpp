@@ -180,7 +180,7 @@ TEST(SessionScript, ReadsBackAsTheSameInputWithClicksFolded) {
         Step(Kind::Release, 0, 0, 0, pc::MouseButton::kLeft),
     };
     const std::string text = front::ScriptFor("first line\nsecond line", steps);
-    EXPECT_EQ(text.rfind("# first line\n# second line\nwait\nkey Enter\nkey Ctrl+a\n", 0), 0u)
+    EXPECT_EQ(text.rfind("# first line\n# second line\nwait\nkey Enter\nkey Ctrl+A\n", 0), 0u)
         << text;
     EXPECT_NE(text.find("\nclick right\npress middle\n"), std::string::npos) << text;
     auto parsed = front::ParseScript(text);
