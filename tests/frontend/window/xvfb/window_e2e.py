@@ -161,7 +161,7 @@ def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
         bad = shows(demo, intro)
         check(bad <= CURSOR_ALLOWANCE,
               "introduction: %d pixels differ from the headless screenshot" % bad)
-        check(demo.title() == "glyphdemo", "title is %r" % demo.title())
+        check(demo.title() == "glyphdemo - vga", "title is %r" % demo.title())
 
         demo.focus()
         demo.move(700, 500)
