@@ -219,7 +219,15 @@ void Session::Poll(pc::Machine&) {
         TrackScreen();
     }
     // Counting the polls to the settled screen needs them all.
-    if (idle && !run.settle_wanted && !watching_input_) Sleep(Clock::now());
+    if (idle && !run.settle_wanted) {
+        // A program quiet enough to sleep for waits for input.
+        if (watching_input_) {
+            watching_input_ = false;
+            waited_ = true;
+            TrackScreen();
+        }
+        Sleep(Clock::now());
+    }
 }
 
 void Session::StayPaused() {

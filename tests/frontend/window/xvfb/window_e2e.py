@@ -342,22 +342,30 @@ def test_fullscreen_under_a_window_manager(binary, folder):
         xvfb.stop()
 
 
-def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
+def main_over_xvfb(usage, tests, alone=()):
+    """Runs each test with a folder of its own on one virtual X server (called xvfb, binary,
+    folder); those in `alone` start their own servers (called binary, folder)."""
+    binary, code = xharness.binary_from_arguments(usage)
     if binary is None:
         return code
     xvfb = xharness.Xvfb(1600, 1200)
     try:
-        for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,
-                     test_signals, test_end_of_program, test_fullscreen_under_a_window_manager]:
+        for test in tests:
             with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
-                if test is test_fullscreen_under_a_window_manager:
+                if test in alone:
                     run_test(test.__name__, lambda: test(binary, folder))
                 else:
                     run_test(test.__name__, lambda: test(xvfb, binary, folder))
     finally:
         xvfb.stop()
     return outcome()
+
+
+def main():
+    return main_over_xvfb(__doc__, [test_introduction_keys_mouse_and_close,
+                                    test_scales_and_adapters, test_signals, test_end_of_program,
+                                    test_fullscreen_under_a_window_manager],
+                          alone=[test_fullscreen_under_a_window_manager])
 
 
 if __name__ == "__main__":

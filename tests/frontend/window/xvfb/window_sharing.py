@@ -12,7 +12,6 @@ Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool or x
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -165,18 +164,8 @@ def test_live_switch_with_the_button_held(xvfb, binary, folder):
 
 
 def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
-    if binary is None:
-        return code
-    xvfb = xharness.Xvfb(1600, 1200)
-    try:
-        for test in [test_recorded_session_replays, test_start_at,
-                     test_live_switch_with_the_button_held]:
-            with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
-                e2e.run_test(test.__name__, lambda: test(xvfb, binary, folder))
-    finally:
-        xvfb.stop()
-    return e2e.outcome()
+    return e2e.main_over_xvfb(__doc__, [test_recorded_session_replays, test_start_at,
+                                        test_live_switch_with_the_button_held])
 
 
 if __name__ == "__main__":
