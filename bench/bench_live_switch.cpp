@@ -1,16 +1,22 @@
 // The live switch of the adapter: the program stopped, a fresh machine, and the session's input
-// so far given to it again up to the same screen, as the window's Ctrl+Shift+F11 does it. The
-// session's input: the walk to the grid, then moves over the grid's cells (each after the
-// program waits) with the left button pressed and released on the way.
+// so far given to it again up to the same screen, as the window's Ctrl+Shift+F11 does it; beside
+// it, the way there without it: the headless runner's fresh run of the same input as a script on
+// the other adapter. The session's input: the walk to the grid, then moves over the grid's cells
+// (each after the program waits) with the left button pressed and released on the way.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "driver/driver.h"
 #include "frontend/common/input_script.h"
 #include "frontend/common/screens.h"
+#include "frontend/headless/runner.h"
+#include "frontend/headless/script.h"
 #include "frontend/session/session.h"
 #include "platform/host/machine_handle.h"
 
@@ -75,6 +81,19 @@ void BM_LiveSwitch(benchmark::State& state) {
     }
     state.counters["inputs"] = static_cast<double>(state.range(0));
 }
+void BM_FreshHeadlessRun(benchmark::State& state) {
+    const std::string script = front::ScriptFor("", GridSession(static_cast<int>(state.range(0))));
+    const auto commands = std::get<std::vector<front::Command>>(front::ParseScript(script));
+    std::ostringstream errors;
+    for (auto _ : state) {
+        pc::MachineHandle machine(
+            pc::MachineSettings{pc::AdapterProfile::Ega, true, pc::Phosphor::kWhite});
+        front::Runner runner(commands, errors);
+        benchmark::DoNotOptimize(runner.Run(machine, demo::ProgramStart));
+    }
+    state.counters["inputs"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_FreshHeadlessRun)->Arg(10)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveSwitch)
     ->Arg(10)
     ->Arg(100)
