@@ -126,6 +126,9 @@ void Session::EndReplay() {
 
 void Session::TrackScreen() {
     const std::optional<size_t> before = screens_.screen();
+    // The demo moves on to another screen only at a key (or its end, which looks again): what
+    // the mouse does leaves the screen it is on.
+    if (before && !key_given_ && !run_->finished) return;
     const std::optional<size_t> now =
         screens_.Update(*machine_, key_given_ && machine_->keys_waiting() == 0);
     key_given_ = false;

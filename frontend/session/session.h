@@ -181,7 +181,7 @@ class Session final : public pc::Host {
     // Input the program took: into the session's steps, after a wait when it came to a waiting
     // program or after a button change (which the program must see before the next input).
     void Log(const InputStep& step);
-    // The program waits: which screen it shows.
+    // The program waits: which screen it shows, looked at again after a key.
     void TrackScreen();
     // Whether what the screen shows changed since the last poll.
     bool TakeScreenChange(Clock::time_point now);
