@@ -182,7 +182,7 @@ Module.page = (() => {
   const adapterMenu = document.getElementById('adapter');
   function toggleScript() {
     const text = UTF8ToString(Module._glyph_script());
-    scriptButton.textContent = text ? 'Record script' : 'Stop script';
+    scriptButton.textContent = text ? 'Script' : 'Stop script';
     if (text) save(text, 'text/plain', 'script');
     wake();
   }
