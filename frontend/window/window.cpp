@@ -47,7 +47,7 @@ using std::chrono::nanoseconds;
 
 constexpr const char* kPrefix = "glyphdemo: ";
 constexpr const char* kTitle = "glyphdemo";
-constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
+constexpr const char* kFinishedTitle = " - the program has finished (any key closes)";
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kRecordingTitle = " - recording (Ctrl+Alt+F5 stops)";
 constexpr const char* kScriptTitle = " - recording a script (Ctrl+F11 stops)";
@@ -514,12 +514,12 @@ void Window::TogglePause() {
 }
 
 void Window::UpdateTitle() {
-    if (session_.finished()) {
-        SDL_SetWindowTitle(window_, kFinishedTitle);
-        return;
-    }
     std::string title = std::string(kTitle) + " - " +
                         std::string(pc::AdapterProfileName(machine().settings().adapter));
+    if (session_.finished()) {
+        SDL_SetWindowTitle(window_, (title + kFinishedTitle).c_str());
+        return;
+    }
     if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += kRecordingTitle;
     if (script_.recording()) title += kScriptTitle;
