@@ -77,10 +77,23 @@ std::string ScriptFor(std::string_view header, const std::vector<InputStep>& ste
     return text;
 }
 
+std::string_view PhosphorName(const pc::MachineSettings& settings) {
+    if (!pc::GlowsInAPhosphor(settings.adapter)) return "";
+    switch (settings.phosphor) {
+        case pc::Phosphor::kGreen:
+            return "green";
+        case pc::Phosphor::kAmber:
+            return "amber";
+        case pc::Phosphor::kWhite:
+            break;
+    }
+    return "";
+}
+
 std::string MachineArguments(const pc::MachineSettings& settings) {
     std::string arguments = "--adapter " + std::string(pc::AdapterProfileName(settings.adapter));
-    if (settings.phosphor == pc::Phosphor::kGreen) arguments += " --mono-colour green";
-    if (settings.phosphor == pc::Phosphor::kAmber) arguments += " --mono-colour amber";
+    const std::string_view phosphor = PhosphorName(settings);
+    if (!phosphor.empty()) arguments += " --mono-colour " + std::string(phosphor);
     if (!settings.mouse) arguments += " --no-mouse";
     return arguments;
 }

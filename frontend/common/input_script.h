@@ -25,6 +25,10 @@ struct InputStep {
 // `key` command names is written as the key of its character, after a comment that says so.
 std::string ScriptFor(std::string_view header, const std::vector<InputStep>& steps);
 
+// The --mono-colour of `settings` where its display glows in one and it is not the default
+// white; "" otherwise.
+std::string_view PhosphorName(const pc::MachineSettings& settings);
+
 // The options that make the machine `settings` on the command line ("--adapter ega
 // --mono-colour amber --no-mouse"), for the header of a script written for it.
 std::string MachineArguments(const pc::MachineSettings& settings);

@@ -62,8 +62,9 @@ EM_JS(void, JsReady, (), { Module.page.readyReached(); });
 EM_JS(void, JsStarted, (), { Module.page.started(); });
 EM_JS(void, JsFinished, (int code), { Module.page.finished(code); });
 EM_JS(void, JsFailed, (const char* message), { Module.page.failed(UTF8ToString(message)); });
-EM_JS(void, JsAddress, (const char* adapter, const char* screen),
-      { Module.page.address(UTF8ToString(adapter), UTF8ToString(screen)); });
+EM_JS(void, JsAddress, (const char* adapter, const char* phosphor, const char* screen), {
+    Module.page.address(UTF8ToString(adapter), UTF8ToString(phosphor), UTF8ToString(screen));
+});
 
 struct PendingButton {
     pc::MouseButton button;
@@ -349,7 +350,8 @@ void Page::MachineChanged() {
 void Page::ScreenReached(size_t screen) {
     const std::string adapter(pc::AdapterProfileName(settings_.adapter));
     const std::string name(DemoScreens()[screen].name);
-    JsAddress(adapter.c_str(), name.c_str());
+    const std::string phosphor(PhosphorName(settings_));
+    JsAddress(adapter.c_str(), phosphor.c_str(), name.c_str());
 }
 
 std::string Page::ToggleScript() {

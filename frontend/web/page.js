@@ -197,10 +197,15 @@ Module.page = (() => {
     const options = adapterMenu.options;
     switchAdapter(options[(adapterMenu.selectedIndex + 1) % options.length].value);
   }
-  function setAddress(adapter, screenName) {
+  // The phosphor only where the adapter's display glows in one (the command line refuses it
+  // elsewhere); the session keeps it for a switch back.
+  function setAddress(adapter, phosphor, screenName) {
     const url = new URL(location.href);
     if (adapter === 'vga') url.searchParams.delete('adapter');
     else url.searchParams.set('adapter', adapter);
+    url.searchParams.delete('mono-color');
+    if (phosphor) url.searchParams.set('mono-colour', phosphor);
+    else url.searchParams.delete('mono-colour');
     url.hash = screenName;
     history.replaceState(null, '', url);
     adapterMenu.value = adapter;
