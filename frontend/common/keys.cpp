@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace front {
 namespace {
@@ -116,6 +117,21 @@ std::optional<uint16_t> ScriptKey(std::string_view text) {
     const std::optional<KeyPress> press = ParseKeyPress(text);
     if (!press) return std::nullopt;
     return KeyForPress(press->key, press->shift);
+}
+
+std::optional<std::string> ScriptKeyName(uint16_t word) {
+    // The script's own spellings, the plainest first: a key name or a character, then the shift
+    // keys before either.
+    std::vector<std::string> keys;
+    for (const NamedKey& key : kNamedKeys) keys.emplace_back(key.name);
+    for (char c = '!'; c <= '~'; ++c) keys.emplace_back(1, c);
+    for (const char* held : {"", "Shift+", "Ctrl+", "Alt+", "Ctrl+Alt+", "Shift+Ctrl+",
+                             "Shift+Alt+", "Shift+Ctrl+Alt+"}) {
+        for (const std::string& key : keys) {
+            if (ScriptKey(held + key) == word) return held + key;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string_view KeyNames() {

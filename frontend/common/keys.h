@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace front {
@@ -52,6 +53,11 @@ std::optional<KeyPress> ParseKeyPress(std::string_view text);
 // What a script's `key` command takes: one printable character other than a blank (exactly that
 // character), or a key press as ParseKeyPress reads it that the BIOS has a word for.
 std::optional<uint16_t> ScriptKey(std::string_view text);
+
+// How a script's `key` command writes `word`: the name that ScriptKey reads back as that word
+// ("a", "Enter", "Shift+Tab", "Ctrl+C"); nothing for a word no key command gives (the keypad's
+// digits, . + - and *, whose characters the main keyboard gives under other scan codes).
+std::optional<std::string> ScriptKeyName(uint16_t word);
 
 // The names KeyForName knows, for messages: "Enter, Esc, ...".
 std::string_view KeyNames();

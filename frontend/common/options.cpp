@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 
+#include "frontend/common/screens.h"
+
 namespace front {
 namespace {
 
@@ -85,6 +87,14 @@ std::string ApplyScale(Options& options, std::string_view value) {
     return "";
 }
 
+std::string ApplyStartAt(Options& options, std::string_view value) {
+    if (!FindScreen(value)) {
+        return "unknown screen '" + Printable(value) + "' (choose from " + ScreenNames() + ")";
+    }
+    options.start_at = std::string(value);
+    return "";
+}
+
 // In the order --help lists them.
 constexpr OptionInfo kOptions[] = {
     {"--adapter", "", "NAME", "an adapter name", false,
@@ -94,6 +104,8 @@ constexpr OptionInfo kOptions[] = {
      "--mono-color"},
     {"--no-mouse", "", "", "", false, "no mouse driver installed",
      [](Options& o, std::string_view) { return o.mouse = false, std::string(); }},
+    {"--start-at", "", "SCREEN", "a screen name", false,
+     "run the program to this screen by its own input first (page: #SCREEN):", ApplyStartAt},
     {"--scale", "", "N", "a number", true,
      "window pixels per screen pixel, 1 to 16, in full screen too", ApplyScale},
     {"--fullscreen", "", "", "", true, "fill the whole screen",
@@ -144,6 +156,10 @@ constexpr std::string_view kWindowKeys[][2] = {
     {"Alt+Pause", "pause the program (the title says so), and resume it"},
     {"Ctrl+F12", "the inspector on and off: what makes the cell or pixel under the pointer"},
     {"Ctrl+Shift+F12", "the glyphs loaded now into the capture folder: .png, .psf, .bdf, .asm"},
+    {"Ctrl+F11", "start or stop recording the session as a script into the capture folder"},
+    {"", "(beside the GIF being recorded; also in the terminal, the page downloads it)"},
+    {"Ctrl+Shift+F11", "switch to the next adapter live, at the same screen (also in the"},
+    {"", "terminal and the page): vga, ega, vga-mono, ega-mono, mcga"},
     {"any key", "after the program has ended: close the window"},
 };
 
@@ -230,6 +246,15 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
         }
     }
 
+    if (const std::optional<size_t> screen = FindScreen(options.start_at)) {
+        if (!ShowsDemo(options.adapter)) {
+            return Error("--start-at needs an adapter the demo runs on (" + DemoAdapterNames() +
+                         "), not " + std::string(pc::AdapterProfileName(options.adapter)));
+        }
+        if (DemoScreens()[*screen].needs_mouse && !options.mouse) {
+            return Error("--start-at " + options.start_at + " needs the mouse, not --no-mouse");
+        }
+    }
     // --help and --version too: a command line with a mistake gets the error, not the help.
     if (options.terminal && options.headless) {
         return Error("--terminal and --headless exclude each other");
@@ -260,12 +285,13 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string_vi
 
 std::string HelpText() {
     std::string text =
-        "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--scale N] "
-        "[--fullscreen] [--square-pixels] [--crt] [--integer-scaling] [--capture-dir DIR]\n"
+        "usage: glyphdemo [--adapter NAME] [--mono-colour HUE] [--no-mouse] [--start-at SCREEN] "
+        "[--scale N] [--fullscreen] [--square-pixels] [--crt] [--integer-scaling] "
+        "[--capture-dir DIR]\n"
         "       glyphdemo --terminal [--terminal-graphics KIND] [--adapter NAME] "
-        "[--mono-colour HUE] [--no-mouse]\n"
+        "[--mono-colour HUE] [--no-mouse] [--start-at SCREEN]\n"
         "       glyphdemo --headless --script FILE [--adapter NAME] [--mono-colour HUE] "
-        "[--no-mouse]\n"
+        "[--no-mouse] [--start-at SCREEN]\n"
         "\n"
         "Runs the glyphdemo demonstration on an emulated PC, in a window, in this terminal or\n"
         "from a script.\n"
@@ -276,6 +302,11 @@ std::string HelpText() {
         if (!option.value.empty()) name += " " + std::string(option.value);
         text += HelpLine(name, option.help);
         if (option.name == "--adapter") text += HelpLine("", pc::AdapterProfileNames());
+        if (option.name == "--start-at") {
+            for (const DemoScreen& screen : DemoScreens()) {
+                text += HelpLine("  " + std::string(screen.name), screen.what);
+            }
+        }
     }
     text += "\nIn the window the keyboard and the mouse are the PC's; besides:\n";
     for (const auto& [key, meaning] : kWindowKeys) text += HelpLine(key, meaning);

@@ -36,6 +36,9 @@ struct Options {
     // The glow of a monochrome text display (ega-mono, mda, hercules).
     pc::Phosphor mono_colour = pc::Phosphor::kWhite;
 
+    // The demo's screen to run the program to first, by its own input ("" for none).
+    std::string start_at;
+
     // Window only.
     int scale = 0;  // window pixels per screen pixel; 0 lets the window choose
     bool fullscreen = false;

@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "frontend/common/glyph_export.h"
+#include "frontend/common/input_script.h"
 #include "frontend/common/inspector.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
+#include "frontend/common/screens.h"
 #include "frontend/headless/script_input.h"
 #include "frontend/session/signals.h"
 #include "platform/host/machine_handle.h"
@@ -26,6 +28,8 @@ std::string LinePrefix(int line) {
 }
 
 std::string LinePrefix(const Command& command) {
+    // Line 0: the walk of --start-at, before the script's first line.
+    if (command.line == 0) return std::string(kPrefix) + "--start-at: ";
     return LinePrefix(command.line);
 }
 
@@ -83,14 +87,66 @@ bool EndSignalPending() {
     return HostSignals::Pending() != 0;
 }
 
+// The commands that give `steps`.
+std::vector<Command> StepCommands(const std::vector<InputStep>& steps) {
+    std::vector<Command> commands;
+    for (const InputStep& step : steps) {
+        Command command;
+        switch (step.kind) {
+            case InputStep::Kind::Wait:
+                command.kind = CommandKind::Wait;
+                break;
+            case InputStep::Kind::Key:
+                command.kind = CommandKind::Key;
+                command.key = step.key;
+                break;
+            case InputStep::Kind::Mouse:
+                command.kind = CommandKind::Mouse;
+                command.x = step.x;
+                command.y = step.y;
+                break;
+            case InputStep::Kind::Press:
+            case InputStep::Kind::Release:
+                command.kind =
+                    step.kind == InputStep::Kind::Press ? CommandKind::Press : CommandKind::Release;
+                command.button = step.button;
+                break;
+        }
+        commands.push_back(command);
+    }
+    return commands;
+}
+
+// The walk of --start-at, then the script.
+class AfterWalk final : public CommandSource {
+  public:
+    AfterWalk(std::vector<Command> walk, std::unique_ptr<CommandSource> script)
+        : walk_(std::move(walk)), script_(std::move(script)) {}
+    const Command* Current() override {
+        return next_ < walk_.size() ? &walk_[next_] : script_->Current();
+    }
+    void Advance() override {
+        if (next_ < walk_.size()) {
+            ++next_;
+        } else {
+            script_->Advance();
+        }
+    }
+    std::string error() const override { return script_->error(); }
+
+  private:
+    std::vector<Command> walk_;
+    size_t next_ = 0;
+    std::unique_ptr<CommandSource> script_;
+};
+
 }  // namespace
 
 Runner::Runner(std::unique_ptr<CommandSource> commands, std::ostream& errors, Settings settings)
     : commands_(std::move(commands)),
       errors_(errors),
       settings_(settings),
-      idle_polls_(settings.idle_polls),
-      mouse_only_polls_(settings.idle_polls) {}
+      wait_(settings.idle_polls) {}
 
 int Runner::Run(pc::MachineHandle& machine, pc::ProgramEntry entry) {
     phase_ = Phase::Commands;
@@ -189,39 +245,31 @@ const Command* Runner::Current(pc::MachineHandle& machine) {
 
 void Runner::StartWait(pc::MachineHandle& machine) {
     phase_ = Phase::Waiting;
-    // A program may change the screen and change it back between two polls (the teletype moves
-    // the cursor along and back, a read-out is rewritten): only what differs at a poll counts.
-    // One watch for the run: brought up to the screen of now, it compares only what was written
-    // since the last wait instead of copying the whole screen again.
-    if (wait_screen_) {
-        wait_screen_->Changed();
-    } else {
-        wait_screen_.emplace(machine.machine());
-    }
-    idle_polls_.Reset();
-    mouse_only_polls_.Reset();
-    keyboard_reads_ = machine.keyboard_reads();
+    wait_.Start(machine);
     wait_started_ = CoarseNow();
 }
 
 bool Runner::WaitHolds(pc::MachineHandle& machine) {
-    const bool changed = wait_screen_->Changed().changed;
-    const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
-    keyboard_reads_ = machine.keyboard_reads();
-    const int keys = machine.keys_waiting();
-    if (idle_polls_.Count(changed || keys > 0)) return true;
-    // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
-    // come up): it waits for input, just not for keys. The keys stay for later.
-    if (mouse_only_polls_.Count(changed || keys == 0 || keyboard_polled)) {
-        errors_ << LinePrefix(*commands_->Current()) << "wait ended with " << keys
-                << (keys == 1 ? " key" : " keys")
-                << " left in the buffer: the program polls only the mouse\n";
-        return true;
+    switch (wait_.Poll(machine)) {
+        case WaitWatch::Verdict::Waiting:
+            return true;
+        case WaitWatch::Verdict::MouseOnly: {
+            // Keys waiting while the program asks only the mouse (a loop that waits for the
+            // buttons to come up): it waits for input, just not for keys. The keys stay for later.
+            const int keys = machine.keys_waiting();
+            errors_ << LinePrefix(*commands_->Current()) << "wait ended with " << keys
+                    << (keys == 1 ? " key" : " keys")
+                    << " left in the buffer: the program polls only the mouse\n";
+            return true;
+        }
+        case WaitWatch::Verdict::Running:
+            break;
     }
     if (CoarseNow() - wait_started_ > settings_.wait_timeout) {
         errors_ << LinePrefix(*commands_->Current()) << "wait not reached within "
                 << DurationText(settings_.wait_timeout) << ": the program "
-                << (keys > 0 ? "left keys unread" : "kept changing the screen") << "\n";
+                << (machine.keys_waiting() > 0 ? "left keys unread" : "kept changing the screen")
+                << "\n";
         Fail(machine, kExitWaitTimedOut);
     }
     return false;
@@ -423,6 +471,7 @@ std::unique_ptr<CommandSource> LoadScript(const Options& options, std::ostream& 
 int RunHeadless(const Options& options, pc::ProgramEntry entry, std::ostream& errors) {
     std::unique_ptr<CommandSource> commands = LoadScript(options, errors);
     if (!commands) return kExitUsage;
+    commands = std::make_unique<AfterWalk>(StepCommands(StartWalk(options)), std::move(commands));
     // Every catchable end ends the run as a failure does: the command under way completes or is
     // given up, the recording so far is written, no temporary file stays behind.
     const HostSignals signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}, false);

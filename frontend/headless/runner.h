@@ -14,6 +14,7 @@
 #include "frontend/common/output_file.h"
 #include "frontend/headless/script.h"
 #include "frontend/session/polls.h"
+#include "frontend/session/wait_watch.h"
 #include "platform/host/host.h"
 #include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
@@ -55,7 +56,7 @@ class Runner : public pc::Host {
   public:
     struct Settings {
         // Real time a wait may take before the run is given up.
-        std::chrono::milliseconds wait_timeout{10000};
+        std::chrono::milliseconds wait_timeout = kWaitTimeout;
         // Polls in a row with the screen showing the same that end a wait: with the keyboard
         // buffer empty, or with keys in it while the program polls only the mouse.
         int idle_polls = kSettledPolls;
@@ -115,10 +116,7 @@ class Runner : public pc::Host {
     ProgramStatus status_;
     int failure_ = 0;  // non-zero: the exit code of a run given up
 
-    std::optional<pc::ScreenWatch> wait_screen_;  // what the screen showed at the last poll
-    QuietPolls idle_polls_;
-    QuietPolls mouse_only_polls_;  // with keys waiting and no keyboard call
-    uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
+    WaitWatch wait_;
     std::chrono::nanoseconds wait_started_{0};  // on the coarse monotonic clock
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.

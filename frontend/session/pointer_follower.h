@@ -20,13 +20,14 @@ class PointerFollower {
     void KeepCell() { keep_cell_ = true; }
 
     // Moves the driver under `pointer` (output pixels; none: not over the output) for the
-    // picture at `dest` and the driver's coordinates `extent`. It moves when the pointer moved,
+    // picture at `dest` and the driver's coordinates `extent`, through `mouse` (the session, which
+    // keeps the moves among its input, or the machine itself). It moves when the pointer moved,
     // when the picture or the mode changed under it, and when the driver went elsewhere on its
     // own (a reset centres it). After KeepCell, while the pointer is over the output and the
     // mode is the same, it returns the output pixel over the program's cursor instead.
+    template <class Mouse>
     std::optional<std::pair<double, double>> Follow(
-        pc::MachineHandle& machine, Rect dest, Size extent,
-        std::optional<std::pair<double, double>> pointer) {
+        Mouse& machine, Rect dest, Size extent, std::optional<std::pair<double, double>> pointer) {
         const pc::MouseState mouse = machine.mouse();
         const Point driver{mouse.x, mouse.y};
         if (keep_cell_ && pointer && extent == last_extent_) {

@@ -7,11 +7,18 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "frontend/common/input_script.h"
+#include "frontend/common/screens.h"
 #include "frontend/session/pacer.h"
 #include "frontend/session/pictures.h"
 #include "frontend/session/polls.h"
+#include "frontend/session/wait_watch.h"
 #include "platform/host/host.h"
 #include "platform/host/machine_handle.h"
 #include "platform/host/program.h"
@@ -56,6 +63,11 @@ class SessionDriver {
     virtual void Finished(std::optional<int> /*exit_code*/) {}
     // The program waits for input as a script's `wait` means it, after WatchSettle.
     virtual void Settled() {}
+    // The program starts afresh on another machine (SwitchMachine): what the front-end took
+    // from the last one (its colours) is taken again.
+    virtual void MachineChanged() {}
+    // The program waits on another of the demo's screens (DemoScreens' index).
+    virtual void ScreenReached(size_t /*screen*/) {}
 };
 
 class Session final : public pc::Host {
@@ -90,8 +102,28 @@ class Session final : public pc::Host {
 
     // Runs `entry` on `machine` with this session as its host, then keeps the final screen until
     // it is closed. The exit code: 128 + the signal when an end signal came, the driver's when the
-    // host ended the session, else the program's own (0 when it was stopped).
+    // host ended the session, else the program's own (0 when it was stopped). After
+    // SwitchMachine the program runs on a machine of the session's own (machine()).
     int Run(pc::MachineHandle& machine, pc::ProgramEntry entry);
+
+    // The next Run first gives the program `steps` (the walk of --start-at), each wait ended
+    // when the program waits, before any input of the driver's.
+    void StartWith(std::vector<InputStep> steps) { start_steps_ = std::move(steps); }
+    // Stops the program and runs it afresh on a machine with `settings`, the session's input so
+    // far given to it again as a script would give it, so that it shows the same screen.
+    void SwitchMachine(const pc::MachineSettings& settings);
+    // The input is being given again (StartWith, SwitchMachine): the driver's waits for later.
+    bool replaying() const { return replay_.next < replay_.steps.size(); }
+
+    // Recording the session as a script: the input from the program's start, so that the script
+    // replays to the same screens, with a mark where the recording began.
+    void StartScript();
+    bool scripting() const { return script_from_.has_value(); }
+    // The script so far (its header names `front_end` and the machine), ending in a wait; the
+    // recording stops.
+    std::string StopScript(std::string_view front_end);
+    // The demo's screen the program was last seen waiting on, as far as known.
+    std::optional<size_t> screen() const { return screens_.screen(); }
 
     void Poll(pc::Machine& machine) override;
 
@@ -109,6 +141,9 @@ class Session final : public pc::Host {
     // a few polls, so that the program sees it. Both do nothing while paused or after the end.
     bool PushKey(uint16_t word);
     void Button(pc::MouseButton button, bool down);
+    // The host pointer moved the mouse to (x, y) in driver pixels.
+    void MoveMouse(int x, int y);
+    pc::MouseState mouse() const { return machine_->mouse(); }
     // A key (or the page's "Run again") after the program's end: the final screen closes.
     void CloseFinalScreen() { run_->final_closed = true; }
     // The next showing draws everything (the window was resized or uncovered).
@@ -140,7 +175,19 @@ class Session final : public pc::Host {
         QuietPolls settled{kSettledPolls};
     };
 
+    // One run of the program on machine_; nothing when it was stopped for SwitchMachine.
+    std::optional<int> RunOnce(pc::ProgramEntry entry);
     std::optional<int> Ended() const;
+    // Whether the run must end: the session ended, or a switch waits.
+    bool Leaving() const { return switch_to_.has_value() || Ended().has_value(); }
+    // A poll while the input is given again: its next steps, the waits judged as a script's.
+    void ReplayPoll();
+    void EndReplay();
+    // Input the program took: into the session's steps, after a wait when it came to a waiting
+    // program or after a button change (which the program must see before the next input).
+    void Log(const InputStep& step);
+    // The program waits: which screen it shows, looked at again after a key.
+    void TrackScreen();
     // Whether what the screen shows changed since the last poll.
     bool TakeScreenChange(Clock::time_point now);
     void MarkPending(Clock::time_point now);
@@ -152,12 +199,33 @@ class Session final : public pc::Host {
     void Sleep(Clock::time_point now);
     // While paused: the program does not run, the front-end still answers.
     void StayPaused();
-    int WaitAfterEnd(std::optional<int> exit_code);
+    std::optional<int> WaitAfterEnd(std::optional<int> exit_code);
 
     SessionDriver& driver_;
     Settings settings_;
     pc::MachineHandle* machine_ = nullptr;
+    std::unique_ptr<pc::MachineHandle> own_machine_;  // after a switch
+    std::optional<pc::MachineSettings> switch_to_;
     std::optional<RunState> run_;
+
+    // The input of this run of the program from its start.
+    std::vector<InputStep> steps_;
+    WaitWatch input_wait_;  // from the last input on, until the program waits
+    bool watching_input_ = false;
+    Clock::time_point input_at_;
+    bool waited_ = false;                // the program waited since the last input
+    std::optional<size_t> script_from_;  // where the script being recorded began in steps_
+    ScreenTracker screens_;
+    bool key_given_ = false;  // since the screen was last looked at
+
+    std::vector<InputStep> start_steps_;
+    struct Replay {
+        std::vector<InputStep> steps;
+        size_t next = 0;
+        bool waiting = false;
+        WaitWatch wait;
+        Clock::time_point wait_started;
+    } replay_;
 };
 
 }  // namespace front

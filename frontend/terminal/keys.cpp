@@ -125,6 +125,8 @@ std::optional<uint16_t> BiosWordForKey(int code, std::string_view name, bool alt
 std::optional<HostKey> HostKeyFor(int code) {
     if (code == KEY_F(36)) return HostKey::kInspector;
     if (code == KEY_F(48)) return HostKey::kExportGlyphs;
+    if (code == KEY_F(35)) return HostKey::kScript;
+    if (code == KEY_F(47)) return HostKey::kNextAdapter;
     return std::nullopt;
 }
 

@@ -14,8 +14,8 @@ namespace front::term {
 std::optional<uint16_t> BiosWordForKey(int code, std::string_view name, bool alt);
 
 // The keys the terminal view keeps for itself, which the BIOS has no code for: Ctrl+F12 and
-// Ctrl+Shift+F12 (F36 and F48 in xterm's numbering).
-enum class HostKey { kInspector, kExportGlyphs };
+// Ctrl+Shift+F12 (F36 and F48 in xterm's numbering), Ctrl+F11 and Ctrl+Shift+F11 (F35, F47).
+enum class HostKey { kInspector, kExportGlyphs, kScript, kNextAdapter };
 std::optional<HostKey> HostKeyFor(int code);
 
 }  // namespace front::term

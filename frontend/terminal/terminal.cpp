@@ -14,6 +14,8 @@
 #include "frontend/common/glyph_export.h"
 #include "frontend/common/inspector.h"
 #include "frontend/common/printable.h"
+#include "frontend/common/screens.h"
+#include "frontend/session/script_recorder.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/terminal/painter.h"
@@ -125,6 +127,8 @@ class TerminalHost final : public SessionDriver {
     Session& session() { return session_; }
     // What the host keys wrote, for standard error once the terminal is given back.
     const std::string& messages() const { return messages_; }
+    // Writes the script being recorded.
+    void StopScript();
 
     bool TakeInput() override;
     bool Show(const Showing& showing) override;
@@ -132,6 +136,11 @@ class TerminalHost final : public SessionDriver {
     // A terminal that went away ends it as the hang-up would.
     std::optional<int> Ended() const override {
         return closed_ ? std::optional<int>(128 + SIGHUP) : std::nullopt;
+    }
+    // The new machine's colours.
+    void MachineChanged() override {
+        painter_ = term::Painter(tty_.traits(), session_.machine().colours());
+        Resize();
     }
 
   private:
@@ -145,6 +154,7 @@ class TerminalHost final : public SessionDriver {
     void MoveMouse(const term::MouseReport& report);
     void Resize();
     void Suspend();
+    void ToggleScript();
 
     const Options& options_;
     term::Tty& tty_;
@@ -158,6 +168,7 @@ class TerminalHost final : public SessionDriver {
     bool showing_picture_ = false;
     bool closed_ = false;
     bool inspector_ = false;
+    ScriptRecorder script_;
     std::string messages_;
     std::optional<std::pair<int, int>> inspected_;  // the mouse position it last described
 
@@ -222,9 +233,21 @@ void TerminalHost::DrawInspector(std::string& out) {
 }
 
 void TerminalHost::HandleHostKey(term::HostKey key) {
-    if (key == term::HostKey::kExportGlyphs) {
-        ExportGlyphs();
-        return;
+    switch (key) {
+        case term::HostKey::kExportGlyphs:
+            ExportGlyphs();
+            return;
+        case term::HostKey::kScript:
+            ToggleScript();
+            return;
+        case term::HostKey::kNextAdapter: {
+            pc::MachineSettings settings = session_.machine().settings();
+            settings.adapter = NextDemoAdapter(settings.adapter);
+            session_.SwitchMachine(settings);
+            return;
+        }
+        case term::HostKey::kInspector:
+            break;
     }
     inspector_ = !inspector_;
     inspected_.reset();
@@ -260,6 +283,24 @@ void TerminalHost::Suspend() {
     painter_.Invalidate();
     Resize();
     session_.Redraw();
+}
+
+// Its messages wait for the end: the terminal shows the program.
+void TerminalHost::ToggleScript() {
+    if (script_.recording()) {
+        StopScript();
+        return;
+    }
+    std::string message;
+    script_.Start(session_, "", "", &message);
+    messages_ += "glyphdemo: " + message + "\n";
+}
+
+void TerminalHost::StopScript() {
+    if (!script_.recording()) return;
+    std::string message;
+    script_.Stop(session_, "terminal", &message);
+    messages_ += "glyphdemo: " + message + "\n";
 }
 
 bool TerminalHost::TakeInput() {
@@ -327,7 +368,7 @@ void TerminalHost::MoveMouse(const term::MouseReport& report) {
         y = std::clamp(report.row - painter_.top(), 0, term::kRows - 1) * screen.mouse_cell_height;
     }
     const pc::MouseState mouse = machine.mouse();
-    if (x != mouse.x || y != mouse.y) machine.MoveMouse(x, y);
+    if (x != mouse.x || y != mouse.y) session_.MoveMouse(x, y);
     if (report.button >= 0 && report.button < 3) {
         session_.Button(kReportedButtons[report.button], report.pressed);
     }
@@ -387,7 +428,9 @@ int RunTerminal(const Options& options, pc::ProgramEntry entry) {
     try {
         pc::MachineHandle machine(MachineOptions(options));
         TerminalHost host(options, *tty, machine);
+        host.session().StartWith(StartWalk(options));
         code = host.session().Run(machine, entry);
+        host.StopScript();
         messages = host.messages();
     } catch (const std::exception& failure) {
         tty.reset();

@@ -23,6 +23,7 @@
 #include "frontend/common/inspector.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
+#include "frontend/common/screens.h"
 #include "frontend/session/pointer_follower.h"
 #include "frontend/session/scaler.h"
 #include "frontend/session/session.h"
@@ -68,6 +69,9 @@ EM_JS(void, JsReady, (), { Module.page.readyReached(); });
 EM_JS(void, JsStarted, (), { Module.page.started(); });
 EM_JS(void, JsFinished, (int code), { Module.page.finished(code); });
 EM_JS(void, JsFailed, (const char* message), { Module.page.failed(UTF8ToString(message)); });
+EM_JS(void, JsAddress, (const char* adapter, const char* phosphor, const char* screen), {
+    Module.page.address(UTF8ToString(adapter), UTF8ToString(phosphor), UTF8ToString(screen));
+});
 
 struct PendingButton {
     pc::MouseButton button;
@@ -96,6 +100,9 @@ class Page final : public SessionDriver {
     // The final screen stays, blinking, until a key or "Restart".
     void Finished(std::optional<int> exit_code) override;
     void Settled() override { JsReady(); }
+    // The page's address says the adapter and the screen.
+    void MachineChanged() override;
+    void ScreenReached(size_t screen) override;
 
     // From the page's handlers, while the program is between two turns.
     bool Key(std::string_view code, bool shift, bool ctrl, bool alt, bool caps, bool num);
@@ -108,6 +115,11 @@ class Page final : public SessionDriver {
     // Ends this run, whatever it is doing, and starts the next.
     void Restart();
     void TogglePause();
+    // The page's script button: starts recording, or stops and gives the script.
+    std::string ToggleScript();
+    void SwitchAdapter(std::string_view name);
+    // The machine of the next run: the adapter switched to stays.
+    const pc::MachineSettings& settings() const { return settings_; }
     // The picture to draw in this animation frame and the rectangles of it the canvas lacks
     // (none: nothing to draw); null when there is none.
     const pc::Frame* NextFrame(std::vector<view::Rect>& undrawn);
@@ -136,6 +148,7 @@ class Page final : public SessionDriver {
 
     const Options& options_;
     Session session_;
+    pc::MachineSettings settings_ = MachineOptions(options_);
     pc::MachineHandle* machine_ = nullptr;
     ProgramStatus status_;
     Clock::time_point turn_start_ = Session::Now();
@@ -240,7 +253,7 @@ void Page::FollowPointer() {
         view::Letterbox(output_, {screen.width, screen.height}, options_.square_pixels);
     std::optional<std::pair<double, double>> pointer;
     if (pointer_inside_) pointer = std::make_pair(pointer_x_, pointer_y_);
-    follower_.Follow(*machine_, dest, extent, pointer);
+    follower_.Follow(session_, dest, extent, pointer);
 }
 
 void Page::UpdatePointer() {
@@ -404,6 +417,34 @@ std::string Page::Glyphs(GlyphFormat format) const {
         .value_or(std::string());
 }
 
+void Page::MachineChanged() {
+    settings_ = session_.machine().settings();
+    Attach(&session_.machine());
+    ScreenReached(session_.screen().value_or(0));
+}
+
+void Page::ScreenReached(size_t screen) {
+    const std::string adapter(pc::AdapterProfileName(settings_.adapter));
+    const std::string name(DemoScreens()[screen].name);
+    const std::string phosphor(PhosphorName(settings_));
+    JsAddress(adapter.c_str(), phosphor.c_str(), name.c_str());
+}
+
+std::string Page::ToggleScript() {
+    if (machine_ == nullptr) return {};
+    if (session_.scripting()) return session_.StopScript("page");
+    session_.StartScript();
+    return {};
+}
+
+void Page::SwitchAdapter(std::string_view name) {
+    const std::optional<pc::AdapterProfile> adapter = pc::ParseAdapterProfile(name);
+    if (machine_ == nullptr || !adapter || !ShowsDemo(*adapter)) return;
+    pc::MachineSettings settings = settings_;
+    settings.adapter = *adapter;
+    session_.SwitchMachine(settings);
+}
+
 void Page::Finished(std::optional<int> exit_code) {
     status_.ended = true;
     status_.exit_code = exit_code;
@@ -472,6 +513,16 @@ EMSCRIPTEN_KEEPALIVE void glyph_restart() {
 EMSCRIPTEN_KEEPALIVE void glyph_pause() {
     if (front::g_page) front::g_page->TogglePause();
 }
+// Starts recording the session as a script (""), or stops and gives it; the string stays until
+// the next call.
+EMSCRIPTEN_KEEPALIVE const char* glyph_script() {
+    front::g_dump = front::g_page ? front::g_page->ToggleScript() : std::string();
+    return front::g_dump.c_str();
+}
+// The program afresh on the adapter `name` (one the demo runs on), at the same screen.
+EMSCRIPTEN_KEEPALIVE void glyph_switch(const char* name) {
+    if (front::g_page) front::g_page->SwitchAdapter(name);
+}
 // The picture for this animation frame: pixels, width, height, the number of rectangles to put
 // (0: nothing changed), then each as x, y, width, height; null when there is none.
 EMSCRIPTEN_KEEPALIVE const int* glyph_frame() {
@@ -533,8 +584,9 @@ int RunPage(const std::vector<std::string_view>& args, pc::ProgramEntry entry) {
     }
     const Options options = std::get<Options>(parsed);
     g_page = std::make_unique<Page>(options);
+    g_page->session().StartWith(StartWalk(options));
     for (;;) {
-        pc::MachineHandle machine(MachineOptions(options));
+        pc::MachineHandle machine(g_page->settings());
         g_page->Attach(&machine);
         JsStarted();
         g_page->session().Run(machine, entry);

@@ -9,6 +9,10 @@ new URLSearchParams(location.search).forEach((value, name) => {
   if (name === 'mouse' && value === '0') Module.arguments.push('--no-mouse');
   else Module.arguments.push(value === '' ? '--' + name : '--' + name + '=' + value);
 });
+// The address's #SCREEN: the program is walked there first (#grid, #medieval, ...).
+if (location.hash.length > 1) {
+  Module.arguments.push('--start-at=' + decodeURIComponent(location.hash.slice(1)));
+}
 
 // Opened from a file, the browser fetches nothing beside the page: nothing is started.
 const kServed = location.protocol !== 'file:';
@@ -186,17 +190,62 @@ Module.page = (() => {
     const at = Module._glyph_screenshot();
     return HEAPU8.slice(at, at + Module._glyph_screenshot_size());
   }
-  function download() {
+  // Downloads `bytes` as glyphdemo-YYYYMMDD-HHMMSS.EXTENSION.
+  function save(bytes, type, extension) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([screenshot()], {type: 'image/png'}));
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
     const now = new Date();
     const two = (n) => String(n).padStart(2, '0');
     link.download = `glyphdemo-${now.getFullYear()}${two(now.getMonth() + 1)}${
         two(now.getDate())}-${two(now.getHours())}${two(now.getMinutes())}${
-        two(now.getSeconds())}.png`;
+        two(now.getSeconds())}.${extension}`;
     link.click();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
   }
+  function download() {
+    save(screenshot(), 'image/png', 'png');
+  }
+
+  // Sharing: the session recorded as a script (downloaded when it stops), the adapter switched
+  // live from the menu, and the address that says the adapter and the screen.
+  const scriptButton = document.getElementById('script');
+  const adapterMenu = document.getElementById('adapter');
+  function toggleScript() {
+    const text = UTF8ToString(Module._glyph_script());
+    scriptButton.textContent = text ? 'Script' : 'Stop script';
+    if (text) save(text, 'text/plain', 'script');
+    wake();
+  }
+  function switchAdapter(name) {
+    const at = Module._glyph_key_code();  // a buffer of the module's, free between two calls
+    for (let i = 0; i < name.length; i++) HEAPU8[at + i] = name.charCodeAt(i) & 0x7F;
+    HEAPU8[at + name.length] = 0;
+    Module._glyph_switch(at);
+    wake();
+  }
+  function nextAdapter() {
+    const options = adapterMenu.options;
+    switchAdapter(options[(adapterMenu.selectedIndex + 1) % options.length].value);
+  }
+  // The phosphor only where the adapter's display glows in one (the command line refuses it
+  // elsewhere); the session keeps it for a switch back.
+  function setAddress(adapter, phosphor, screenName) {
+    const url = new URL(location.href);
+    if (adapter === 'vga') url.searchParams.delete('adapter');
+    else url.searchParams.set('adapter', adapter);
+    url.searchParams.delete('mono-color');
+    if (phosphor) url.searchParams.set('mono-colour', phosphor);
+    else url.searchParams.delete('mono-colour');
+    url.hash = screenName;
+    history.replaceState(null, '', url);
+    adapterMenu.value = adapter;
+    state.adapter = adapter;
+    tell();
+  }
+  scriptButton.addEventListener('click', toggleScript);
+  adapterMenu.addEventListener('change', () => switchAdapter(adapterMenu.value));
+  // A screen typed into the address: the page opens there.
+  window.addEventListener('hashchange', () => location.reload());
 
   // The inspector: the panel's text from the program's side, redrawn at most once an animation
   // frame while it shows; on the side of the page away from the pointer.
@@ -261,14 +310,15 @@ Module.page = (() => {
     }
   });
   // The page's state as the bar and the title tell it.
-  const state = {mouse: false, paused: false, finished: false};
+  const state = {mouse: false, paused: false, finished: false, adapter: adapterMenu.value};
   function tell() {
     keyHelp.textContent = state.finished ? 'Any key or Restart: the demo again.' :
         state.paused ? 'Paused: Alt+Pause or Resume goes on.' :
         state.mouse ? 'Mouse: move it, hold a button, click (touch: tap, drag, two-finger tap). ' +
                       'Escape: next part.' :
         'Any key: next screen.';
-    document.title = 'glyphdemo' + (state.finished ? ' (finished)' : state.paused ? ' (paused)' : '');
+    document.title = `glyphdemo - ${state.adapter}` +
+        (state.finished ? ' (finished)' : state.paused ? ' (paused)' : '');
     pauseButton.textContent = state.paused ? 'Resume' : 'Pause';
     pauseButton.setAttribute('aria-pressed', String(state.paused));
     pauseButton.disabled = state.finished;
@@ -320,6 +370,14 @@ Module.page = (() => {
     if (event.ctrlKey && !event.altKey && event.code === 'F12') {
       event.preventDefault();
       if (!event.repeat) event.shiftKey ? exportGlyphs() : inspectorToggle();
+      return;
+    }
+    if (event.ctrlKey && !event.altKey && event.code === 'F11') {
+      event.preventDefault();
+      if (!event.repeat) {
+        if (event.shiftKey) nextAdapter();
+        else toggleScript();
+      }
       return;
     }
     if (event.ctrlKey && !event.altKey && event.code === 'F5') {
@@ -463,6 +521,8 @@ Module.page = (() => {
     }),
     stats: () => JSON.parse(JSON.stringify(stats)),
     inspect: () => JSON.parse(inspectorPart('j')),
+    toggleScript,
+    switchAdapter,
   };
 
   return {
@@ -520,6 +580,7 @@ Module.page = (() => {
       status.textContent = `The program has finished (exit code ${code}): any key or Restart starts it afresh.`;
       requestFrame();
     },
+    address: setAddress,
     failed: (message) => {
       status.textContent = 'glyphdemo: ' + message;
     },

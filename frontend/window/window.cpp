@@ -24,8 +24,10 @@
 #include "frontend/common/output_file.h"
 #include "frontend/common/panel_picture.h"
 #include "frontend/common/png.h"
+#include "frontend/common/screens.h"
 #include "frontend/session/pointer_follower.h"
 #include "frontend/session/scaler.h"
+#include "frontend/session/script_recorder.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"
 #include "frontend/session/view.h"
@@ -49,11 +51,12 @@ using std::chrono::nanoseconds;
 
 constexpr const char* kPrefix = "glyphdemo: ";
 constexpr const char* kTitle = "glyphdemo";
-constexpr const char* kFinishedTitle = "glyphdemo - the program has finished (any key closes)";
+constexpr const char* kFinishedTitle = " - the program has finished (any key closes)";
 constexpr const char* kPausedTitle = " - paused (Alt+Pause resumes)";
 constexpr const char* kInspectorTitle = " - inspector (Ctrl+F12 hides it)";
 // How long the title names a capture just saved.
 constexpr std::chrono::seconds kSavedNoteTime{4};
+constexpr const char* kScriptTitle = " - recording a script (Ctrl+F11 stops)";
 
 // Where the window system's connection is not known, SDL's own wait is taken in steps this
 // long, the signals looked at between them.
@@ -112,8 +115,9 @@ class Window final : public SessionDriver {
     // Creates the window at the size for `mode`, with `icon`; false with a message on stderr.
     bool Open(const pc::DisplayMode& mode, const pc::Frame& icon);
     Session& session() { return session_; }
-    // Writes a recording that is still going.
+    // Writes a recording that is still going, and a script.
     void StopRecording();
+    void StopScript();
 
     SDL_Window* sdl_window() const { return window_; }
 
@@ -124,6 +128,7 @@ class Window final : public SessionDriver {
     // Closed or quit while the program runs: 0; once it has ended, closing gives its exit code.
     std::optional<int> Ended() const override;
     void Finished(std::optional<int> exit_code) override;
+    void MachineChanged() override;
 
   private:
     pc::MachineHandle& machine() { return session_.machine(); }
@@ -169,6 +174,8 @@ class Window final : public SessionDriver {
     void StartRecording(const char* key);
     // The title names `path` as saved for a few seconds.
     void NoteSaved(const std::string& path);
+    void ToggleScript();
+    void NextAdapter();
     void UpdateTitle();
     // The host pointer in output pixels.
     std::pair<double, double> PointerPixels() const;
@@ -219,6 +226,7 @@ class Window final : public SessionDriver {
     Clock::time_point saved_until_;
     bool reported_reduced_ = false;
     bool oversize_ = false;  // larger than the window may be, until it is brought back
+    ScriptRecorder script_;
     bool closed_ = false;
     bool quit_ = false;
     int exit_code_ = 0;  // the program's, once it has ended
@@ -250,9 +258,12 @@ bool Window::Open(const pc::DisplayMode& mode, const pc::Frame& icon) {
     view::WindowFit fit = view::FitWindow(image, placement_, {usable.w, usable.h});
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(kTitle, usable.x + std::max(0, (usable.w - fit.size.width) / 2),
-                               usable.y + std::max(0, (usable.h - fit.size.height) / 2),
-                               fit.size.width, fit.size.height, flags);
+    const std::string title =
+        std::string(kTitle) + " - " + std::string(pc::AdapterProfileName(options_.adapter));
+    window_ =
+        SDL_CreateWindow(title.c_str(), usable.x + std::max(0, (usable.w - fit.size.width) / 2),
+                         usable.y + std::max(0, (usable.h - fit.size.height) / 2), fit.size.width,
+                         fit.size.height, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "%scannot open a window: %s\n", kPrefix, SDL_GetError());
         return false;
@@ -504,6 +515,12 @@ bool Window::HandleWindowKey(const SDL_KeyboardEvent& key) {
         case WindowKey::ExportGlyphs:
             ExportGlyphs();
             break;
+        case WindowKey::Script:
+            ToggleScript();
+            break;
+        case WindowKey::NextAdapter:
+            NextAdapter();
+            break;
         case WindowKey::None:
             break;
     }
@@ -539,7 +556,7 @@ void Window::FollowPointer() {
     const view::Size extent{screen.mouse_width, screen.mouse_height};
     std::optional<std::pair<double, double>> pointer;
     if (pointer_.in_window && !OverPanel(PointerPixels().first)) pointer = PointerPixels();
-    const auto place = follower_.Follow(machine(), PictureRect(), extent, pointer);
+    const auto place = follower_.Follow(session_, PictureRect(), extent, pointer);
     if (place) PlacePointer(*place);
 }
 
@@ -606,14 +623,16 @@ void Window::TogglePause() {
 }
 
 void Window::UpdateTitle() {
+    std::string title = std::string(kTitle) + " - " +
+                        std::string(pc::AdapterProfileName(machine().settings().adapter));
     if (session_.finished()) {
-        SDL_SetWindowTitle(window_, kFinishedTitle);
+        SDL_SetWindowTitle(window_, (title + kFinishedTitle).c_str());
         return;
     }
-    std::string title = kTitle;
     if (inspector_.on) title += kInspectorTitle;
     if (session_.paused()) title += kPausedTitle;
     if (recording_ != nullptr) title += std::string(" - recording (") + recording_->key + " stops)";
+    if (script_.recording()) title += kScriptTitle;
     title += saved_note_;
     SDL_SetWindowTitle(window_, title.c_str());
 }
@@ -753,6 +772,38 @@ void Window::StopRecording() {
     if (!session_.finished()) UpdateTitle();
 }
 
+void Window::ToggleScript() {
+    std::string message;
+    if (script_.recording()) {
+        StopScript();
+        return;
+    }
+    script_.Start(session_, capture_folder_, recording_ != nullptr ? recording_->file.path() : "",
+                  &message);
+    std::fprintf(stderr, "%s%s\n", kPrefix, message.c_str());
+    UpdateTitle();
+}
+
+void Window::StopScript() {
+    if (!script_.recording()) return;
+    std::string message;
+    script_.Stop(session_, "window", &message);
+    std::fprintf(stderr, "%s%s\n", kPrefix, message.c_str());
+    if (!session_.finished()) UpdateTitle();
+}
+
+void Window::NextAdapter() {
+    pc::MachineSettings settings = machine().settings();
+    settings.adapter = NextDemoAdapter(settings.adapter);
+    session_.SwitchMachine(settings);
+}
+
+void Window::MachineChanged() {
+    presenter_->Invalidate();
+    follower_.KeepCell();
+    UpdateTitle();
+}
+
 void Window::Finished(std::optional<int> exit_code) {
     exit_code_ = exit_code.value_or(0);
     UpdateTitle();
@@ -799,7 +850,9 @@ int RunInWindow(const Options& options, pc::ProgramEntry entry, const pc::Frame&
     Window window(options, std::move(capture_folder));
     if (!window.Open(machine.mode(), icon)) return 1;
     x11_errors.Watch(window.sdl_window());
+    window.session().StartWith(StartWalk(options));
     const int code = window.session().Run(machine, entry);
+    window.StopScript();
     window.StopRecording();
     if (HostSignals::Pending() != 0) {
         std::fflush(nullptr);

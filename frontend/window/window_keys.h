@@ -18,7 +18,9 @@ enum class WindowKey {
     Record,
     Pause,
     Inspector,
-    ExportGlyphs
+    ExportGlyphs,
+    Script,
+    NextAdapter
 };
 
 enum class Shift { Any, Up, Down };
@@ -43,9 +45,11 @@ inline constexpr WindowKeyBinding kWindowKeys[] = {
     {WindowKey::Record, SDL_SCANCODE_F5, true, false, Shift::Down, "Ctrl+Shift+F5"},
     {WindowKey::Record, SDL_SCANCODE_F5, true, true, Shift::Any, "Ctrl+Alt+F5"},
     {WindowKey::Pause, SDL_SCANCODE_PAUSE, false, true, Shift::Any, "Alt+Pause"},
-    // F12 has no code in the keyboard BIOS: the program never misses it.
+    // F11 and F12 have no code in the keyboard BIOS: the program never misses them.
     {WindowKey::Inspector, SDL_SCANCODE_F12, true, false, Shift::Up, "Ctrl+F12"},
     {WindowKey::ExportGlyphs, SDL_SCANCODE_F12, true, false, Shift::Down, "Ctrl+Shift+F12"},
+    {WindowKey::Script, SDL_SCANCODE_F11, true, false, Shift::Up, "Ctrl+F11"},
+    {WindowKey::NextAdapter, SDL_SCANCODE_F11, true, false, Shift::Down, "Ctrl+Shift+F11"},
 };
 
 // Ctrl and Alt must be as bound (AltGr counts as neither), Shift where the binding says; null

@@ -110,10 +110,11 @@ def check_completion(prefix, help_text, scratch):
     os.mkdir(os.path.join(work, "scripts"))
     cases = [
         (["glyphdemo", ""], options),
-        (["glyphdemo", "--headless", "--s"], ["--scale", "--script", "--square-pixels"]),
+        (["glyphdemo", "--headless", "--s"], ["--scale", "--script", "--square-pixels", "--start-at"]),
         (["glyphdemo", "--headless", "--script", "s", "--"],
          [name for name in options if name not in ("--headless", "--script")]),
         (["glyphdemo", "--adapter", ""], adapters),
+        (["glyphdemo", "--start-at", "g"], ["gallery", "graphics", "grid"]),
         (["glyphdemo", "--adapter", "=", "ega"], ["ega", "ega-mono"]),
         (["glyphdemo", "--mono-colour", ""], ["amber", "green", "white"]),
         (["glyphdemo", "--terminal", "--mono-color", "a"], ["amber"]),

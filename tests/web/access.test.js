@@ -64,7 +64,7 @@ test('Enter on a focused button presses it, not the demo: Pause stops the progra
   await page.keyboard.press('Tab');
   assert.equal(await focused(page), 'pause');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => document.title === 'glyphdemo (paused)');
+  await page.waitForFunction(() => document.title === 'glyphdemo - vga (paused)');
   assert.equal(await page.locator('#pause').getAttribute('aria-pressed'), 'true');
   assert.match(await page.locator('#keyhelp').textContent(), /Paused/);
   // Paused, the introduction's cursor stops blinking: no turns, no waits, no frames.
@@ -76,7 +76,7 @@ test('Enter on a focused button presses it, not the demo: Pause stops the progra
   assert.equal(await text(page), before, 'the Enter went to the button');
   // Alt+Pause goes on, from anywhere on the page.
   await page.keyboard.press('Alt+Pause');
-  await page.waitForFunction(() => document.title === 'glyphdemo');
+  await page.waitForFunction(() => document.title === 'glyphdemo - vga');
   await page.waitForFunction((waits) => window.glyphdemo.stats().waits > waits + 2, still.waits);
 
   // Into the mouse section, then Restart from the keyboard: the introduction again.
@@ -91,9 +91,9 @@ test('Enter on a focused button presses it, not the demo: Pause stops the progra
   assert.ok((await h.screenshotBytes(page)).equals(intro), 'Restart starts at the introduction');
   // Paused, Restart starts afresh too, and not paused.
   await page.keyboard.press('Alt+Pause');
-  await page.waitForFunction(() => document.title === 'glyphdemo (paused)');
+  await page.waitForFunction(() => document.title === 'glyphdemo - vga (paused)');
   await page.locator('#restart').click();
-  await page.waitForFunction(() => document.title === 'glyphdemo');
+  await page.waitForFunction(() => document.title === 'glyphdemo - vga');
   await page.evaluate(() => window.glyphdemo.ready());
   assert.ok((await h.screenshotBytes(page)).equals(intro));
   assert.deepEqual(errors, []);

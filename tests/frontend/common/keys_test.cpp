@@ -137,4 +137,33 @@ TEST(Keys, ScriptKeyRefusesWhatIsNeitherCharacterNorName) {
     }
 }
 
+TEST(ScriptKeyName, EveryWordAKeyGivesReadsBackThroughTheScriptsName) {
+    int named = 0;
+    for (int scan = 1; scan < 0x60; ++scan) {
+        for (const bool grey : {false, true}) {
+            for (int held = 0; held < 32; ++held) {
+                const front::ShiftState state{(held & 1) != 0, (held & 2) != 0, (held & 4) != 0,
+                                              (held & 8) != 0, (held & 16) != 0};
+                const std::optional<uint16_t> word =
+                    front::KeyForPress(front::PhysicalKey{static_cast<uint8_t>(scan), grey}, state);
+                if (!word) continue;
+                const std::optional<std::string> name = front::ScriptKeyName(*word);
+                if (!name) {
+                    // Only the keypad's characters, which the main keyboard gives under other
+                    // scan codes.
+                    EXPECT_TRUE(!grey && (scan == 0x37 || (scan >= 0x47 && scan <= 0x53)))
+                        << std::hex << *word;
+                    continue;
+                }
+                ++named;
+                EXPECT_EQ(front::ScriptKey(*name), word) << *name;
+            }
+        }
+    }
+    EXPECT_GT(named, 300);
+    EXPECT_EQ(front::ScriptKeyName(0x011B), "Esc");
+    EXPECT_EQ(front::ScriptKeyName(0x1E41), "A");
+    EXPECT_EQ(front::ScriptKeyName(0x5E00), "Ctrl+F1");
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ def test_captures(desktop, binary, folder):
         demo.key("shift+F5")
         check(xharness.wait_for(lambda: len(entries(pictures, "*.png")) == 3, 10),
               "Shift+F5: the pictures folder holds %s" % entries(pictures))
-        check(xharness.wait_for(lambda: demo.title() == "glyphdemo", 10),
+        check(xharness.wait_for(lambda: demo.title() == "glyphdemo - vga", 10),
               "a few seconds after: the title still says %r" % demo.title())
         check(quit_demo(demo) == 0, "Ctrl+F9: exit code %s" % demo.process.returncode)
         names = entries(pictures)
@@ -160,7 +160,7 @@ def test_recording_keys(desktop, binary, folder):
         place = os.path.join(folder, key)
         demo = recording(desktop, binary, place, key)
         try:
-            said = "glyphdemo - recording (%s stops)" % name
+            said = "glyphdemo - vga - recording (%s stops)" % name
             check(xharness.wait_for(lambda: demo.title() == said, 10),
                   "%s: the title says %r, not %r" % (key, demo.title(), said))
             # While it records, the folder holds only the hidden temporary.

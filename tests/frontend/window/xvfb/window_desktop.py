@@ -185,7 +185,7 @@ def test_pause(desktop, binary, folder, intro, explanation):
         check(demo.capture().same_as(before), "paused: the screen changed (a key or a blink)")
         check(cpu < 5, "paused: the process used %.1f %% of a core" % cpu)
         demo.key("alt+Pause")
-        check(xharness.wait_for(lambda: demo.title() == "glyphdemo", 10),
+        check(xharness.wait_for(lambda: demo.title() == "glyphdemo - vga", 10),
               "Alt+Pause again: the title says %r" % demo.title())
         time.sleep(0.5)
         check(mismatches(demo.capture(), intro)[0] <= CURSOR_ALLOWANCE,
@@ -303,7 +303,7 @@ def test_recording_from_the_window(desktop, binary, folder):
         time.sleep(0.3)
         demo.key("ctrl+shift+F5")
         stopped = time.monotonic()
-        check(xharness.wait_for(lambda: demo.title() == "glyphdemo", 10),
+        check(xharness.wait_for(lambda: demo.title() == "glyphdemo - vga", 10),
               "Ctrl+Shift+F5 again: the title says %r" % demo.title())
         demo.key("ctrl+F9")
         demo.wait(20)

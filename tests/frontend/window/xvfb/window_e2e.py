@@ -84,13 +84,19 @@ def letterbox(width, height, shape_w=4, shape_h=3):
     return (width - dest_w) // 2, (height - dest_h) // 2, dest_w, dest_h
 
 
-def picture_mismatches(shot, picture, square=False):
+def picture_mismatches(shot, picture, square=False, scale=None):
     """Pixels of `picture` that the window does not show at their place: each picture pixel is
     looked up at the window pixel under its centre, which at a scale of 2 or more lies wholly
-    inside it, so its colour must be exact."""
+    inside it, so its colour must be exact. With `scale` (--scale N) the 4:3 picture is N
+    picture widths wide, centred; else as large as fits."""
     width = shot.width
     shape = (picture.width, picture.height) if square else (4, 3)
-    left, top, dest_w, dest_h = letterbox(shot.width, shot.height, *shape)
+    if scale is None:
+        left, top, dest_w, dest_h = letterbox(shot.width, shot.height, *shape)
+    else:
+        dest_w = scale * picture.width
+        dest_h = dest_w * shape[1] // shape[0]
+        left, top = (shot.width - dest_w) // 2, (shot.height - dest_h) // 2
     bad = 0
     for y in range(picture.height):
         wy = top + int((y + 0.5) * dest_h / picture.height)
@@ -106,12 +112,12 @@ def picture_mismatches(shot, picture, square=False):
 CURSOR_ALLOWANCE = 9 * 16
 
 
-def shows(demo, picture, square=False):
+def shows(demo, picture, square=False, scale=None):
     """Waits until the window shows `picture`; returns the mismatching pixel count at the end."""
     last = [None]
 
     def matches():
-        last[0] = picture_mismatches(demo.capture(), picture, square)
+        last[0] = picture_mismatches(demo.capture(), picture, square, scale)
         return last[0] <= CURSOR_ALLOWANCE
 
     xharness.wait_for(matches, timeout=20, interval=0.1)
@@ -161,7 +167,7 @@ def test_introduction_keys_mouse_and_close(xvfb, binary, folder):
         bad = shows(demo, intro)
         check(bad <= CURSOR_ALLOWANCE,
               "introduction: %d pixels differ from the headless screenshot" % bad)
-        check(demo.title() == "glyphdemo", "title is %r" % demo.title())
+        check(demo.title() == "glyphdemo - vga", "title is %r" % demo.title())
 
         demo.focus()
         demo.move(700, 500)
@@ -342,22 +348,30 @@ def test_fullscreen_under_a_window_manager(binary, folder):
         xvfb.stop()
 
 
-def main():
-    binary, code = xharness.binary_from_arguments(__doc__)
+def main_over_xvfb(usage, tests, alone=()):
+    """Runs each test with a folder of its own on one virtual X server (called xvfb, binary,
+    folder); those in `alone` start their own servers (called binary, folder)."""
+    binary, code = xharness.binary_from_arguments(usage)
     if binary is None:
         return code
     xvfb = xharness.Xvfb(1600, 1200)
     try:
-        for test in [test_introduction_keys_mouse_and_close, test_scales_and_adapters,
-                     test_signals, test_end_of_program, test_fullscreen_under_a_window_manager]:
+        for test in tests:
             with tempfile.TemporaryDirectory(prefix="glyphdemo-xvfb-") as folder:
-                if test is test_fullscreen_under_a_window_manager:
+                if test in alone:
                     run_test(test.__name__, lambda: test(binary, folder))
                 else:
                     run_test(test.__name__, lambda: test(xvfb, binary, folder))
     finally:
         xvfb.stop()
     return outcome()
+
+
+def main():
+    return main_over_xvfb(__doc__, [test_introduction_keys_mouse_and_close,
+                                    test_scales_and_adapters, test_signals, test_end_of_program,
+                                    test_fullscreen_under_a_window_manager],
+                          alone=[test_fullscreen_under_a_window_manager])
 
 
 if __name__ == "__main__":

@@ -90,7 +90,7 @@ def test_beside_the_picture(binary, folder):
         demo.key("ctrl+F12")
         back = xharness.wait_for(lambda: demo.capture().width == 1440, 20)
         check(back, "switched off, the window is %d wide, not 1440" % demo.capture().width)
-        check(demo.title() == "glyphdemo", "the title is %r" % demo.title())
+        check(demo.title() == "glyphdemo - vga", "the title is %r" % demo.title())
         demo.close()
         ended(demo, "closing the window with the inspector", 0)
     finally:
