@@ -33,7 +33,7 @@ test('Tab leads from the picture round every control and back; Shift+Tab the oth
     if (now === 'picture') break;
     if (now !== 'page') round.push(now);
   }
-  assert.deepEqual(round, ['pause', 'restart', 'fullscreen', 'inspector', 'export-glyphs', 'README', 'Enter', 'Escape', 'Space',
+  assert.deepEqual(round, ['pause', 'restart', 'fullscreen', 'inspector', 'export-glyphs', 'script', 'adapter', 'README', 'Enter', 'Escape', 'Space',
                            'keyboard']);
   assert.equal(await focused(page), 'picture', 'Tab comes back to the picture');
   const back = [];
