@@ -1,4 +1,5 @@
-// The scanout against the floor it cannot beat: copying a frame of the same size.
+// The scanout against the floors it cannot beat: filling a frame of the same size (the write
+// alone) and copying one.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -92,6 +93,27 @@ void MemcpyFrame(benchmark::State& state, size_t pixels) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
 }
+
+void MemsetFrame(benchmark::State& state, size_t pixels) {
+    std::vector<uint32_t> target(pixels);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(target.data(), ++value, pixels * sizeof(uint32_t));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
+}
+
+void BM_MemsetVgaTextFrame(benchmark::State& state) {
+    MemsetFrame(state, 720 * 400);
+}
+BENCHMARK(BM_MemsetVgaTextFrame);
+
+void BM_MemsetMode10Frame(benchmark::State& state) {
+    MemsetFrame(state, 640 * 350);
+}
+BENCHMARK(BM_MemsetMode10Frame);
 
 void BM_MemcpyVgaTextFrame(benchmark::State& state) {
     MemcpyFrame(state, 720 * 400);

@@ -30,8 +30,10 @@ constexpr uint8_t kMonoStatusUnused = 0x70;  // read as set on the monochrome st
 
 }  // namespace
 
+// The parts are constructed in their reset state: resetting them again would take a second set
+// of fresh pages for the memory and the adapter at every start.
 Machine::Machine(Options options) : options_(options), planar_ports_(IsEgaClass(options.adapter)) {
-    Reset();
+    PowerOn();
 }
 
 void Machine::Reset() {
@@ -44,7 +46,10 @@ void Machine::Reset() {
     attached_.stop_requested = false;
     polls_ = 0;
     retrace_phase_ = 0;
+    PowerOn();
+}
 
+void Machine::PowerOn() {
     memory_.Write(kSystemRomSegment, kIretStub, kIretOpcode);
     for (const uint16_t stub : {kVideoStub, kKeyboardStub, kDosStub, kMouseStub}) {
         memory_.Write(kSystemRomSegment, stub, kStiOpcode);

@@ -130,6 +130,10 @@ class Machine {
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
   private:
+    // What the ROM sets up over reset parts: the stubs, the interrupt table, the BIOS data area,
+    // the ROM fonts and the start mode.
+    void PowerOn();
+
     static constexpr uint16_t kPlanarSegment = 0xA000;
     static constexpr uint32_t kPlanarStart = 0xA0000;
     static constexpr uint32_t kPlanarSize = 0x10000;
