@@ -69,9 +69,9 @@ void GiveInput(pc::MachineHandle& handle, const Command& command, std::ostream& 
     }
 }
 
-// The clock of the wait's timeout, read at every poll: the coarse clock costs a few nanoseconds
-// where the precise one costs as much as the rest of a quiet poll, and a timeout of seconds needs
-// no finer steps than its milliseconds.
+// The clock of the wait's timeout: the coarse clock costs a few nanoseconds where the precise one
+// costs as much as the rest of a quiet poll, and a timeout of seconds needs no finer steps than
+// its milliseconds.
 std::chrono::nanoseconds CoarseNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -202,22 +202,30 @@ void Runner::StartWait(pc::MachineHandle& machine) {
     mouse_only_polls_.Reset();
     keyboard_reads_ = machine.keyboard_reads();
     wait_started_ = CoarseNow();
+    polls_unclocked_ = 0;
 }
 
 bool Runner::WaitHolds(pc::MachineHandle& machine) {
     const bool changed = wait_screen_->Changed().changed;
-    const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
-    keyboard_reads_ = machine.keyboard_reads();
     const int keys = machine.keys_waiting();
     if (idle_polls_.Count(changed || keys > 0)) return true;
     // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
-    // come up): it waits for input, just not for keys. The keys stay for later.
+    // come up): it waits for input, just not for keys. The keys stay for later. No key comes
+    // during a wait, so once none is left the keyboard's reads no longer matter.
+    bool keyboard_polled = false;
+    if (keys > 0) {
+        keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
+        keyboard_reads_ = machine.keyboard_reads();
+    }
     if (mouse_only_polls_.Count(changed || keys == 0 || keyboard_polled)) {
         errors_ << LinePrefix(*commands_->Current()) << "wait ended with " << keys
                 << (keys == 1 ? " key" : " keys")
                 << " left in the buffer: the program polls only the mouse\n";
         return true;
     }
+    // A timeout of seconds is seen soon enough at every kClockPolls-th poll.
+    if (++polls_unclocked_ < kClockPolls) return false;
+    polls_unclocked_ = 0;
     if (CoarseNow() - wait_started_ > settings_.wait_timeout) {
         errors_ << LinePrefix(*commands_->Current()) << "wait not reached within "
                 << DurationText(settings_.wait_timeout) << ": the program "

@@ -120,6 +120,10 @@ class Runner : public pc::Host {
     QuietPolls mouse_only_polls_;  // with keys waiting and no keyboard call
     uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
     std::chrono::nanoseconds wait_started_{0};  // on the coarse monotonic clock
+    // The wait's clock is read once in this many polls, even a cheap clock costing as much as
+    // the rest of a runner's quiet poll.
+    static constexpr int kClockPolls = 64;
+    int polls_unclocked_ = 0;
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.
     std::chrono::nanoseconds clock_{0};
