@@ -84,21 +84,17 @@ void BM_ChangedCellMode10(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedCellMode10);
 
-void MemcpyFrame(benchmark::State& state, size_t pixels) {
-    std::vector<uint32_t> source(pixels, 0x12345678u), target(pixels);
-    for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), pixels * sizeof(uint32_t));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
-}
-
-void MemsetFrame(benchmark::State& state, size_t pixels) {
-    std::vector<uint32_t> target(pixels);
+// The floors: a frame's bytes filled (what the scanout must at least write), or copied.
+enum class Floor { kFill, kCopy };
+void FrameFloor(benchmark::State& state, size_t pixels, Floor floor) {
+    std::vector<uint32_t> source(floor == Floor::kCopy ? pixels : 0, 0x12345678u), target(pixels);
     uint8_t value = 0;
     for (auto _ : state) {
-        std::memset(target.data(), ++value, pixels * sizeof(uint32_t));
+        if (floor == Floor::kCopy) {
+            std::memcpy(target.data(), source.data(), pixels * sizeof(uint32_t));
+        } else {
+            std::memset(target.data(), ++value, pixels * sizeof(uint32_t));
+        }
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
@@ -106,22 +102,22 @@ void MemsetFrame(benchmark::State& state, size_t pixels) {
 }
 
 void BM_MemsetVgaTextFrame(benchmark::State& state) {
-    MemsetFrame(state, 720 * 400);
+    FrameFloor(state, 720 * 400, Floor::kFill);
 }
 BENCHMARK(BM_MemsetVgaTextFrame);
 
 void BM_MemsetMode10Frame(benchmark::State& state) {
-    MemsetFrame(state, 640 * 350);
+    FrameFloor(state, 640 * 350, Floor::kFill);
 }
 BENCHMARK(BM_MemsetMode10Frame);
 
 void BM_MemcpyVgaTextFrame(benchmark::State& state) {
-    MemcpyFrame(state, 720 * 400);
+    FrameFloor(state, 720 * 400, Floor::kCopy);
 }
 BENCHMARK(BM_MemcpyVgaTextFrame);
 
 void BM_MemcpyMode10Frame(benchmark::State& state) {
-    MemcpyFrame(state, 640 * 350);
+    FrameFloor(state, 640 * 350, Floor::kCopy);
 }
 BENCHMARK(BM_MemcpyMode10Frame);
 
