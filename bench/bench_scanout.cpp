@@ -101,24 +101,9 @@ void FrameFloor(benchmark::State& state, size_t pixels, Floor floor) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
 }
 
-void BM_MemsetVgaTextFrame(benchmark::State& state) {
-    FrameFloor(state, 720 * 400, Floor::kFill);
-}
-BENCHMARK(BM_MemsetVgaTextFrame);
-
-void BM_MemsetMode10Frame(benchmark::State& state) {
-    FrameFloor(state, 640 * 350, Floor::kFill);
-}
-BENCHMARK(BM_MemsetMode10Frame);
-
-void BM_MemcpyVgaTextFrame(benchmark::State& state) {
-    FrameFloor(state, 720 * 400, Floor::kCopy);
-}
-BENCHMARK(BM_MemcpyVgaTextFrame);
-
-void BM_MemcpyMode10Frame(benchmark::State& state) {
-    FrameFloor(state, 640 * 350, Floor::kCopy);
-}
-BENCHMARK(BM_MemcpyMode10Frame);
+BENCHMARK_CAPTURE(FrameFloor, MemsetVgaTextFrame, 720 * 400, Floor::kFill);
+BENCHMARK_CAPTURE(FrameFloor, MemsetMode10Frame, 640 * 350, Floor::kFill);
+BENCHMARK_CAPTURE(FrameFloor, MemcpyVgaTextFrame, 720 * 400, Floor::kCopy);
+BENCHMARK_CAPTURE(FrameFloor, MemcpyMode10Frame, 640 * 350, Floor::kCopy);
 
 }  // namespace
