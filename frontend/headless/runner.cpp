@@ -203,12 +203,21 @@ void Runner::StartWait(pc::MachineHandle& machine) {
     keyboard_reads_ = machine.keyboard_reads();
     wait_started_ = CoarseNow();
     polls_unclocked_ = 0;
+    polls_seen_ = machine.polls();
 }
 
 bool Runner::WaitHolds(pc::MachineHandle& machine) {
+    // The polls the machine let pass since the last turn brought nothing new.
+    const auto passed = static_cast<int>(machine.polls() - polls_seen_ - 1);
+    polls_seen_ = machine.polls();
+    idle_polls_.CountQuiet(passed);
+    polls_unclocked_ += passed;
     const bool changed = wait_screen_->Changed().changed;
     const int keys = machine.keys_waiting();
     if (idle_polls_.Count(changed || keys > 0)) return true;
+    // With no key left, only what shows can end the quiet: the polls that cannot change it
+    // need not come here, but the one that completes the wait must.
+    if (!changed && keys == 0) machine.LetQuietPollsPass(idle_polls_.wanted() - 1);
     // Keys waiting while the program asks only the mouse (a loop that waits for the buttons to
     // come up): it waits for input, just not for keys. The keys stay for later. No key comes
     // during a wait, so once none is left the keyboard's reads no longer matter.

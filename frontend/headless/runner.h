@@ -124,6 +124,7 @@ class Runner : public pc::Host {
     // the rest of a runner's quiet poll.
     static constexpr int kClockPolls = 64;
     int polls_unclocked_ = 0;
+    uint64_t polls_seen_ = 0;  // the machine's polls at the wait's last turn
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.
     std::chrono::nanoseconds clock_{0};
