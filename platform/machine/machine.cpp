@@ -167,7 +167,8 @@ void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {
     const auto& hooks = attached_.hooks;
-    const auto hook = hooks.find(number);
+    // Most runs hook nothing: no search at every call.
+    const auto hook = hooks.empty() ? hooks.end() : hooks.find(number);
     const Vector vector = ReadVector(memory_, number);
     // The keyboard's calls (they read the buffer, never fill it) and the mouse's readings change
     // nothing that shows; anything else, a hook's included, may.
