@@ -21,7 +21,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, "tests/frontend/window/xvfb"))
 sys.path.insert(0, os.path.join(SOURCE, "bench"))
 import xharness  # noqa: E402
-from window_costs import BLUE, DESKTOP, get_image  # noqa: E402
+from window_costs import DESKTOP, get_image, introduction_blue  # noqa: E402
 
 PICTURE = (1440, 1080)  # the window both builds open on DESKTOP
 # Lines of the picture that the introduction and the screen after it show differently.
@@ -38,7 +38,7 @@ def key_latency(xvfb, connection, binary):
     try:
         left, top = (DESKTOP[0] - PICTURE[0]) // 2, (DESKTOP[1] - PICTURE[1]) // 2
         deadline = time.monotonic() + 20
-        while BLUE not in get_image(connection, left + 2, top + 2, 4, 4):
+        while not introduction_blue(get_image(connection, left + 2, top + 2, 4, 4)):
             if time.monotonic() > deadline:
                 return None
             time.sleep(0.01)
