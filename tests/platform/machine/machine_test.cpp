@@ -293,6 +293,7 @@ TEST_F(MachineTest, QuietPollsPassUntilSomethingMayShow) {
          [] { pc::PokeByte(0xB800, 0, pc::PeekByte(0xB800, 0)); }, false},
         {"a text byte changed", [] { pc::PokeByte(0xB800, 0, 'Q'); }, true},
         {"a port written", [] { pc::OutByte(0x3D4, 0x0E); }, true},
+        {"a word to an index port", [] { pc::OutWord(0x3CE, 0x0005); }, true},
         {"a video call", [] { test::Raise(0x10, 0x0200); }, true},
         {"a mouse call that sets", [] { test::Raise(0x33, 0x0004, 0, 8, 8); }, true},
     };
