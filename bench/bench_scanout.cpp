@@ -1,4 +1,5 @@
-// The scanout against the floor it cannot beat: copying a frame of the same size.
+// The scanout against the floors it cannot beat: filling a frame of the same size (the write
+// alone) and copying one.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -83,24 +84,26 @@ void BM_ChangedCellMode10(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedCellMode10);
 
-void MemcpyFrame(benchmark::State& state, size_t pixels) {
-    std::vector<uint32_t> source(pixels, 0x12345678u), target(pixels);
+// The floors: a frame's bytes filled (what the scanout must at least write), or copied.
+enum class Floor { kFill, kCopy };
+void FrameFloor(benchmark::State& state, size_t pixels, Floor floor) {
+    std::vector<uint32_t> source(floor == Floor::kCopy ? pixels : 0, 0x12345678u), target(pixels);
+    uint8_t value = 0;
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), pixels * sizeof(uint32_t));
+        if (floor == Floor::kCopy) {
+            std::memcpy(target.data(), source.data(), pixels * sizeof(uint32_t));
+        } else {
+            std::memset(target.data(), ++value, pixels * sizeof(uint32_t));
+        }
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixels * sizeof(uint32_t)));
 }
 
-void BM_MemcpyVgaTextFrame(benchmark::State& state) {
-    MemcpyFrame(state, 720 * 400);
-}
-BENCHMARK(BM_MemcpyVgaTextFrame);
-
-void BM_MemcpyMode10Frame(benchmark::State& state) {
-    MemcpyFrame(state, 640 * 350);
-}
-BENCHMARK(BM_MemcpyMode10Frame);
+BENCHMARK_CAPTURE(FrameFloor, MemsetVgaTextFrame, 720 * 400, Floor::kFill);
+BENCHMARK_CAPTURE(FrameFloor, MemsetMode10Frame, 640 * 350, Floor::kFill);
+BENCHMARK_CAPTURE(FrameFloor, MemcpyVgaTextFrame, 720 * 400, Floor::kCopy);
+BENCHMARK_CAPTURE(FrameFloor, MemcpyMode10Frame, 640 * 350, Floor::kCopy);
 
 }  // namespace

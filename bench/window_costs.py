@@ -43,6 +43,11 @@ def get_image(connection, x, y, width, height):
     return [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data), 4)]
 
 
+def introduction_blue(pixels):
+    """Blue among the pixels, or near it where an option such as --crt shades the picture."""
+    return any(b > 0x60 and r < 0x30 and g < 0x30 for r, g, b in pixels)
+
+
 def warp(connection, x, y):
     connection.sock.sendall(struct.pack("<BxHIIhhHHhh", 41, 6, 0, connection.root, 0, 0, 0, 0,
                                         x, y))
@@ -82,9 +87,7 @@ def measure(binary, seconds, options=()):
         x, y = (DESKTOP[0] - 1440) // 2 + 2, (DESKTOP[1] - 1080) // 2 + 2
         deadline = started + 20
         while time.monotonic() < deadline:
-            pixels = get_image(connection, x, y, 4, 4)
-            # Blue, or near it where an option such as --crt shades the picture.
-            if any(b > 0x60 and r < 0x30 and g < 0x30 for r, g, b in pixels):
+            if introduction_blue(get_image(connection, x, y, 4, 4)):
                 result["first picture ms"] = 1000 * (time.monotonic() - started)
                 break
         threads, until = 0, time.monotonic() + 3

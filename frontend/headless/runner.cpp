@@ -73,9 +73,9 @@ void GiveInput(pc::MachineHandle& handle, const Command& command, std::ostream& 
     }
 }
 
-// The clock of the wait's timeout, read at every poll: the coarse clock costs a few nanoseconds
-// where the precise one costs as much as the rest of a quiet poll, and a timeout of seconds needs
-// no finer steps than its milliseconds.
+// The clock of the wait's timeout: the coarse clock costs a few nanoseconds where the precise one
+// costs as much as the rest of a quiet poll, and a timeout of seconds needs no finer steps than
+// its milliseconds.
 std::chrono::nanoseconds CoarseNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -247,10 +247,13 @@ void Runner::StartWait(pc::MachineHandle& machine) {
     phase_ = Phase::Waiting;
     wait_.Start(machine);
     wait_started_ = CoarseNow();
+    polls_unclocked_ = 0;
 }
 
 bool Runner::WaitHolds(pc::MachineHandle& machine) {
-    switch (wait_.Poll(machine)) {
+    const WaitWatch::Verdict verdict = wait_.Poll(machine);
+    polls_unclocked_ += wait_.passed_polls();
+    switch (verdict) {
         case WaitWatch::Verdict::Waiting:
             return true;
         case WaitWatch::Verdict::MouseOnly: {
@@ -263,8 +266,13 @@ bool Runner::WaitHolds(pc::MachineHandle& machine) {
             return true;
         }
         case WaitWatch::Verdict::Running:
+            // The polls that cannot end the wait need not come here.
+            if (wait_.passable_polls() > 0) machine.LetQuietPollsPass(wait_.passable_polls());
             break;
     }
+    // A timeout of seconds is seen soon enough at every kClockPolls-th poll.
+    if (++polls_unclocked_ < kClockPolls) return false;
+    polls_unclocked_ = 0;
     if (CoarseNow() - wait_started_ > settings_.wait_timeout) {
         errors_ << LinePrefix(*commands_->Current()) << "wait not reached within "
                 << DurationText(settings_.wait_timeout) << ": the program "

@@ -118,6 +118,10 @@ class Runner : public pc::Host {
 
     WaitWatch wait_;
     std::chrono::nanoseconds wait_started_{0};  // on the coarse monotonic clock
+    // The wait's clock is read once in this many polls, even a cheap clock costing as much as
+    // the rest of a runner's quiet poll.
+    static constexpr int kClockPolls = 64;
+    int polls_unclocked_ = 0;
 
     // The runner's frame clock, for recordings: each wait takes kWaitFrames display frames.
     std::chrono::nanoseconds clock_{0};

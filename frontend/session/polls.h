@@ -32,7 +32,11 @@ class QuietPolls {
         quiet_ = std::min(quiet_ + 1, polls_);
         return quiet_ >= polls_;
     }
+    // Counts `polls` polls known to have brought nothing new.
+    void CountQuiet(int polls) { quiet_ = std::min(quiet_ + std::max(polls, 0), polls_); }
     void Reset() { quiet_ = 0; }
+    // The quiet polls still wanted (0 once counted).
+    int wanted() const { return polls_ - quiet_; }
     // The polls in a row without news so far (at most `polls`).
     int quiet() const { return quiet_; }
 

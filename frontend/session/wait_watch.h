@@ -2,6 +2,7 @@
 // and the session's, which replays input and marks where the user's input found it waiting.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -41,24 +42,46 @@ class WaitWatch {
         idle_.Reset();
         mouse_only_.Reset();
         keyboard_reads_ = machine.keyboard_reads();
+        polls_seen_ = machine.polls();
+        passed_ = passable_ = 0;
     }
 
     // One poll of the program.
     Verdict Poll(pc::MachineHandle& machine) {
+        // The polls the machine let pass unseen since the last one brought nothing new.
+        passed_ = static_cast<int>(machine.polls() - polls_seen_ - 1);
+        polls_seen_ = machine.polls();
+        idle_.CountQuiet(passed_);
         const bool changed = screen_->Changed().changed;
-        const bool keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
-        keyboard_reads_ = machine.keyboard_reads();
         const int keys = machine.keys_waiting();
+        passable_ = 0;
         if (idle_.Count(changed || keys > 0)) return Verdict::Waiting;
+        // With no key left only what shows can end the quiet: the polls that cannot change it
+        // need not be seen, but the one that completes the wait must.
+        if (!changed && keys == 0) passable_ = idle_.wanted() - 1;
+        // No key comes during a wait, so once none is left the keyboard's reads no longer matter.
+        bool keyboard_polled = false;
+        if (keys > 0) {
+            keyboard_polled = machine.keyboard_reads() != keyboard_reads_;
+            keyboard_reads_ = machine.keyboard_reads();
+        }
         if (mouse_only_.Count(changed || keys == 0 || keyboard_polled)) return Verdict::MouseOnly;
         return Verdict::Running;
     }
+    // The polls the machine let pass unseen before the last one.
+    int passed_polls() const { return std::max(passed_, 0); }
+    // How many polls the machine may let pass unseen now (MachineHandle::LetQuietPollsPass)
+    // without the wait missing its end; 0: none.
+    int passable_polls() const { return passable_; }
 
   private:
     std::optional<pc::ScreenWatch> screen_;
     QuietPolls idle_;
     QuietPolls mouse_only_;        // with keys waiting and no keyboard call
     uint64_t keyboard_reads_ = 0;  // INT 16h's reads and looks for a key at the last poll
+    uint64_t polls_seen_ = 0;      // the machine's polls at the last poll seen
+    int passed_ = 0;
+    int passable_ = 0;
 };
 
 }  // namespace front

@@ -103,6 +103,14 @@ class MachineHandle {
 
     // The front-end whose Poll each of the program's polls calls; nullptr: none.
     void SetHost(Host* host);
+    // The program's polls since power-on, those that did not call the host included.
+    uint64_t polls() const;
+    // For a front-end that only counts quiet polls: the next `polls` polls return without
+    // calling the host while none may change what the screen shows (no memory or adapter byte
+    // changed, no port written, no video, DOS or hooked call, no mouse call that sets anything;
+    // the keyboard buffer only empties). The first that may, or the one after the last of
+    // them, calls the host again, which learns from polls() how many passed.
+    void LetQuietPollsPass(int polls);
     // The program stops at its next poll (RunProgram reports `stopped`).
     void Stop();
 

@@ -30,8 +30,10 @@ constexpr uint8_t kMonoStatusUnused = 0x70;  // read as set on the monochrome st
 
 }  // namespace
 
+// The parts are constructed in their reset state: resetting them again would take a second set
+// of fresh pages for the memory and the adapter at every start.
 Machine::Machine(Options options) : options_(options), planar_ports_(IsEgaClass(options.adapter)) {
-    Reset();
+    PowerOn();
 }
 
 void Machine::Reset() {
@@ -43,8 +45,13 @@ void Machine::Reset() {
     attached_.hooks.clear();
     attached_.stop_requested = false;
     polls_ = 0;
+    screen_calls_ = 0;
+    quiet_pass_ = {};
     retrace_phase_ = 0;
+    PowerOn();
+}
 
+void Machine::PowerOn() {
     memory_.Write(kSystemRomSegment, kIretStub, kIretOpcode);
     for (const uint16_t stub : {kVideoStub, kKeyboardStub, kDosStub, kMouseStub}) {
         memory_.Write(kSystemRomSegment, stub, kStiOpcode);
@@ -140,6 +147,7 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
     ++write_counts_.port_writes;
+    ++screen_calls_;
     PortWrite(port, value);
 }
 
@@ -159,8 +167,16 @@ void Machine::OutIndexed(uint16_t port, uint8_t low, uint8_t high) {
 
 void Machine::Interrupt(uint8_t number, Registers& regs) {
     const auto& hooks = attached_.hooks;
-    if (const auto hook = hooks.find(number); hook != hooks.end() && hook->second(regs)) return;
+    // Most runs hook nothing: no search at every call.
+    const auto hook = hooks.empty() ? hooks.end() : hooks.find(number);
     const Vector vector = ReadVector(memory_, number);
+    // The keyboard's calls (they read the buffer, never fill it) and the mouse's readings change
+    // nothing that shows; anything else, a hook's included, may.
+    const bool reading = hook == hooks.end() && vector.segment == kSystemRomSegment &&
+                         (vector.offset == kKeyboardStub ||
+                          (vector.offset == kMouseStub && MouseDriver::Reads(regs.ax)));
+    if (!reading) ++screen_calls_;
+    if (hook != hooks.end() && hook->second(regs)) return;
     if (vector.segment != kSystemRomSegment) return;
     // clang-format off
     switch (vector.offset) {
@@ -180,7 +196,20 @@ void Machine::Poll() {
         attached_.stop_requested = false;
         throw ProgramExit(std::nullopt);
     }
+    if (quiet_pass_.polls > 0) {
+        if (memory_.generation() == quiet_pass_.memory &&
+            adapter_.generation() == quiet_pass_.adapter &&
+            screen_calls_ == quiet_pass_.screen_calls) {
+            --quiet_pass_.polls;
+            return;
+        }
+        quiet_pass_.polls = 0;
+    }
     if (attached_.host != nullptr) attached_.host->Poll(*this);
+}
+
+void Machine::LetQuietPollsPass(int polls) {
+    quiet_pass_ = {std::max(polls, 0), memory_.generation(), adapter_.generation(), screen_calls_};
 }
 
 }  // namespace pc

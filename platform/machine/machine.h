@@ -67,6 +67,7 @@ class Machine {
     // A word to `port` and `port + 1`: an index port and its data register in one.
     void OutWord(uint16_t port, uint16_t value) {
         ++write_counts_.port_writes;
+        ++screen_calls_;
         const auto low = static_cast<uint8_t>(value);
         const auto high = static_cast<uint8_t>(value >> 8);
         if (port == VideoAdapter::Port::kGraphicsIndex && planar_ports_) {
@@ -124,12 +125,21 @@ class Machine {
     Host* host() const { return attached_.host; }
     void Poll();
     uint64_t polls() const { return polls_; }
+    // The next `polls` polls return without calling the host while the program only polls:
+    // the first one after something that may change what the screen shows (a memory or adapter
+    // byte changed, a port written, a video or DOS call, a mouse call that sets anything), or
+    // the one after the last of them, calls it again. polls() counts them all.
+    void LetQuietPollsPass(int polls);
     // Asks the program to stop: the next poll unwinds it (RunProgram reports `stopped`).
     void Stop() { attached_.stop_requested = true; }
 
     static constexpr uint16_t kProgramDataSegment = 0x1000;
 
   private:
+    // What the ROM sets up over reset parts: the stubs, the interrupt table, the BIOS data area,
+    // the ROM fonts and the start mode.
+    void PowerOn();
+
     static constexpr uint16_t kPlanarSegment = 0xA000;
     static constexpr uint32_t kPlanarStart = 0xA0000;
     static constexpr uint32_t kPlanarSize = 0x10000;
@@ -166,6 +176,13 @@ class Machine {
     Attachments attached_;
     uint64_t polls_ = 0;
     WriteCounts write_counts_;
+    // Calls and port writes that may change what the screen shows, and what a host's quiet
+    // polls were let pass against.
+    uint64_t screen_calls_ = 0;
+    struct QuietPass {
+        int polls = 0;
+        uint64_t memory = 0, adapter = 0, screen_calls = 0;
+    } quiet_pass_;
     uint8_t retrace_phase_ = 0;
 };
 

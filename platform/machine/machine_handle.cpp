@@ -38,6 +38,14 @@ uint64_t MachineHandle::keyboard_reads() const {
     return machine_->keyboard().reads();
 }
 
+uint64_t MachineHandle::polls() const {
+    return machine_->polls();
+}
+
+void MachineHandle::LetQuietPollsPass(int polls) {
+    machine_->LetQuietPollsPass(polls);
+}
+
 void MachineHandle::MoveMouse(int x, int y) {
     machine_->mouse().MoveTo(*machine_, x, y);
 }

@@ -29,6 +29,11 @@ class MouseDriver {
     // Power-on: the driver is loaded and has been reset for the 80x25 text mode.
     void Reset();
     void Interrupt(Machine& machine, Registers& regs);
+    // Function `ax` only reads the driver's state (the position, the buttons, their counts, the
+    // page): nothing that shows changes.
+    static constexpr bool Reads(uint16_t ax) {
+        return ax == 0x03 || ax == 0x05 || ax == 0x06 || ax == 0x1E;
+    }
     // For the video BIOS after a mode set: the ranges follow the new virtual screen, as a
     // driver that watches INT 10h does. The show counter and the masks stay.
     void OnModeSet(Machine& machine);

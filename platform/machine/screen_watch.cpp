@@ -258,14 +258,12 @@ void ScreenWatch::State::ComparePlanes(std::vector<uint8_t>& dirty) {
     if (adapter.generation() == seen) return;
     const bool all = adapter.planes_stamp() > seen;
     const int height = geometry_.height;
-    // Eight lines' stamps at a time, with one branch: a changed cell leaves most groups unwritten.
-    constexpr int kGroup = 8;
-    for (int group = 0; group < height; group += kGroup) {
-        const int end = std::min(group + kGroup, height);
-        bool written = all;
-        for (int y = group; y < end; ++y) written |= adapter.plane_row_stamp(y) > seen;
-        if (!written) continue;
-        for (int y = group; y < end; ++y) {
+    // A group's stamp first: a changed cell leaves most groups unwritten.
+    constexpr int kGroup = VideoAdapter::kRowGroup;
+    for (int top = 0; top < height; top += kGroup) {
+        if (!all && adapter.plane_group_stamp(top / kGroup) <= seen) continue;
+        const int end = std::min(top + kGroup, height);
+        for (int y = top; y < end; ++y) {
             if (all || adapter.plane_row_stamp(y) > seen) ComparePlaneLine(y, dirty);
         }
     }

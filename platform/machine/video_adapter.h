@@ -167,11 +167,17 @@ class VideoAdapter {
     DisplayMode mode;
 
     // Generations of the last change to the planes or the glyphs, for a screen watch: a write
-    // that changes a plane byte stamps its line (0 to kPlaneRows - 1); a line is new since
-    // generation g when its stamp or the whole planes' stamp is above g.
+    // that changes a plane byte stamps its line (0 to kPlaneRows - 1) and the line's group of
+    // kRowGroup lines; a line is new since generation g when its stamp or the whole planes'
+    // stamp is above g. The groups let a watch pass over a screen's unwritten lines a group at
+    // a time.
+    static constexpr int kRowGroup = 16;
     uint64_t generation() const { return generation_; }
     uint64_t planes_stamp() const { return planes_stamp_; }
     uint64_t plane_row_stamp(int row) const { return row_stamps_[static_cast<size_t>(row)]; }
+    uint64_t plane_group_stamp(int group) const {
+        return group_stamps_[static_cast<size_t>(group)];
+    }
     uint64_t glyphs_stamp() const { return glyphs_stamp_; }
 
   private:
@@ -211,6 +217,7 @@ class VideoAdapter {
     ZeroedBytes character_generator_;  // kBlocks * 256 * kGlyphBytes
     ZeroedBytes start_glyphs_;         // 256 * kGlyphBytes
     std::array<uint64_t, kPlaneRows> row_stamps_{};
+    std::array<uint64_t, (kPlaneRows + kRowGroup - 1) / kRowGroup> group_stamps_{};
     uint64_t planes_stamp_ = 0;
     uint64_t cleared_stamp_ = 0;  // the generation of the last ClearPlanes
     uint64_t glyphs_stamp_ = 0;
@@ -323,7 +330,9 @@ inline void VideoAdapter::WritePlanar(uint16_t offset, uint8_t value) {
     latched_offset_ = kNotLatched;
     uint8_t* const at = planes_.data() + offset;
     for (int p = 0; p < 4; ++p) at[p * kPlaneSize] = static_cast<uint8_t>(now >> (8 * p));
-    row_stamps_[offset / kPlaneBytesPerRow] = ++generation_;
+    const int row = offset / kPlaneBytesPerRow;
+    row_stamps_[static_cast<size_t>(row)] = group_stamps_[static_cast<size_t>(row / kRowGroup)] =
+        ++generation_;
 }
 
 }  // namespace pc

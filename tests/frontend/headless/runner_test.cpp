@@ -70,6 +70,16 @@ void Rewrite() {
     }
 }
 
+// Changes the screen at its 150th poll, then again at its 375th: a wait from the start settles
+// 200 polls after the first change, before the second.
+void ChangeTwiceApart() {
+    for (int poll = 1;; ++poll) {
+        if (poll == 150) PutChar(0, 'A');
+        if (poll == 375) PutChar(0, 'B');
+        PeekKey();
+    }
+}
+
 void SetCursor(uint8_t row, uint8_t col) {
     pc::Registers regs;
     regs.ax = 0x0200;
@@ -193,6 +203,13 @@ TEST_F(RunnerTest, RewritingTheScreenWithTheSameContentsIsNoChange) {
 TEST_F(RunnerTest, ChangesUndoneBeforeTheNextPollAreNoChange) {
     EXPECT_EQ(Run(ChangeAndRestore, "wait\n", std::chrono::milliseconds(5000)),
               front::kExitScriptRanOut);
+}
+
+// Quiet polls pass without the runner's look, but a change among them starts the count again
+// at that poll, not at the runner's next look.
+TEST_F(RunnerTest, AWaitSettlesCountingFromTheLastChange) {
+    EXPECT_EQ(Run(ChangeTwiceApart, "wait\ntext " + Path("t") + "\n"), front::kExitScriptRanOut);
+    EXPECT_EQ(FirstChars("t", 1), "A");
 }
 
 TEST_F(RunnerTest, WaitLastsUntilEveryKeyIsTakenAndTheScreenSettles) {

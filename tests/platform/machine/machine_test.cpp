@@ -17,6 +17,7 @@
 #include "platform/host/screen.h"
 #include "platform/seam/bios_data.h"
 #include "platform/seam/seam.h"
+#include "tests/support/interrupt_helpers.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/scripted_host.h"
 
@@ -274,6 +275,44 @@ TEST_F(MachineTest, WaitingForAKeyGivesTheHostItsTurns) {
     EXPECT_EQ(regs.ax, 0x1C0D);
     EXPECT_EQ(host.polls(), 3u);
     EXPECT_EQ(m().polls(), 3u);
+    m().SetHost(nullptr);
+}
+
+// Quiet polls let pass: a key check or a mouse reading goes on without the host; anything that
+// may change what shows brings the next poll to it, and so does the poll after the last.
+TEST_F(MachineTest, QuietPollsPassUntilSomethingMayShow) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool reaches_host;
+    };
+    const Case cases[] = {
+        {"a key check", [] {}, false},
+        {"a mouse reading", [] { test::Raise(0x33, 0x0003); }, false},
+        {"a text byte rewritten as it was",
+         [] { pc::PokeByte(0xB800, 0, pc::PeekByte(0xB800, 0)); }, false},
+        {"a text byte changed", [] { pc::PokeByte(0xB800, 0, 'Q'); }, true},
+        {"a port written", [] { pc::OutByte(0x3D4, 0x0E); }, true},
+        {"a word to an index port", [] { pc::OutWord(0x3CE, 0x0005); }, true},
+        {"a video call", [] { test::Raise(0x10, 0x0200); }, true},
+        {"a mouse call that sets", [] { test::Raise(0x33, 0x0004, 0, 8, 8); }, true},
+    };
+    test::ScriptedHost host([](pc::Machine&, uint64_t) {});
+    m().SetHost(&host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m().LetQuietPollsPass(5);
+        c.act();
+        const uint64_t before = host.polls();
+        test::Raise(0x16, 0x0100);
+        EXPECT_EQ(host.polls() - before, c.reaches_host ? 1u : 0u);
+        m().LetQuietPollsPass(0);
+    }
+    m().LetQuietPollsPass(2);
+    const uint64_t polls = m().polls(), turns = host.polls();
+    for (int i = 0; i < 3; ++i) test::Raise(0x16, 0x0100);
+    EXPECT_EQ(m().polls() - polls, 3u);
+    EXPECT_EQ(host.polls() - turns, 1u) << "the poll after the last let pass";
     m().SetHost(nullptr);
 }
 

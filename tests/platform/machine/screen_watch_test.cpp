@@ -82,6 +82,18 @@ TEST_F(ScreenWatchTest, PlaneWritesNameTheCellsOfTheirBytes) {
     EXPECT_FALSE(screen.Changed().changed);
 }
 
+// Lines are passed over in groups: a write on either edge of a group, or on the picture's last
+// line, is found all the same.
+TEST_F(ScreenWatchTest, PlaneWritesAreFoundOnEveryLineOfAGroup) {
+    test::Raise(0x10, 0x0010);
+    pc::ScreenWatch screen(m());
+    for (const int line : {15, 16, 31, 349}) {
+        SCOPED_TRACE(line);
+        pc::PokeByte(0xA000, static_cast<uint16_t>(80 * line + 40), 0x5A);
+        EXPECT_EQ(screen.Changed().cells, (std::vector<CellRect>{{40, line / 14, 1, 1}}));
+    }
+}
+
 // Each watch keeps its own copy: one asking does not hide a change from another.
 TEST_F(ScreenWatchTest, WatchesAreIndependent) {
     pc::ScreenWatch first(m());
