@@ -354,25 +354,4 @@ void KeepWriteErrorsAsErrors() {
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
-                     std::string* error) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    char cwd[4096];
-    const std::string folder = getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" : "";
-    for (int n = 0; n < 1000; ++n) {
-        const std::string suffix = n == 0 ? "" : "-" + std::to_string(n);
-        *path = folder + "glyphdemo-" + stamp + suffix + "." + extension;
-        OutputOptions options;
-        options.exclusive = true;
-        if (file.Open(*path, options)) return true;
-        *error = file.error();
-        if (file.error_number() != EEXIST) return false;
-    }
-    return false;
-}
-
 }  // namespace front

@@ -110,9 +110,4 @@ void OpenClosedStandardStreams();
 // instead of signals that end the process. Call once at start-up.
 void KeepWriteErrorsAsErrors();
 
-// Creates a new file in the current folder, glyphdemo-YYYYMMDD-HHMMSS[-N].EXT, never replacing
-// one (also when two windows write in one folder); the message of the last failure otherwise.
-bool OpenStampedFile(const char* extension, OutputFile& file, std::string* path,
-                     std::string* error);
-
 }  // namespace front
