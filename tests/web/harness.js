@@ -75,7 +75,8 @@ async function openPage(browser, url, query = '', viewport = {width: 1024, heigh
   // A context of its own (the accessibility check needs one), closed with the page.
   const context = await browser.newContext({viewport, ...device});
   const page = await context.newPage();
-  page.on('close', () => context.close());
+  // Closed with the browser too, where closing it again can only fail.
+  page.on('close', () => context.close().catch(() => {}));
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(url + query);

@@ -90,7 +90,8 @@ def test_recorded_session_replays(xvfb, binary, folder):
         demo.key("ctrl+F11")
         demo.key("ctrl+shift+F5")
         scripts = written(folder, ".script", 1)
-        gifs = files(folder, ".gif")
+        # The GIF takes its name when its recording stops.
+        gifs = xharness.wait_for(lambda: files(folder, ".gif"), 20) or []
         demo.close()
         e2e.ended(demo, "closing after the recording", 0)
         if not check(shots and scripts and gifs, "written: %s %s %s" % (shots, scripts, gifs)):
