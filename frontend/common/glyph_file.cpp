@@ -19,20 +19,31 @@ std::optional<std::string> EncodeGlyphs(const GlyphSet& glyphs, GlyphFormat form
 }
 
 std::vector<std::string> WriteStampedGlyphs(const std::string& folder, const GlyphSet& glyphs) {
-    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"glyphs.png", GlyphFormat::kPng},
-                                                              {"glyphs.psf", GlyphFormat::kPsf},
-                                                              {"glyphs.bdf", GlyphFormat::kBdf},
-                                                              {"glyphs.asm", GlyphFormat::kAsm}};
+    constexpr std::pair<const char*, GlyphFormat> kFiles[] = {{"png", GlyphFormat::kPng},
+                                                              {"psf", GlyphFormat::kPsf},
+                                                              {"bdf", GlyphFormat::kBdf},
+                                                              {"asm", GlyphFormat::kAsm}};
+    // One name for the four, from the first that opens: a second may turn between two opens.
+    std::string stem;  // ".../glyphdemo-STAMP[-N].glyphs."
     std::vector<std::string> messages;
     for (const auto& [extension, format] : kFiles) {
         const std::optional<std::string> bytes = EncodeGlyphs(glyphs, format);
         OutputFile file;
         std::string error = "the sheet cannot be encoded";
-        if (bytes && OpenStampedFile(folder, extension, file, &error) && file.Write(*bytes) &&
-            file.Commit()) {
+        bool opened = false;
+        if (bytes && stem.empty()) {
+            opened = OpenStampedFile(folder, std::string("glyphs.") + extension, file, &error);
+            if (opened) stem = file.path().substr(0, file.path().size() - 3);
+        } else if (bytes) {
+            OutputOptions options;
+            options.exclusive = true;
+            opened = file.Open(stem + extension, options);
+            if (!opened) error = file.error();
+        }
+        if (opened && file.Write(*bytes) && file.Commit()) {
             messages.push_back("glyphdemo: glyphs " + file.path());
         } else {
-            if (bytes && file.opened()) error = file.error();
+            if (opened) error = file.error();
             messages.push_back("glyphdemo: glyphs not written: " + error);
         }
     }
