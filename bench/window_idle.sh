@@ -27,6 +27,7 @@ fi
 exec python3 - "$here/../tests/frontend/window/xvfb" "$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")" \
     "$seconds" <<'EOF'
 import os
+import shutil
 import statistics
 import struct
 import subprocess
@@ -109,6 +110,7 @@ def run(width, height):
     finally:
         demo.kill()
         xvfb.stop()
+        shutil.rmtree(folder, ignore_errors=True)
     inside = [float(line.split()[-2]) for line in err.splitlines() if "key to frame" in line]
     path = next((line.split("with the ", 1)[1] for line in err.splitlines()
                  if "drawing with" in line), "?")

@@ -3,7 +3,7 @@
 // mouse cursor shows marked.
 #pragma once
 
-#include "frontend/common/inspector.h"
+#include "frontend/common/spot_facts.h"
 #include "platform/host/frame.h"
 #include "platform/host/machine_handle.h"
 

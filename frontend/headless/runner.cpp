@@ -8,10 +8,10 @@
 
 #include "frontend/common/glyph_export.h"
 #include "frontend/common/input_script.h"
-#include "frontend/common/inspector.h"
 #include "frontend/common/output_file.h"
 #include "frontend/common/png.h"
 #include "frontend/common/screens.h"
+#include "frontend/common/spot_facts.h"
 #include "frontend/headless/script_input.h"
 #include "frontend/session/signals.h"
 #include "platform/host/machine_handle.h"

@@ -12,9 +12,9 @@
 
 #include "frontend/common/format.h"
 #include "frontend/common/glyph_export.h"
-#include "frontend/common/inspector.h"
 #include "frontend/common/printable.h"
 #include "frontend/common/screens.h"
+#include "frontend/common/spot_facts.h"
 #include "frontend/session/script_recorder.h"
 #include "frontend/session/session.h"
 #include "frontend/session/signals.h"

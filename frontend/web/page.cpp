@@ -20,10 +20,10 @@
 
 #include "frontend/common/dumps.h"
 #include "frontend/common/glyph_export.h"
-#include "frontend/common/inspector.h"
 #include "frontend/common/keys.h"
 #include "frontend/common/options.h"
 #include "frontend/common/screens.h"
+#include "frontend/common/spot_facts.h"
 #include "frontend/session/pointer_follower.h"
 #include "frontend/session/scaler.h"
 #include "frontend/session/session.h"

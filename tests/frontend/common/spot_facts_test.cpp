@@ -1,6 +1,6 @@
 // The inspector's facts on the demo's own screens: the grid's cursor cells worked out by hand, the
 // gallery's glyphs against the demo's table, a font page's pixels against the picture.
-#include "frontend/common/inspector.h"
+#include "frontend/common/spot_facts.h"
 
 #include <gtest/gtest.h>
 

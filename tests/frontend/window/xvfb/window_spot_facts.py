@@ -4,7 +4,7 @@ desktop has room and lays the panel over the picture, away from the pointer, whe
 the picture and the mouse go on as before; the panel follows the pointer; Ctrl+Shift+F12 writes
 the glyphs; Ctrl+F12 again gives the window back its size.
 
-usage: window_inspector.py GLYPHDEMO
+usage: window_spot_facts.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when Xvfb, xdotool or xwd is missing.
 """
 

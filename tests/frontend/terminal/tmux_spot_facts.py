@@ -4,7 +4,7 @@ text where the terminal is wide enough (the picture moved over, still whole) and
 summary where it is not; Ctrl+Shift+F12 writes the glyphs into the current folder and names them
 on stderr once the terminal is given back.
 
-usage: tmux_inspector.py GLYPHDEMO
+usage: tmux_spot_facts.py GLYPHDEMO
 Exit code 0 when every check holds, 1 when one fails, 77 when tmux is missing.
 """
 

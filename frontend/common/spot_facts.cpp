@@ -1,4 +1,4 @@
-#include "frontend/common/inspector.h"
+#include "frontend/common/spot_facts.h"
 
 #include <algorithm>
 #include <cstdio>
