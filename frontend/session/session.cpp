@@ -135,6 +135,12 @@ void Session::TrackScreen() {
     if (now && now != before) driver_.ScreenReached(*now);
 }
 
+void Session::InputWaited() {
+    watching_input_ = false;
+    waited_ = true;
+    TrackScreen();
+}
+
 void Session::Log(const InputStep& step) {
     const bool after_button = !steps_.empty() && (steps_.back().kind == InputStep::Kind::Press ||
                                                   steps_.back().kind == InputStep::Kind::Release);
@@ -217,18 +223,12 @@ void Session::Poll(pc::Machine&) {
     // not watched for ever.
     if (watching_input_ && (input_wait_.Poll(*machine_) != WaitWatch::Verdict::Running ||
                             now - input_at_ > kWaitTimeout)) {
-        watching_input_ = false;
-        waited_ = true;
-        TrackScreen();
+        InputWaited();
     }
     // Counting the polls to the settled screen needs them all.
     if (idle && !run.settle_wanted) {
         // A program quiet enough to sleep for waits for input.
-        if (watching_input_) {
-            watching_input_ = false;
-            waited_ = true;
-            TrackScreen();
-        }
+        if (watching_input_) InputWaited();
         Sleep(Now());
     }
 }

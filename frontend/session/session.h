@@ -188,6 +188,8 @@ class Session final : public pc::Host {
     void Log(const InputStep& step);
     // The program waits: which screen it shows, looked at again after a key.
     void TrackScreen();
+    // The program waited after the input watched: the next input gets a wait before it.
+    void InputWaited();
     // Whether what the screen shows changed since the last poll.
     bool TakeScreenChange(Clock::time_point now);
     void MarkPending(Clock::time_point now);

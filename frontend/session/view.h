@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace front::view {
@@ -178,6 +179,15 @@ inline Point PointerToDriver(double x, double y, Rect dest, Size extent) {
         return static_cast<int>(std::clamp(scaled, 0.0, static_cast<double>(range - 1)));
     };
     return {axis(x, dest.x, dest.width, extent.width), axis(y, dest.y, dest.height, extent.height)};
+}
+
+// The picture pixel (of a picture `extent` large) under the host pointer at (x, y) in output
+// pixels; nothing where the pointer is not over the picture.
+inline std::optional<Point> PixelUnderPointer(double x, double y, Rect dest, Size extent) {
+    if (x < dest.x || y < dest.y || x >= dest.x + dest.width || y >= dest.y + dest.height) {
+        return std::nullopt;
+    }
+    return PointerToDriver(x, y, dest, extent);
 }
 
 // The output pixel at the centre of driver position `driver`: where the host pointer goes so

@@ -391,11 +391,10 @@ std::string Page::Inspection(char part) const {
     const pc::ScreenGeometry screen = machine_->geometry();
     const view::Rect rect = dest();
     PicturePoint point = PointOfMouse(*machine_);
-    if (pointer_inside_ && pointer_x_ >= rect.x && pointer_y_ >= rect.y &&
-        pointer_x_ < rect.x + rect.width && pointer_y_ < rect.y + rect.height) {
-        const view::Point pixel =
-            view::PointerToDriver(pointer_x_, pointer_y_, rect, {screen.width, screen.height});
-        point = {pixel.x, pixel.y};
+    if (const std::optional<view::Point> pixel =
+            view::PixelUnderPointer(pointer_x_, pointer_y_, rect, {screen.width, screen.height});
+        pointer_inside_ && pixel) {
+        point = {pixel->x, pixel->y};
     }
     const front::Inspection facts = Inspect(*machine_, point.x, point.y);
     if (part == 'j') return InspectionJson(facts);

@@ -692,13 +692,9 @@ PicturePoint Window::InspectedPoint() {
     const pc::ScreenGeometry& screen = machine().geometry();
     if (pointer_.in_window) {
         const auto [x, y] = PointerPixels();
-        const view::Rect rect = PictureRect();
-        if (!OverPanel(x) && x >= rect.x && y >= rect.y && x < rect.x + rect.width &&
-            y < rect.y + rect.height) {
-            const view::Point pixel =
-                view::PointerToDriver(x, y, rect, {screen.width, screen.height});
-            return {pixel.x, pixel.y};
-        }
+        const std::optional<view::Point> pixel =
+            view::PixelUnderPointer(x, y, PictureRect(), {screen.width, screen.height});
+        if (!OverPanel(x) && pixel) return {pixel->x, pixel->y};
     }
     return PointOfMouse(machine());
 }
