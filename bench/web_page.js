@@ -4,7 +4,9 @@
 //  - its weight: each of its files raw and gzipped (-9): the three, and where a build has them
 //    the service worker, the manifest and the icons (the README it links to is no part of it);
 //  - navigation start to the first picture on the canvas, over RUNS loads (median, worst), and to
-//    the program's start (the module loaded and compiled);
+//    the program's start (the module loaded and compiled); beside them the same for a bare page
+//    that draws one picture from a trivial module on a canvas in its first animation frame (what
+//    the browser costs by itself for a first picture this way);
 //  - key to canvas for the keys of the demo's first screens: milliseconds from the key event to
 //    the drawn picture, and the animation frames in between (0: drawn in the next frame);
 //  - idle: the CPU of the browser's processes while the demo waits for SECONDS, as a percentage
@@ -32,6 +34,7 @@
 'use strict';
 
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const h = require('../tests/web/harness');
@@ -175,6 +178,41 @@ document.addEventListener('pointermove', (event) => {
   at = next;
 });
 </script>`;
+
+// The floor under the first picture: a page whose script, in its body as the page's, compiles a
+// module from a server as the page does (streaming) and puts the picture the module made, the
+// page's size, on a canvas in the next animation frame, with the same hook for the figures.
+const kFloorPage = `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>floor</title></head>
+<body style="margin:0;background:#000"><canvas id="picture" width="720" height="400"></canvas>
+<script>
+const stats = {started: null, firstPicture: null};
+window.glyphdemo = {stats: () => stats};
+WebAssembly.instantiateStreaming(fetch('floor.wasm')).then(({instance}) => {
+  stats.started = performance.now();
+  const at = instance.exports.picture();
+  const image = new ImageData(new Uint8ClampedArray(instance.exports.memory.buffer, at, 720 * 400 * 4), 720, 400);
+  requestAnimationFrame(() => {
+    document.getElementById('picture').getContext('2d').putImageData(image, 0, 0);
+    stats.firstPicture = performance.now();
+  });
+});
+</script></body></html>`;
+// Its module: 18 pages of memory and picture(), which makes every pixel of a 720x400 picture
+// white at address 0 and returns that address.
+const kFloorModule = Uint8Array.from([
+  0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00,  // the header
+  0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7f,  // types: () -> i32
+  0x03, 0x02, 0x01, 0x00,  // functions: one of that type
+  0x05, 0x03, 0x01, 0x00, 0x12,  // memory: 18 pages
+  0x07, 0x14, 0x02, 0x06, ...Buffer.from('memory'), 0x02, 0x00,  // exports
+  0x07, ...Buffer.from('picture'), 0x00, 0x00,
+  0x0a, 0x21, 0x01, 0x1f, 0x01, 0x01, 0x7f,  // code: one body, one i32 local (the address)
+  0x03, 0x40,  // loop
+  0x20, 0x00, 0x41, 0x7f, 0x36, 0x02, 0x00,  // store 0xFFFFFFFF at the address
+  0x20, 0x00, 0x41, 0x04, 0x6a, 0x22, 0x00,  // the address plus 4
+  0x41, 0x80, 0xa8, 0xc6, 0x00, 0x49, 0x0d, 0x00,  // again while below 720 * 400 * 4
+  0x0b, 0x41, 0x00, 0x0b,  // end of the loop; return 0
+]);
 
 // A fresh browser on `url` at `screen`: the introduction, where the text cursor blinks, or the
 // grid, where nothing blinks (url 'bare': the bare canvas above; null: an empty page). Gives the
@@ -338,8 +376,15 @@ function table(rows) {
 
 async function main() {
   const servers = [];
+  let floorServer = null;
+  const floorDir = fs.mkdtempSync(path.join(os.tmpdir(), 'glyphdemo-floor-'));
   try {
     for (const dir of dirs) servers.push(await h.serve(dir));
+    fs.writeFileSync(path.join(floorDir, 'index.html'), kFloorPage);
+    fs.writeFileSync(path.join(floorDir, 'floor.wasm'), kFloorModule);
+    floorServer = await h.serve(floorDir);
+    const floor = await loads(floorServer.url);
+    console.log(`the floor, a bare page that draws one picture from a trivial module: first picture: median ${floor.first.toFixed(1)} ms, worst ${floor.worst.toFixed(1)} ms over ${runs} loads; the module started at ${floor.started.toFixed(1)} ms (median)`);
     const results = dirs.map(() => ({intro: [], grid: [], mouse: []}));
     const bare = {intro: [], mouse: []}, empty = {intro: [], mouse: []};
     for (const [i, dir] of dirs.entries()) {
@@ -404,6 +449,8 @@ async function main() {
     ]);
   } finally {
     for (const server of servers) server.stop();
+    if (floorServer) floorServer.stop();
+    fs.rmSync(floorDir, {recursive: true, force: true});
   }
 }
 

@@ -61,6 +61,7 @@ Session::Settings PagePace() {
 // The page's side, in page.js.
 EM_ASYNC_JS(void, JsYield, (), { await Module.page.yieldTurn(); });
 EM_ASYNC_JS(void, JsWait, (double ms), { await Module.page.waitForInput(ms); });
+EM_ASYNC_JS(void, JsWaitForFrame, (), { await Module.page.waitForFrame(); });
 EM_JS(void, JsRequestFrame, (), { Module.page.requestFrame(); });
 EM_JS(void, JsMouseShown, (int shown), { Module.page.mouseShown(shown); });
 EM_JS(void, JsPaused, (int paused), { Module.page.paused(paused); });
@@ -164,6 +165,7 @@ class Page final : public SessionDriver {
     bool news_ = false;  // the handlers gave something since the last poll
 
     bool frame_requested_ = false;
+    bool first_picture_ = true;  // the run has asked for no picture yet
     bool scan_pending_ = false;  // the screen changed since the picture was brought up to date
     int phase_shown_ = -1;       // the blink phase of that picture
     const pc::Frame* picture_ = nullptr;
@@ -183,11 +185,18 @@ void Page::Attach(pc::MachineHandle* machine) {
     picture_ = nullptr;
     undrawn_.clear();
     restart_ = false;
+    first_picture_ = true;
     turn_start_ = Session::Now();
 }
 
 bool Page::TakeInput() {
-    if (++polls_unclocked_ >= kPollsPerClockRead) {
+    // A run's first picture comes before the rest of its start: the page shows it at the next
+    // animation frame, not after the program first waits.
+    if (first_picture_ && frame_requested_) {
+        first_picture_ = false;
+        JsWaitForFrame();
+        turn_start_ = Session::Now();
+    } else if (++polls_unclocked_ >= kPollsPerClockRead) {
         polls_unclocked_ = 0;
         if (Session::Now() - turn_start_ >= kTurnLength) {
             JsYield();

@@ -14,13 +14,20 @@ if (location.hash.length > 1) {
   Module.arguments.push('--start-at=' + decodeURIComponent(location.hash.slice(1)));
 }
 
-// Opened from a file, the browser fetches nothing beside the page: nothing is started.
+// The program as the page's head compiled it. Opened from a file, the browser fetches nothing
+// beside the page: nothing is started.
 const kServed = location.protocol !== 'file:';
 if (!kServed) {
   document.getElementById('status').textContent =
       'This page must be served: run ./dev.sh web, or open it from a web host.';
-  Module.instantiateWasm = () => ({});
 }
+Module.instantiateWasm = (imports, receive) => {
+  if (kServed) {
+    window.glyphdemoCompiled.then((module) => WebAssembly.instantiate(module, imports)).then(
+        receive, (error) => Module.page.failed(`glyphdemo.wasm could not be loaded: ${error.message}`));
+  }
+  return {};
+};
 
 Module.page = (() => {
   const screen = document.getElementById('screen');
@@ -63,6 +70,14 @@ Module.page = (() => {
     resume = null;
     if (go) go();
   };
+  // The program waiting for the animation frame that draws its picture goes on after it.
+  let frameWaiter = null;
+  function frameOut() {
+    if (!frameWaiter) return;
+    resume = frameWaiter;
+    frameWaiter = null;
+    channel.port2.postMessage(0);
+  }
   // While the program waits: until the next input, or the next blink edge (ms < 0: none).
   let waker = null;
   let timer = 0;
@@ -111,6 +126,7 @@ Module.page = (() => {
   // makes the browser copy the raw canvas whole first.
   function draw() {
     frameAsked = false;
+    frameOut();
     const info = Module._glyph_frame();
     if (!info) return;
     const at = info >> 2;
@@ -151,7 +167,11 @@ Module.page = (() => {
     if (parts.length === 0) return;
     inspectorUpdate();
     stats.draws++;
-    if (stats.firstPicture === null) stats.firstPicture = performance.now();
+    if (stats.firstPicture === null) {
+      stats.firstPicture = performance.now();
+      // The offline copy is made once the picture is up: its worker's start and downloads wait.
+      if ('serviceWorker' in navigator) setTimeout(() => navigator.serviceWorker.register('sw.js'));
+    }
     if (keyPending) {
       stats.keyToCanvas.push({ms: performance.now() - keyPending.at, frames: keyPending.frames});
       keyPending = null;
@@ -301,10 +321,12 @@ Module.page = (() => {
     inspectorUpdate();
   });
 
-  // Shown again: the blink phase of now at once. Hidden: the blink edge waited for is dropped.
+  // Shown again: the blink phase of now at once. Hidden: the blink edge waited for is dropped,
+  // and no frame is waited for.
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) {
       clearTimeout(timer);
+      frameOut();
     } else {
       wake();
     }
@@ -532,6 +554,12 @@ Module.page = (() => {
       resume = turnFor(go);
       channel.port2.postMessage(0);
     }),
+    // Hidden, the page draws no frames: the program goes on at once.
+    waitForFrame: () => new Promise((go) => {
+      turnEnds();
+      frameWaiter = turnFor(go);
+      if (document.hidden) frameOut();
+    }),
     waitForInput: (ms) => new Promise((go) => {
       turnEnds();
       stats.waits++;
@@ -562,7 +590,6 @@ Module.page = (() => {
         stats.started = performance.now();
         turnFrom = stats.started;
         canvas.focus();
-        if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js');
       }
       Object.assign(state, {mouse: false, paused: false, finished: false});
       tell();
