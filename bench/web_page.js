@@ -179,9 +179,10 @@ document.addEventListener('pointermove', (event) => {
 });
 </script>`;
 
-// The floor under the first picture: a page whose script, in its body as the page's, compiles a
-// module from a server as the page does (streaming) and puts the picture the module made, the
-// page's size, on a canvas in the next animation frame, with the same hook for the figures.
+// The floor under the first picture: a page whose script, at the end of its body as the page's,
+// compiles a module from the server as the page does (streaming) and puts the picture the module
+// made, 720x400 as the demo's first screen, on a canvas in the next animation frame; with the
+// page's hook for the figures.
 const kFloorPage = `<!doctype html><html lang="en"><head><meta charset="utf-8"><title>floor</title></head>
 <body style="margin:0;background:#000"><canvas id="picture" width="720" height="400"></canvas>
 <script>
