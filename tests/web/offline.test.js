@@ -67,7 +67,8 @@ test('opened from a file, the page says that it must be served, and starts nothi
 });
 
 // The page's folder served on a free port of 127.0.0.1, the program as `wasm` says: its type, or
-// null for none (404). Resolves to {url, stop}.
+// null for none (404), and then the page's script only 300 ms later, after that answer is in.
+// Resolves to {url, stop}.
 function serveWith(wasm) {
   const types = {'.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png',
                  '.webmanifest': 'application/manifest+json', '.wasm': wasm};
@@ -79,7 +80,9 @@ function serveWith(wasm) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': type}).end(fs.readFileSync(file));
+    const send = () => response.writeHead(200, {'Content-Type': type}).end(fs.readFileSync(file));
+    if (wasm === null && name === 'glyphdemo.js') setTimeout(send, 300);
+    else send();
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
     url: `http://127.0.0.1:${server.address().port}/`,
