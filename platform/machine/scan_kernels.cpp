@@ -103,65 +103,61 @@ void DrawPlanarPortable(const uint8_t* const planes[4], int count, const Colours
     return _mm256_loadu_si256(static_cast<const __m256i*>(data));
 }
 
-// A glyph row as one 32-byte vector of eight pixels, and the ninth dot beside it. Line by line
-// across the cells, so that the stores run forward through the frame.
-template <int kCellWidth>
-[[gnu::target("avx2")]] void DrawTextWide(const TextCells& cells, int first, int end,
-                                          int cell_height, uint32_t* out, size_t pitch) {
-    struct CellColours {
-        uint32_t bg, fg;
-        uint32_t ninth[2];  // by the row's last bit
-    };
-    std::array<CellColours, TextCells::kMax> colours;
-    for (int column = first; column < end; ++column) {
-        const uint32_t bg = cells.bg[column], fg = bg ^ cells.diff[column];
-        colours[column] = {bg, fg, {bg, cells.ninth[column] ? fg : bg}};
-    }
+// A glyph row as one 32-byte vector of eight pixels: 8-dot cells, line by line across the
+// cells, so that the stores run forward through the frame.
+[[gnu::target("avx2")]] void DrawEightDotWide(const TextCells& cells, int count, int cell_height,
+                                              uint32_t* out, size_t pitch) {
     const __m256i dot_bits = _mm256_setr_epi32(0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01);
     for (int line = 0; line < cell_height; ++line, out += pitch) {
-        uint32_t* dst = out + static_cast<size_t>(first) * kCellWidth;
-        for (int column = first; column < end; ++column, dst += kCellWidth) {
+        uint32_t* dst = out;
+        for (int column = 0; column < count; ++column, dst += 8) {
             const uint8_t bits = cells.glyph[column][line];
-            const CellColours& c = colours[column];
             // The row byte in every byte, so each 32-bit lane holds it in its low byte.
             const __m256i row = _mm256_set1_epi8(static_cast<char>(bits));
             const __m256i dots = _mm256_cmpeq_epi32(_mm256_and_si256(row, dot_bits), dot_bits);
-            const __m256i bg = _mm256_set1_epi32(static_cast<int>(c.bg));
-            const __m256i fg = _mm256_set1_epi32(static_cast<int>(c.fg));
+            const __m256i bg = _mm256_set1_epi32(static_cast<int>(cells.bg[column]));
+            const __m256i fg =
+                _mm256_set1_epi32(static_cast<int>(cells.bg[column] ^ cells.diff[column]));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_blendv_epi8(bg, fg, dots));
-            if constexpr (kCellWidth == 9) dst[8] = c.ninth[bits & 1];
         }
     }
 }
 
-// Eight 9-dot cells are 72 pixels, nine whole vectors. For each lane of vector k: the cell (0-7)
-// it shows, where the shuffle of the line's sixteen bytes (glyph rows 0-7, then the rows as the
-// ninth dots show them 8-15) takes its byte from, and the shift that brings its dot's bit to the
-// sign, which picks the colour.
-struct NineDotLayout {
-    uint32_t cell[9][8];
-    uint8_t byte[9][32];
-    uint32_t shift[9][8];
+// A run of 9-dot cells is drawn as one stream of pixels, in vectors of eight that the frame
+// holds on whole 32-byte boundaries wherever it can: a store across two cache lines costs as
+// much as two. A vector of eight pixels shows at most two cells, and which dots of them depends
+// only on the dot its first pixel shows. For each such dot: the shift that brings the bit of
+// each lane's dot to the sign, from the 32 bits of the two cells' words (see NineDotWords), and
+// the lanes that show the second cell.
+struct NineDotPattern {
+    uint32_t shift[8];
+    uint32_t second[8];
 };
-constexpr NineDotLayout MakeNineDotLayout() {
-    NineDotLayout layout{};
-    for (int k = 0; k < 9; ++k) {
+constexpr std::array<NineDotPattern, 9> MakeNineDotPatterns() {
+    std::array<NineDotPattern, 9> patterns{};
+    for (int first_dot = 0; first_dot < 9; ++first_dot) {
         for (int lane = 0; lane < 8; ++lane) {
-            const int pixel = 8 * k + lane, cell = pixel / 9, dot = pixel % 9;
-            layout.cell[k][lane] = static_cast<uint32_t>(cell);
-            for (int b = 0; b < 3; ++b) layout.byte[k][4 * lane + b] = 0x80;  // zero
-            layout.byte[k][4 * lane + 3] = static_cast<uint8_t>(dot < 8 ? cell : 8 + cell);
-            layout.shift[k][lane] = static_cast<uint32_t>(dot < 8 ? dot : 7);
+            const int dot = first_dot + lane;
+            // Dot d of the first cell is bit 15 - d of the two words, of the second bit 31 - d.
+            patterns[first_dot].shift[lane] = static_cast<uint32_t>(dot < 9 ? 16 + dot : dot - 9);
+            patterns[first_dot].second[lane] = dot < 9 ? 0 : ~0u;
         }
     }
-    return layout;
+    return patterns;
 }
-constexpr NineDotLayout kNineDots = MakeNineDotLayout();
+constexpr std::array<NineDotPattern, 9> kNineDotPatterns = MakeNineDotPatterns();
 
-// Sixteen glyph rows of eight cells from `first_line` on, as one word a line (cell c in byte c):
-// an 8 by 16 byte transpose by unpacking.
-[[gnu::target("avx2")]] void TransposeRows(const uint8_t* const glyphs[8], int first_line,
-                                           uint64_t rows[16]) {
+// The lines of a tile of text drawn at once, and the words of a tile's line: every cell, the
+// last group of eight filled out, and one more for the load of the last cell's pair.
+constexpr int kTileLines = 16;
+constexpr int kTileStride = (TextCells::kMax + 7) / 8 * 8 + 8;
+
+// Sixteen lines from `first_line` on of eight cells as 16-bit words: the glyph row in the high
+// byte, the ninth dot in bit 7. The glyph rows are transposed by unpacking.
+[[gnu::target("avx2")]] void NineDotWords(const uint8_t* const glyphs[8], uint64_t ninth_cells,
+                                          int first_line, uint16_t* words) {
+    const __m128i ninth_bit =
+        _mm_and_si128(_mm_set1_epi64x(static_cast<long long>(ninth_cells)), _mm_set1_epi8(-128));
     __m128i g[8], p[8], q[8];
 #pragma GCC unroll 8
     for (int c = 0; c < 8; ++c) {
@@ -178,61 +174,96 @@ constexpr NineDotLayout kNineDots = MakeNineDotLayout();
         q[2 * i + 1] = _mm_unpackhi_epi16(p[2 * i], p[2 * i + 1]);
     }
     // Eight cells, two lines a vector: cells 0-3 of the lines from q[i], 4-7 from q[i + 2].
-    __m128i* two_lines = reinterpret_cast<__m128i*>(rows);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const int left = i < 2 ? i : i + 2;
-        _mm_storeu_si128(two_lines + 2 * i, _mm_unpacklo_epi32(q[left], q[left + 2]));
-        _mm_storeu_si128(two_lines + 2 * i + 1, _mm_unpackhi_epi32(q[left], q[left + 2]));
+        const __m128i two_lines[2] = {_mm_unpacklo_epi32(q[left], q[left + 2]),
+                                      _mm_unpackhi_epi32(q[left], q[left + 2])};
+        for (int half = 0; half < 2; ++half) {
+            // Bit 0 of each row byte to bit 7, kept where the ninth dot copies the eighth.
+            const __m128i ninth = _mm_and_si128(_mm_slli_epi16(two_lines[half], 7), ninth_bit);
+            const int line = 4 * i + 2 * half;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + line * kTileStride),
+                             _mm_unpacklo_epi8(ninth, two_lines[half]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + (line + 1) * kTileStride),
+                             _mm_unpackhi_epi8(ninth, two_lines[half]));
+        }
     }
 }
 
-// `kLines` lines of a group of eight cells from their glyph rows (cell c in byte c), nine vectors
-// a line; each vector's layout, colours and shifts are loaded once for all the lines.
+// One colour of two cells, the second's in the lanes of `second`.
+[[gnu::target("avx2")]] inline __m256 TwoCells(const std::array<uint32_t, TextCells::kMax>& of,
+                                               int cell, int next, __m256 second) {
+    return _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(of[cell]))),
+                            _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(of[next]))),
+                            second);
+}
+
+// The eight pixels from pixel `first` of the run on `lines` lines of a tile.
 template <int kLines>
-[[gnu::target("avx2")]] inline void DrawNineDotLines(const uint64_t* rows, __m256i ninth_keep,
-                                                     __m256i bg, __m256i fg, uint32_t* out,
-                                                     size_t pitch) {
-    __m256i sources[kLines];
-#pragma GCC unroll 4
-    for (int j = 0; j < kLines; ++j) {
-        sources[j] =
-            _mm256_and_si256(_mm256_set1_epi64x(static_cast<long long>(rows[j])), ninth_keep);
-    }
-#pragma GCC unroll 9
-    for (int k = 0; k < 9; ++k) {
-        const __m256i cell = Load(kNineDots.cell[k]);
-        const __m256i byte = Load(kNineDots.byte[k]);
-        const __m256i shift = Load(kNineDots.shift[k]);
-        const __m256 bg_k = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(bg, cell));
-        const __m256 fg_k = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(fg, cell));
-#pragma GCC unroll 4
-        for (int j = 0; j < kLines; ++j) {
-            const __m256i dots = _mm256_sllv_epi32(_mm256_shuffle_epi8(sources[j], byte), shift);
-            _mm256_storeu_ps(reinterpret_cast<float*>(out + j * pitch + 8 * k),
-                             _mm256_blendv_ps(bg_k, fg_k, _mm256_castsi256_ps(dots)));
-        }
+[[gnu::target("avx2")]] inline void DrawNineDotVector(const TextCells& cells, int count,
+                                                      const uint16_t* words, int first, int lines,
+                                                      uint32_t* out, size_t pitch) {
+    const int cell = first / 9;
+    const int next = std::min(cell + 1, count - 1);  // where no lane shows a second cell
+    const NineDotPattern& pattern = kNineDotPatterns[first % 9];
+    const __m256 second = _mm256_castsi256_ps(Load(pattern.second));
+    const __m256i shift = Load(pattern.shift);
+    const __m256 bg = TwoCells(cells.bg, cell, next, second);
+    const __m256 fg = _mm256_xor_ps(bg, TwoCells(cells.diff, cell, next, second));
+    words += cell;
+    out += first;
+#pragma GCC unroll 16
+    for (int line = 0; line < (kLines ? kLines : lines);
+         ++line, words += kTileStride, out += pitch) {
+        int32_t two_cells;
+        std::memcpy(&two_cells, words, sizeof two_cells);
+        const __m256i dots = _mm256_sllv_epi32(_mm256_set1_epi32(two_cells), shift);
+        _mm256_storeu_ps(reinterpret_cast<float*>(out),
+                         _mm256_blendv_ps(bg, fg, _mm256_castsi256_ps(dots)));
     }
 }
 
-[[gnu::target("avx2")]] void DrawNineDotGroup(const TextCells& cells, int first, int cell_height,
-                                              uint32_t* out, size_t pitch) {
-    const __m256i bg = Load(&cells.bg[first]);
-    const __m256i fg = _mm256_xor_si256(bg, Load(&cells.diff[first]));
-    uint64_t ninth_rows;  // FFh in the bytes of the cells whose ninth dot copies the eighth
-    std::memcpy(&ninth_rows, &cells.ninth[first], sizeof ninth_rows);
-    const __m256i ninth_keep = _mm256_set_epi64x(static_cast<long long>(ninth_rows), -1,
-                                                 static_cast<long long>(ninth_rows), -1);
-    for (int top = 0; top < cell_height; top += 16) {
-        uint64_t rows[16];
-        TransposeRows(&cells.glyph[first], top, rows);
-        const int lines = std::min(16, cell_height - top);
-        int line = 0;
-        for (; line + 4 <= lines; line += 4, out += 4 * pitch) {
-            DrawNineDotLines<4>(rows + line, ninth_keep, bg, fg, out, pitch);
+// A tile's vectors: one at the run's start, the aligned ones from pixel `aligned`, one at its
+// end (the first and last overlap their neighbours).
+template <int kLines>
+[[gnu::target("avx2")]] void DrawNineDotVectors(const TextCells& cells, int count,
+                                                const uint16_t* words, int aligned, int lines,
+                                                uint32_t* out, size_t pitch) {
+    const int width = 9 * count;
+    DrawNineDotVector<kLines>(cells, count, words, 0, lines, out, pitch);
+    for (int first = aligned; first + 8 <= width; first += 8) {
+        DrawNineDotVector<kLines>(cells, count, words, first, lines, out, pitch);
+    }
+    DrawNineDotVector<kLines>(cells, count, words, width - 8, lines, out, pitch);
+}
+
+// Cells [0, count) of 9 dots, tile by tile: their words, then a vector at the run's start, the
+// aligned ones, and one at its end (the first and last overlap their neighbours).
+[[gnu::target("avx2")]] void DrawNineDotRun(const TextCells& cells, int count, int cell_height,
+                                            uint32_t* out, size_t pitch) {
+    const auto misaligned = static_cast<int>(reinterpret_cast<uintptr_t>(out) / 4 % 8);
+    const int aligned = (8 - misaligned) % 8;  // the first pixel on a 32-byte boundary
+    alignas(32) uint16_t words[kTileLines * kTileStride];
+    for (int top = 0; top < cell_height; top += kTileLines, out += kTileLines * pitch) {
+        for (int group = 0; group < count; group += 8) {
+            // A short last group repeats its last cell: past the run, no pixel shows them.
+            const uint8_t* glyphs[8];
+            uint64_t ninth_cells = 0;
+            for (int c = 0; c < 8; ++c) {
+                const int shown = std::min(group + c, count - 1);
+                glyphs[c] = cells.glyph[shown];
+                ninth_cells |= static_cast<uint64_t>(cells.ninth[shown]) << (8 * c);
+            }
+            NineDotWords(glyphs, ninth_cells, top, words + group);
         }
-        for (; line < lines; ++line, out += pitch) {
-            DrawNineDotLines<1>(rows + line, ninth_keep, bg, fg, out, pitch);
+        // The word past the last cell, which the last cell's pair loads but no lane shows.
+        for (int line = 0; line < kTileLines; ++line) words[line * kTileStride + count] = 0;
+        const int lines = std::min(kTileLines, cell_height - top);
+        if (lines == kTileLines) {
+            DrawNineDotVectors<kTileLines>(cells, count, words, aligned, lines, out, pitch);
+        } else {
+            DrawNineDotVectors<0>(cells, count, words, aligned, lines, out, pitch);
         }
     }
 }
@@ -378,13 +409,9 @@ void DrawTextCells([[maybe_unused]] ScanKernel kernel, int cell_width, const Tex
 #if defined(__x86_64__)
     if (kernel != ScanKernel::kPortable) {
         if (cell_width == 9) {
-            int done = 0;
-            for (; done + 8 <= count; done += 8) {
-                DrawNineDotGroup(cells, done, cell_height, out + 9 * done, pitch);
-            }
-            DrawTextWide<9>(cells, done, count, cell_height, out, pitch);
+            DrawNineDotRun(cells, count, cell_height, out, pitch);
         } else {
-            DrawTextWide<8>(cells, 0, count, cell_height, out, pitch);
+            DrawEightDotWide(cells, count, cell_height, out, pitch);
         }
         return;
     }

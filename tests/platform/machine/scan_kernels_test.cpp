@@ -27,7 +27,7 @@ struct Canvas {
 struct TextCase {
     int cell_width;
     int cell_height;
-    int count;  // two groups of eight and a rest, a group alone, fewer than a group
+    int count;  // two groups of eight and a rest, a group alone, fewer than a group, one cell
 };
 
 class TextKernelTest : public ::testing::TestWithParam<TextCase> {};
@@ -52,18 +52,23 @@ TEST_P(TextKernelTest, WideDrawsWhatPortableDraws) {
             cells.diff[c] = c % 5 == 4 ? 0 : seed * 0x85EBCA6Bu + 1;
             cells.ninth[c] = (c + shift / 32) % 3 == 0 ? 0xFF : 0;
         }
+        // From each pixel of a 32-byte span: the wide kernel stores whole aligned vectors
+        // where it can, so where the run starts decides which stores it makes.
         const int width = param.count * param.cell_width;
-        Canvas portable(width, param.cell_height), wide(width, param.cell_height);
-        pc::DrawTextCells(ScanKernel::kPortable, param.cell_width, cells, param.count,
-                          param.cell_height, portable.pixels.data(), portable.pitch);
-        pc::DrawTextCells(ScanKernel::kWide, param.cell_width, cells, param.count,
-                          param.cell_height, wide.pixels.data(), wide.pitch);
-        for (size_t i = 0; i < wide.pixels.size(); ++i) {
-            const int x = static_cast<int>(i % wide.pitch), y = static_cast<int>(i / wide.pitch);
-            ASSERT_EQ(wide.pixels[i], portable.pixels[i])
-                << "x " << x << " y " << y << " shift " << shift;
-            if (x >= width || y >= param.cell_height) {
-                ASSERT_EQ(wide.pixels[i], kUntouched) << "x " << x << " y " << y;
+        for (int left = 0; left < 8; ++left) {
+            Canvas portable(left + width, param.cell_height), wide(left + width, param.cell_height);
+            pc::DrawTextCells(ScanKernel::kPortable, param.cell_width, cells, param.count,
+                              param.cell_height, portable.pixels.data() + left, portable.pitch);
+            pc::DrawTextCells(ScanKernel::kWide, param.cell_width, cells, param.count,
+                              param.cell_height, wide.pixels.data() + left, wide.pitch);
+            for (size_t i = 0; i < wide.pixels.size(); ++i) {
+                const int x = static_cast<int>(i % wide.pitch),
+                          y = static_cast<int>(i / wide.pitch);
+                ASSERT_EQ(wide.pixels[i], portable.pixels[i])
+                    << "x " << x << " y " << y << " shift " << shift << " left " << left;
+                if (x < left || x >= left + width || y >= param.cell_height) {
+                    ASSERT_EQ(wide.pixels[i], kUntouched) << "x " << x << " y " << y;
+                }
             }
         }
     }
@@ -72,8 +77,8 @@ TEST_P(TextKernelTest, WideDrawsWhatPortableDraws) {
 INSTANTIATE_TEST_SUITE_P(Cells, TextKernelTest,
                          ::testing::Values(TextCase{9, 16, 19}, TextCase{9, 14, 8},
                                            TextCase{9, 32, 17}, TextCase{9, 19, 3},
-                                           TextCase{9, 1, 9}, TextCase{8, 16, 19},
-                                           TextCase{8, 8, 5}),
+                                           TextCase{9, 1, 9}, TextCase{9, 16, 1},
+                                           TextCase{8, 16, 19}, TextCase{8, 8, 5}),
                          [](const ::testing::TestParamInfo<TextCase>& test) {
                              const TextCase& c = test.param;
                              return std::to_string(c.count) + "_cells_of_" +
