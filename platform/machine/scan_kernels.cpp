@@ -409,6 +409,11 @@ void DrawTextCells([[maybe_unused]] ScanKernel kernel, int cell_width, const Tex
 #if defined(__x86_64__)
     if (kernel != ScanKernel::kPortable) {
         if (cell_width == 9) {
+            // Fewer cells than a group (a changed cell or two) cost less than the run's setup.
+            if (count < 8) {
+                DrawTextPortable<9>(cells, 0, count, cell_height, out, pitch);
+                return;
+            }
             DrawNineDotRun(cells, count, cell_height, out, pitch);
         } else {
             DrawEightDotWide(cells, count, cell_height, out, pitch);

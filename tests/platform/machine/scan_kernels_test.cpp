@@ -27,7 +27,7 @@ struct Canvas {
 struct TextCase {
     int cell_width;
     int cell_height;
-    int count;  // two groups of eight and a rest, a group alone, fewer than a group, one cell
+    int count;  // two groups of eight and a rest, a group alone, fewer than a group
 };
 
 class TextKernelTest : public ::testing::TestWithParam<TextCase> {};
