@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/scanout.h"
+#include "platform/machine/video_adapter.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 // The C library's header names C's _Bool, which only GCC's C++ takes as bool.
@@ -68,6 +71,24 @@ void DrawTextPortable(const TextCells& cells, int first, int end, int cell_heigh
     }
 }
 
+void DecodeTextPortable(const TextStyle& shown_as, const uint16_t* words, int first, int count,
+                        TextCells& cells) {
+    const TextStyle style = shown_as;  // a copy the stores into `cells` cannot alias
+    for (int index = first; index < count; ++index) {
+        const auto code = static_cast<uint8_t>(words[index]);
+        const auto attribute = static_cast<uint8_t>(words[index] >> 8);
+        const AttributeColours colours = DecodeAttribute(attribute, style.monochrome);
+        const uint32_t fg = (*style.palette)[colours.fg];
+        const uint32_t bg = (*style.palette)[colours.bg];
+        const bool shown = style.blink_visible || !(attribute & 0x80);
+        // A block's glyphs lie one after the other.
+        cells.glyph[index] = style.blocks[attribute >> 3 & 1] + code * VideoAdapter::kGlyphBytes;
+        cells.bg[index] = bg;
+        cells.diff[index] = shown ? fg ^ bg : 0u;
+        cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
+    }
+}
+
 // A byte of plane p spread so that the bit of pixel i (bit 7 is pixel 0) lands in bit 4*i + p:
 // the four planes ORed give eight colour indices as nibbles, pixel 0 in the lowest.
 using SpreadTable = std::array<std::array<uint32_t, 256>, 4>;
@@ -101,6 +122,64 @@ void DrawPlanarPortable(const uint8_t* const planes[4], int count, const Colours
 
 [[gnu::target("avx2")]] inline __m256i Load(const void* data) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(data));
+}
+
+// Eight colour cells at a time: the palette looked up by permutes of its halves, the glyphs'
+// places from the attribute's block bit and the code.
+[[gnu::target("avx2")]] void DecodeColourTextWide(const TextStyle& style, const uint16_t* words,
+                                                  int count, TextCells& cells) {
+    const __m256i low_colours = Load(style.palette->data());
+    const __m256i high_colours = Load(style.palette->data() + 8);
+    const __m256i block0 =
+        _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<intptr_t>(style.blocks[0])));
+    const __m256i block1 =
+        _mm256_set1_epi64x(static_cast<long long>(reinterpret_cast<intptr_t>(style.blocks[1])));
+    const __m256i all = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i word =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x)));
+        const __m256i code = _mm256_and_si256(word, _mm256_set1_epi32(0xFF));
+        const __m256i attribute = _mm256_srli_epi32(word, 8);
+        // The permutes take the low three bits: bits 0-2 the foreground (bit 3 picks the half),
+        // bits 4-6 the background.
+        const __m256 fg = _mm256_blendv_ps(
+            _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low_colours, attribute)),
+            _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high_colours, attribute)),
+            _mm256_castsi256_ps(_mm256_slli_epi32(attribute, 28)));
+        const __m256i bg =
+            _mm256_permutevar8x32_epi32(low_colours, _mm256_srli_epi32(attribute, 4));
+        // Bit 7 blinks: off while the blink shows nothing.
+        const __m256i shown =
+            style.blink_visible
+                ? all
+                : _mm256_xor_si256(_mm256_srai_epi32(_mm256_slli_epi32(attribute, 24), 31), all);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&cells.bg[x]), bg);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(&cells.diff[x]),
+                            _mm256_and_si256(_mm256_xor_si256(_mm256_castps_si256(fg), bg), shown));
+        // Codes C0h-DFh copy the eighth dot to the ninth.
+        const __m256i ninth = _mm256_cmpeq_epi32(_mm256_and_si256(code, _mm256_set1_epi32(0xE0)),
+                                                 _mm256_set1_epi32(0xC0));
+        const __m128i ninth_words =
+            _mm_packs_epi32(_mm256_castsi256_si128(ninth), _mm256_extracti128_si256(ninth, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&cells.ninth[x]),
+                         _mm_packs_epi16(ninth_words, ninth_words));
+        static_assert(VideoAdapter::kGlyphBytes == 1 << 5);
+        const __m256i offset = _mm256_slli_epi32(code, 5);
+        const __m256i block = _mm256_slli_epi32(attribute, 28);  // bit 3 to the sign
+        for (int half = 0; half < 2; ++half) {
+            const __m128i offsets =
+                half ? _mm256_extracti128_si256(offset, 1) : _mm256_castsi256_si128(offset);
+            const __m128i blocks =
+                half ? _mm256_extracti128_si256(block, 1) : _mm256_castsi256_si128(block);
+            const __m256i base = _mm256_castpd_si256(
+                _mm256_blendv_pd(_mm256_castsi256_pd(block0), _mm256_castsi256_pd(block1),
+                                 _mm256_castsi256_pd(_mm256_cvtepi32_epi64(blocks))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(&cells.glyph[x + 4 * half]),
+                                _mm256_add_epi64(base, _mm256_cvtepu32_epi64(offsets)));
+        }
+    }
+    if (x < count) DecodeTextPortable(style, words, x, count, cells);
 }
 
 // A glyph row as one 32-byte vector of eight pixels: 8-dot cells, line by line across the
@@ -402,6 +481,18 @@ ScanKernel BestScanKernel() {
 #else
     return ScanKernel::kPortable;
 #endif
+}
+
+void DecodeTextCells([[maybe_unused]] ScanKernel kernel, const TextStyle& style,
+                     const uint16_t* words, int count, TextCells& cells) {
+#if defined(__x86_64__)
+    // The monochrome attributes decode by cases; fewer cells than a vector cost less alone.
+    if (kernel != ScanKernel::kPortable && !style.monochrome && count >= 8) {
+        DecodeColourTextWide(style, words, count, cells);
+        return;
+    }
+#endif
+    DecodeTextPortable(style, words, 0, count, cells);
 }
 
 void DrawTextCells([[maybe_unused]] ScanKernel kernel, int cell_width, const TextCells& cells,

@@ -26,6 +26,17 @@ struct TextCells {
     std::array<uint8_t, kMax> ninth;  // FFh where the 9th dot copies the 8th (codes C0h-DFh)
 };
 
+// How cells' codes and attributes are shown.
+struct TextStyle {
+    const std::array<uint32_t, 16>* palette;
+    const uint8_t* blocks[2];  // glyph 0 of the block for attribute bit 3 clear, set
+    bool monochrome;
+    bool blink_visible;
+};
+// The cells of code and attribute `words` [0, count) into `cells`.
+void DecodeTextCells(ScanKernel kernel, const TextStyle& style, const uint16_t* words, int count,
+                     TextCells& cells);
+
 // Cells [0, count) side by side from `out`, each `cell_width` (8 or 9) pixels by `cell_height`
 // (at most 32) lines; `pitch` is the frame's width in pixels.
 void DrawTextCells(ScanKernel kernel, int cell_width, const TextCells& cells, int count,

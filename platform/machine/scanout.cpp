@@ -72,29 +72,6 @@ void FillLines(uint32_t* cell_origin, size_t pitch, int first, int last, int wid
     }
 }
 
-// How a text cell's code and attribute are shown.
-struct CellStyle {
-    const std::array<uint32_t, 16>* palette;
-    const uint8_t* blocks[2];  // glyph 0 of the block for attribute bit 3 clear, set
-    bool monochrome;
-    bool blink_visible;
-
-    // The cell of code and attribute `word` into `cells` at `index`.
-    void Decode(uint16_t word, TextCells& cells, int index) const {
-        const auto code = static_cast<uint8_t>(word);
-        const auto attribute = static_cast<uint8_t>(word >> 8);
-        const AttributeColours colours = DecodeAttribute(attribute, monochrome);
-        const uint32_t fg = (*palette)[colours.fg];
-        const uint32_t bg = (*palette)[colours.bg];
-        const bool shown = blink_visible || !(attribute & 0x80);
-        // A block's glyphs lie one after the other.
-        cells.glyph[index] = blocks[attribute >> 3 & 1] + code * VideoAdapter::kGlyphBytes;
-        cells.bg[index] = bg;
-        cells.diff[index] = shown ? fg ^ bg : 0u;
-        cells.ninth[index] = code >= 0xC0 && code <= 0xDF ? 0xFF : 0;
-    }
-};
-
 // What every cell of a text scanout needs to know.
 class TextScan {
   public:
@@ -135,8 +112,7 @@ class TextScan {
         std::array<uint16_t, TextCells::kMax> words;
         ReadWords(row, first, count, words.data());
         TextCells cells;
-        const CellStyle style = style_;  // a copy the stores into `cells` cannot alias
-        for (int index = 0; index < count; ++index) style.Decode(words[index], cells, index);
+        DecodeTextCells(kernel_, style_, words.data(), count, cells);
         const size_t pitch = static_cast<size_t>(frame_.width);
         uint32_t* band = frame_.pixels.data() +
                          static_cast<size_t>(row * geo_.cell_height - origin_line_) * pitch +
@@ -179,7 +155,7 @@ class TextScan {
     const std::array<uint32_t, 16>& palette_;
     std::optional<MouseCell> mouse_cursor_;
     bool monochrome_ = false;
-    CellStyle style_{};
+    TextStyle style_{};
     int cursor_row_ = -1, cursor_column_ = -1, cursor_first_ = 0, cursor_last_ = 0;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,6 +87,40 @@ INSTANTIATE_TEST_SUITE_P(Cells, TextKernelTest,
                                     std::to_string(c.cell_width) + "x" +
                                     std::to_string(c.cell_height);
                          });
+
+// Every code and attribute word, shown and blinked off, in colour and in monochrome: the wide
+// decoding gives each cell the glyph, colours and ninth dot that the portable one does.
+TEST(TextDecodeTest, WideDecodesWhatPortableDecodes) {
+    if (pc::BestScanKernel() < ScanKernel::kWide) GTEST_SKIP() << "no wide kernel on this CPU";
+    std::array<uint32_t, 16> palette{};
+    for (int i = 0; i < 16; ++i) palette[i] = 0x01030507u * (i + 1) ^ 0x80C0E0F0u;
+    // Two blocks of glyphs that no cell's glyph of one reaches in the other.
+    std::vector<uint8_t> generator(2 * 256 * 32);
+    // A run that is no multiple of eight, so its last cells take the portable path.
+    constexpr int kRun = pc::TextCells::kMax - 1;
+    std::vector<uint16_t> words(65536);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<uint16_t>(i * 7919);
+    for (bool monochrome : {false, true}) {
+        for (bool blink_visible : {true, false}) {
+            const pc::TextStyle style{
+                &palette, {&generator[0], &generator[256 * 32]}, monochrome, blink_visible};
+            for (size_t first = 0; first < words.size(); first += kRun) {
+                const int count = static_cast<int>(std::min<size_t>(kRun, words.size() - first));
+                pc::TextCells portable{}, wide{};
+                pc::DecodeTextCells(ScanKernel::kPortable, style, &words[first], count, portable);
+                pc::DecodeTextCells(ScanKernel::kWide, style, &words[first], count, wide);
+                for (int c = 0; c < count; ++c) {
+                    const uint16_t word = words[first + c];
+                    ASSERT_EQ(wide.glyph[c], portable.glyph[c]) << std::hex << "word " << word;
+                    ASSERT_EQ(wide.bg[c], portable.bg[c]) << std::hex << "word " << word;
+                    ASSERT_EQ(wide.diff[c], portable.diff[c])
+                        << std::hex << "word " << word << " blink " << blink_visible;
+                    ASSERT_EQ(wide.ninth[c], portable.ninth[c]) << std::hex << "word " << word;
+                }
+            }
+        }
+    }
+}
 
 class PlanarKernelTest : public ::testing::TestWithParam<ScanKernel> {};
 
