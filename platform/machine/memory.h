@@ -25,9 +25,12 @@ class Memory {
     static constexpr uint32_t kChunkSize = 1u << kChunkShift;
 
     Memory() { Reset(); }
+    // Every chunk counts as changed at a reset, through reset_stamp_ rather than by filling
+    // the stamps, which would take their pages at every start.
     void Reset() {
         ram_ = ZeroedBytes(kSize);
-        chunk_stamps_.fill(++generation_);
+        chunk_stamps_ = Stamps(kChunks);
+        reset_stamp_ = ++generation_;
     }
 
     // Offsets wrap at 64 KiB before the segment is added; addresses wrap at 1 MiB.
@@ -97,12 +100,14 @@ class Memory {
     // The generation of the last change anywhere, and of the last change in a chunk.
     uint64_t generation() const { return generation_; }
     uint64_t chunk_stamp(uint32_t linear) const {
-        return chunk_stamps_[(linear & (kSize - 1)) >> kChunkShift];
+        return std::max(chunk_stamps_[(linear & (kSize - 1)) >> kChunkShift], reset_stamp_);
     }
 
   private:
+    using Stamps = std::vector<uint64_t, ZeroedAllocator<uint64_t>>;
     ZeroedBytes ram_;
-    std::array<uint64_t, kChunks> chunk_stamps_{};
+    Stamps chunk_stamps_;
+    uint64_t reset_stamp_ = 0;
     uint64_t generation_ = 0;
 };
 

@@ -10,14 +10,16 @@
 namespace pc {
 namespace {
 
-constexpr size_t kGlyphTableBytes =
-    static_cast<size_t>(VideoAdapter::kBlocks) * 256 * VideoAdapter::kGlyphBytes;
+constexpr size_t kBlockBytes = static_cast<size_t>(256) * VideoAdapter::kGlyphBytes;
+constexpr size_t kGlyphTableBytes = VideoAdapter::kBlocks * kBlockBytes;
 
 }  // namespace
 
 class ScreenWatch::State {
   public:
-    explicit State(const Machine& machine) : machine_(&machine) { TakeAll(); }
+    explicit State(const Machine& machine) : machine_(&machine), glyphs_(kGlyphTableBytes) {
+        TakeAll();
+    }
     ScreenChange Changed();
 
   private:
@@ -65,12 +67,15 @@ class ScreenWatch::State {
     Layout layout_;
     Registers registers_;
     Mouse mouse_;
-    MouseState mouse_seen_;        // at the last MouseNow
-    std::vector<uint16_t> text_;   // the cells shown
-    std::vector<uint8_t> glyphs_;  // the character generator
-    std::vector<uint8_t> planes_;  // four planes, the displayed bytes of each
-    std::vector<uint8_t> dirty_;   // a byte a cell, all clear between questions
-    uint64_t memory_seen_ = 0;     // generations at the last question
+    MouseState mouse_seen_;       // at the last MouseNow
+    std::vector<uint16_t> text_;  // the cells shown
+    // The character generator, copied a block at a time: most blocks stay blank, and their
+    // copies untouched zero pages.
+    ZeroedBytes glyphs_;
+    std::array<bool, VideoAdapter::kBlocks> copied_{};  // a block's copy may hold more than 0
+    std::vector<uint8_t> planes_;                       // four planes, the displayed bytes of each
+    std::vector<uint8_t> dirty_;  // a byte a cell, all clear between questions
+    uint64_t memory_seen_ = 0;    // generations at the last question
     uint64_t adapter_seen_ = 0;
 };
 
@@ -146,8 +151,11 @@ void ScreenWatch::State::TakeAll() {
         text_.resize(static_cast<size_t>(geometry_.columns) * geometry_.rows);
         machine_->ReadShownCells(0, 0, static_cast<int>(text_.size()), text_.data());
     }
-    const uint8_t* glyphs = adapter.glyph(0, 0);
-    glyphs_.assign(glyphs, glyphs + kGlyphTableBytes);
+    for (int block = 0; block < VideoAdapter::kBlocks; ++block) {
+        if (adapter.glyph_block_blank(block) && !copied_[block]) continue;
+        std::memcpy(glyphs_.data() + block * kBlockBytes, adapter.glyph(block, 0), kBlockBytes);
+        copied_[block] = true;
+    }
     dirty_.assign(static_cast<size_t>(geometry_.columns) * geometry_.rows, 0);
     memory_seen_ = memory.generation();
     adapter_seen_ = adapter.generation();
@@ -243,10 +251,17 @@ void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
 bool ScreenWatch::State::CompareGlyphs() {
     const VideoAdapter& adapter = machine_->adapter();
     if (adapter.glyphs_stamp() <= adapter_seen_) return false;
-    const uint8_t* glyphs = adapter.glyph(0, 0);
-    if (std::memcmp(glyphs, glyphs_.data(), kGlyphTableBytes) == 0) return false;
-    std::memcpy(glyphs_.data(), glyphs, kGlyphTableBytes);
-    return true;
+    bool changed = false;
+    for (int block = 0; block < VideoAdapter::kBlocks; ++block) {
+        if (adapter.glyph_block_stamp(block) <= adapter_seen_) continue;
+        if (adapter.glyph_block_blank(block) && !copied_[block]) continue;  // 0 both
+        const uint8_t* glyphs = adapter.glyph(block, 0);
+        uint8_t* copy = glyphs_.data() + block * kBlockBytes;
+        if (std::memcmp(glyphs, copy, kBlockBytes) == 0) continue;
+        std::memcpy(copy, glyphs, kBlockBytes);
+        copied_[block] = changed = true;
+    }
+    return changed;
 }
 
 // Only the lines stamped since the last question; a changed byte marks the cell it lies in.

@@ -32,7 +32,8 @@ void VideoAdapter::Reset() {
     ResetPlanarRegisters();
     crtc = {};
     mode = {};
-    planes_stamp_ = glyphs_stamp_ = cleared_stamp_ = ++generation_;
+    planes_stamp_ = glyphs_stamp_ = cleared_stamp_ = reset_stamp_ = ++generation_;
+    block_stamps_.fill(reset_stamp_);
 }
 
 void VideoAdapter::KeepStartGlyphs() {
@@ -257,7 +258,7 @@ void VideoAdapter::ClearPlaneRow(int row) {
 }
 
 uint8_t* VideoAdapter::WritableGlyph(int block, int code) {
-    glyphs_stamp_ = ++generation_;
+    glyphs_stamp_ = block_stamps_[static_cast<size_t>(block & (kBlocks - 1))] = ++generation_;
     return character_generator_.data() + GlyphOffset(block, code);
 }
 

@@ -179,6 +179,12 @@ class VideoAdapter {
         return group_stamps_[static_cast<size_t>(group)];
     }
     uint64_t glyphs_stamp() const { return glyphs_stamp_; }
+    // The last take of a block's glyphs to write, or the reset that zeroed them.
+    uint64_t glyph_block_stamp(int block) const {
+        return block_stamps_[static_cast<size_t>(block & (kBlocks - 1))];
+    }
+    // Not taken to write since the reset: all zero.
+    bool glyph_block_blank(int block) const { return glyph_block_stamp(block) == reset_stamp_; }
 
   private:
     // What a CPU write does, decoded from the graphics controller whenever one of its registers
@@ -221,6 +227,8 @@ class VideoAdapter {
     uint64_t planes_stamp_ = 0;
     uint64_t cleared_stamp_ = 0;  // the generation of the last ClearPlanes
     uint64_t glyphs_stamp_ = 0;
+    std::array<uint64_t, kBlocks> block_stamps_{};
+    uint64_t reset_stamp_ = 0;
     uint64_t generation_ = 0;
 };
 

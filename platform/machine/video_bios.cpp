@@ -119,9 +119,7 @@ void VideoBios::DisplayCombination(Machine& machine, Registers& regs) {
 
 void VideoBios::InstallRom(Memory& memory) {
     auto copy = [&memory](uint16_t offset, const uint8_t* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            memory.Write(kVideoRomSegment, static_cast<uint16_t>(offset + i), data[i]);
-        }
+        memory.Write(Memory::Linear(kVideoRomSegment, offset), data, static_cast<uint32_t>(size));
     };
     memory.Write(kVideoRomSegment, 0, 0x55);  // option ROM signature
     memory.Write(kVideoRomSegment, 1, 0xAA);

@@ -21,7 +21,7 @@ namespace pc {
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
-    static constexpr size_t kOwnPages = 64 * 1024;  // blocks from this size up
+    static constexpr size_t kOwnPages = 32 * 1024;  // blocks from this size up
 
     ZeroedAllocator() = default;
     template <typename U>

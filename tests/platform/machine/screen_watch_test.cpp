@@ -70,6 +70,26 @@ TEST_F(ScreenWatchTest, GlyphsAndModeChangeTheWholeScreen) {
     EXPECT_TRUE(screen.Changed().whole);
 }
 
+// Every block of the character generator counts, one written before the watch started as much
+// as one first written after, and one a reset blanked.
+TEST_F(ScreenWatchTest, AGlyphChangedInAnyBlockChangesTheWholeScreen) {
+    // Blocks that the start leaves blank (the mode set loads block 0).
+    constexpr struct { int block, other; } kCases[] = {{1, 2}, {5, 6}, {7, 3}};
+    for (const auto [block, other] : kCases) {
+        SCOPED_TRACE(block);
+        m().adapter().WritableGlyph(block, 'A')[2] = 0x55;
+        pc::ScreenWatch screen(m());
+        m().adapter().WritableGlyph(block, 'A')[2] = 0;
+        EXPECT_TRUE(screen.Changed().whole) << "blank again";
+        m().adapter().WritableGlyph(other, 'B')[4] = 0x66;
+        EXPECT_TRUE(screen.Changed().whole) << "first written since the watch started";
+        m().Reset();
+        EXPECT_TRUE(screen.Changed().whole) << "blanked by the reset";
+        m().adapter().WritableGlyph(other, 'B');
+        EXPECT_FALSE(screen.Changed().changed) << "taken to write, left blank";
+    }
+}
+
 TEST_F(ScreenWatchTest, PlaneWritesNameTheCellsOfTheirBytes) {
     test::Raise(0x10, 0x0010);
     pc::ScreenWatch screen(m());
