@@ -1,6 +1,7 @@
 #include "frontend/headless/script.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -12,11 +13,15 @@
 namespace front {
 namespace {
 
-// One line of a script: its words, and the text after the command word (for `type`).
+// One line of a script: its words, and the text after the command word (for `type`). Held in
+// place, for a script of many thousand lines: no command reads more than its first kKept words,
+// and a line of more is an error told from the count.
 struct Line {
-    std::vector<std::string_view> words;
+    static constexpr size_t kKept = 4;
+    std::array<std::string_view, kKept> words;
+    size_t count = 0;
     std::string_view rest;
-    size_t args() const { return words.size() - 1; }
+    size_t args() const { return count - 1; }
 };
 
 // Appends what one command line asks for to `out`; returns the error message, or "".
@@ -75,17 +80,19 @@ std::string ParseKey(const Line& line, CommandKind kind, std::vector<Command>& o
 }
 
 std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& out) {
-    const std::string usage = "type takes printable ASCII characters, at most " +
-                              std::to_string(kMaxTypedKeys) + " (the keyboard buffer's size)";
+    auto usage = [] {
+        return "type takes printable ASCII characters, at most " + std::to_string(kMaxTypedKeys) +
+               " (the keyboard buffer's size)";
+    };
     std::string_view text = line.rest;
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    if (text.empty() || text.size() > kMaxTypedKeys) return usage;
+    if (text.empty() || text.size() > kMaxTypedKeys) return usage();
     for (size_t at = 0; at < text.size(); ++at) {
         const std::optional<uint16_t> key = KeyForChar(text[at]);
         if (!key) {
             // The whole character, not its first byte (a byte that is no character alone).
             const size_t length = std::max<size_t>(Utf8Length(text.substr(at)), 1);
-            return usage + ", not '" + Printable(text.substr(at, length)) + "'";
+            return usage() + ", not '" + Printable(text.substr(at, length)) + "'";
         }
         Command command = Make(kind);
         command.key = *key;
@@ -97,15 +104,16 @@ std::string ParseType(const Line& line, CommandKind kind, std::vector<Command>& 
 // mouse X Y, in driver pixels, and cell ROW COL, 1-based.
 std::string ParsePosition(const Line& line, CommandKind kind, std::vector<Command>& out) {
     const bool cell = kind == CommandKind::Cell;
-    const std::string usage =
-        cell ? "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80"
-             : "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
-    if (line.args() != 2) return usage;
+    auto usage = [cell]() -> std::string {
+        if (cell) return "cell takes ROW COL, a row from 1 to 25 and a column from 1 to 80";
+        return "mouse takes X Y, whole numbers from 0 to " + std::to_string(kMaxMouseCoordinate);
+    };
+    if (line.args() != 2) return usage();
     const std::optional<int> first =
         Number(line.words[1], cell ? 1 : 0, cell ? 25 : kMaxMouseCoordinate);
     const std::optional<int> second =
         Number(line.words[2], cell ? 1 : 0, cell ? 80 : kMaxMouseCoordinate);
-    if (!first || !second) return usage;
+    if (!first || !second) return usage();
     Command command = Make(kind);
     (cell ? command.row : command.x) = *first;
     (cell ? command.col : command.y) = *second;
@@ -114,11 +122,12 @@ std::string ParsePosition(const Line& line, CommandKind kind, std::vector<Comman
 }
 
 std::string ParseButton(const Line& line, CommandKind kind, std::vector<Command>& out) {
-    const std::string usage =
-        std::string(line.words[0]) + " takes one button: left, right or middle";
-    if (line.args() != 1) return usage;
+    auto usage = [&line] {
+        return std::string(line.words[0]) + " takes one button: left, right or middle";
+    };
+    if (line.args() != 1) return usage();
     const std::optional<pc::MouseButton> button = ButtonNamed(line.words[1]);
-    if (!button) return usage;
+    if (!button) return usage();
     Command command = Make(kind);
     command.button = *button;
     out.push_back(command);
@@ -161,7 +170,7 @@ std::string ParseGlyphs(const Line& line, CommandKind kind, std::vector<Command>
 
 // inspect ROW COL FILE; whether the spot lies on the screen is known only when it runs.
 std::string ParseInspect(const Line& line, CommandKind kind, std::vector<Command>& out) {
-    const std::string usage =
+    constexpr const char* usage =
         "inspect takes ROW COL FILE: a text cell, or in the graphics mode a pixel's line and "
         "column, counted from 1, and a file name";
     if (line.args() != 3) return usage;
@@ -228,8 +237,8 @@ Line Split(std::string_view text) {
         const size_t start = i;
         while (i < text.size() && !IsBlank(text[i])) ++i;
         if (i == start) break;
-        line.words.push_back(text.substr(start, i - start));
-        if (line.words.size() == 1) {
+        if (line.count < Line::kKept) line.words[line.count] = text.substr(start, i - start);
+        if (++line.count == 1) {
             size_t after = i;
             while (after < text.size() && IsBlank(text[after])) ++after;
             line.rest = text.substr(after);
@@ -268,7 +277,7 @@ std::optional<ScriptError> ScriptParser::Parse(std::string_view line, std::vecto
         return ScriptError{line_number_, "a NUL byte in the line"};
     }
     const Line words = Split(line);
-    if (words.words.empty() || words.words[0].front() == '#') return std::nullopt;
+    if (words.count == 0 || words.words[0].front() == '#') return std::nullopt;
     const size_t first = out.size();
     if (std::string message = ParseLine(words, out); !message.empty()) {
         return ScriptError{line_number_, std::move(message)};

@@ -13,10 +13,11 @@ struct Vector {
     uint16_t offset = 0;
 };
 
+// Read at every interrupt: the table lies whole in the first KiB, so no word of it wraps.
 inline Vector ReadVector(const Memory& memory, uint8_t number) {
-    const uint16_t at = VectorAddress(number);
-    return {memory.ReadWord(kInterruptTableSegment, static_cast<uint16_t>(at + 2)),
-            memory.ReadWord(kInterruptTableSegment, at)};
+    const uint8_t* entry = memory.bytes().data() + VectorAddress(number);
+    return {static_cast<uint16_t>(entry[2] | entry[3] << 8),
+            static_cast<uint16_t>(entry[0] | entry[1] << 8)};
 }
 
 inline void WriteVector(Memory& memory, uint8_t number, Vector vector) {

@@ -67,8 +67,8 @@ class ScreenWatch::State {
     Layout layout_;
     Registers registers_;
     Mouse mouse_;
-    MouseState mouse_seen_;       // at the last MouseNow
-    std::vector<uint16_t> text_;  // the cells shown
+    MouseState mouse_seen_;      // at the last MouseNow
+    std::vector<uint8_t> text_;  // the cells shown, as they lie in memory: character, attribute
     // The character generator, copied a block at a time: most blocks stay blank, and their
     // copies untouched zero pages.
     ZeroedBytes glyphs_;
@@ -148,8 +148,14 @@ void ScreenWatch::State::TakeAll() {
             }
         }
     } else {
-        text_.resize(static_cast<size_t>(geometry_.columns) * geometry_.rows);
-        machine_->ReadShownCells(0, 0, static_cast<int>(text_.size()), text_.data());
+        const int cells = geometry_.columns * geometry_.rows;
+        text_.resize(2 * static_cast<size_t>(cells));
+        for (int i = 0; i < cells;) {
+            const Machine::TextRun run = machine_->ShownRun(0, i, cells - i);
+            memory.Read(run.address, text_.data() + 2 * static_cast<size_t>(i),
+                        2 * static_cast<uint32_t>(run.cells));
+            i += run.cells;
+        }
     }
     for (int block = 0; block < VideoAdapter::kBlocks; ++block) {
         if (adapter.glyph_block_blank(block) && !copied_[block]) continue;
@@ -224,7 +230,7 @@ void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
     const Memory& memory = machine_->memory();
     if (memory.generation() == memory_seen_) return;
     constexpr uint32_t kChunk = Memory::kChunkSize;
-    const int cells = static_cast<int>(text_.size());
+    const int cells = static_cast<int>(text_.size() / 2);
     for (int i = 0; i < cells;) {
         // Cells start on even addresses and chunks too, so no cell lies across two.
         const Machine::TextRun run = machine_->ShownRun(0, i, cells - i);
@@ -233,13 +239,17 @@ void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
             const int piece =
                 std::min(run.cells - k, static_cast<int>((kChunk - (at & (kChunk - 1))) / 2));
             if (memory.chunk_stamp(at) > memory_seen_) {
-                std::array<uint16_t, kChunk / 2> now;
-                machine_->ReadShownCells(0, i + k, piece, now.data());
-                for (int c = 0; c < piece; ++c) {
-                    uint16_t& seen = text_[static_cast<size_t>(i + k + c)];
-                    if (seen == now[static_cast<size_t>(c)]) continue;
-                    seen = now[static_cast<size_t>(c)];
-                    dirty[static_cast<size_t>(i + k + c)] = 1;
+                // A piece lies within its chunk, so within the address space: compared in place.
+                uint8_t* const seen = text_.data() + 2 * static_cast<size_t>(i + k);
+                const uint8_t* const now = memory.bytes().data() + at;
+                if (std::memcmp(seen, now, 2 * static_cast<size_t>(piece)) != 0) {
+                    for (int c = 0; c < piece; ++c) {
+                        const size_t byte = 2 * static_cast<size_t>(c);
+                        if (seen[byte] == now[byte] && seen[byte + 1] == now[byte + 1]) continue;
+                        seen[byte] = now[byte];
+                        seen[byte + 1] = now[byte + 1];
+                        dirty[static_cast<size_t>(i + k + c)] = 1;
+                    }
                 }
             }
             k += piece;
