@@ -57,8 +57,9 @@ class WaitWatch {
         passable_ = 0;
         if (idle_.Count(changed || keys > 0)) return Verdict::Waiting;
         // With no key left only what shows can end the quiet: the polls that cannot change it
-        // need not be seen, but the one that completes the wait must.
-        if (!changed && keys == 0) passable_ = idle_.wanted() - 1;
+        // need not be seen, but the one that completes the wait must. Also after a change, which
+        // this poll has taken in: the count starts again from it.
+        if (keys == 0) passable_ = idle_.wanted() - 1;
         // No key comes during a wait, so once none is left the keyboard's reads no longer matter.
         bool keyboard_polled = false;
         if (keys > 0) {

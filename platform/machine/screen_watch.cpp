@@ -243,12 +243,21 @@ void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
                 uint8_t* const seen = text_.data() + 2 * static_cast<size_t>(i + k);
                 const uint8_t* const now = memory.bytes().data() + at;
                 if (std::memcmp(seen, now, 2 * static_cast<size_t>(piece)) != 0) {
-                    for (int c = 0; c < piece; ++c) {
+                    // Four cells at a time: a changed read-out is a few cells of a piece.
+                    for (int c = 0; c < piece; c += 4) {
                         const size_t byte = 2 * static_cast<size_t>(c);
-                        if (seen[byte] == now[byte] && seen[byte + 1] == now[byte + 1]) continue;
-                        seen[byte] = now[byte];
-                        seen[byte + 1] = now[byte + 1];
-                        dirty[static_cast<size_t>(i + k + c)] = 1;
+                        const int group = std::min(4, piece - c);
+                        if (group == 4 && std::memcmp(seen + byte, now + byte, 8) == 0) continue;
+                        for (int d = c; d < c + group; ++d) {
+                            const size_t at_cell = 2 * static_cast<size_t>(d);
+                            if (seen[at_cell] == now[at_cell] &&
+                                seen[at_cell + 1] == now[at_cell + 1]) {
+                                continue;
+                            }
+                            seen[at_cell] = now[at_cell];
+                            seen[at_cell + 1] = now[at_cell + 1];
+                            dirty[static_cast<size_t>(i + k + d)] = 1;
+                        }
                     }
                 }
             }
