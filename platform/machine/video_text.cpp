@@ -31,13 +31,17 @@ void VideoBios::ReadCharacter(Machine& machine, Registers& regs) {
 void VideoBios::WriteCharacters(Machine& machine, Registers& regs, Writes writes) {
     BiosScreen screen(machine);
     const Cursor c = screen.cursor(regs.bh());
-    const int cells = screen.rows() * screen.columns();
-    const int first = c.row * screen.columns() + c.col;
+    const int columns = screen.columns();
+    // Cell by cell along the rows, counted on rather than divided out at every cell (a program
+    // writes its text a character at a time); a cursor column past the row's end is in a row below.
+    int row = c.row, col = c.col;
+    if (col >= columns) {
+        row += col / columns;
+        col %= columns;
+    }
     for (int i = 0; i < regs.cx; ++i) {
-        const int index = first + i;
-        const int row = index / screen.columns(), col = index % screen.columns();
         if (screen.graphics()) {
-            if (index >= cells) break;
+            if (row >= screen.rows()) break;
             screen.DrawGlyph(row, col, regs.al(), regs.bl());
         } else {
             if (!screen.CellOffset(regs.bh(), row, col)) break;
@@ -46,6 +50,10 @@ void VideoBios::WriteCharacters(Machine& machine, Registers& regs, Writes writes
             } else {
                 screen.WriteChar(regs.bh(), row, col, regs.al());
             }
+        }
+        if (++col == columns) {
+            col = 0;
+            ++row;
         }
     }
 }

@@ -79,6 +79,17 @@ TEST(MemoryTest, RunsWriteTheirBytesAndStampOnlyTheChunksTheyChange) {
     uint8_t read[4] = {};
     memory.Read(0xFFFFE, read, 4);  // and back the same way
     EXPECT_EQ(std::vector<uint8_t>(read, read + 4), std::vector<uint8_t>(wrapping, wrapping + 4));
+
+    // A reset changes every chunk, written before or not, and a write after it is newer still.
+    const uint64_t written = memory.generation();
+    memory.Reset();
+    for (const uint32_t at : {0x00000u, 0x30100u, 0x50000u}) {
+        EXPECT_GT(memory.chunk_stamp(at), written) << at;
+        EXPECT_EQ(memory.Read(at), 0) << at;
+    }
+    memory.Write(0x50000, 9);
+    EXPECT_EQ(memory.chunk_stamp(0x50000), memory.generation());
+    EXPECT_GT(memory.generation(), memory.chunk_stamp(0x50100));
 }
 
 TEST_F(MachineTest, WordAccessWrapsWithinTheSegment) {
