@@ -163,7 +163,8 @@ std::string ParseDump(const Line& line, CommandKind kind, std::vector<Command>& 
 
 std::string ParseGlyphs(const Line& line, CommandKind kind, std::vector<Command>& out) {
     if (line.args() != 1 || !GlyphFormatOf(line.words[1])) {
-        return "glyphs takes one file name ending in " + std::string(kGlyphExtensions);
+        std::string usage = "glyphs takes one file name ending in ";
+        return usage.append(kGlyphExtensions);
     }
     return ParseDump(line, kind, out);
 }
