@@ -316,8 +316,10 @@ Module.page = (() => {
   }
   inspectorButton.addEventListener('click', inspectorToggle);
   document.getElementById('export-glyphs').addEventListener('click', exportGlyphs);
+  // The picture area's place as of the last resize: a move asks the browser for no layout.
   document.addEventListener('pointermove', (event) => {
-    pointerRight = event.clientX >= screen.getBoundingClientRect().left + screen.clientWidth / 2;
+    if (!area) return;
+    pointerRight = event.clientX >= area.left + area.width / 2;
     inspectorUpdate();
   });
 
@@ -352,8 +354,20 @@ Module.page = (() => {
   }
 
   // The text screen for screen readers: a line an element, each changed one replaced, so that a
-  // new screen is read whole and a changed line alone. A burst of changes is looked at once.
+  // new screen is read whole and a changed line alone. The screen is looked at once it rests
+  // for kMirrorRestMs, or kMirrorLongestMs after the first change of a burst that goes on (the
+  // pointer over the grid changes colours, not text, at every move).
+  const kMirrorRestMs = 100;
+  const kMirrorLongestMs = 1000;
   let mirrorTimer = 0;
+  let mirrorDue = 0;  // the latest the screen is looked at
+  function mirrorLater() {
+    const now = performance.now();
+    if (!mirrorTimer) mirrorDue = now + kMirrorLongestMs;
+    else if (now + kMirrorRestMs > mirrorDue) return;
+    clearTimeout(mirrorTimer);
+    mirrorTimer = setTimeout(mirror, kMirrorRestMs);
+  }
   function mirror() {
     mirrorTimer = 0;
     const lines = UTF8ToString(Module._glyph_dump(116)).split(/(?<=\n)/);
@@ -579,9 +593,7 @@ Module.page = (() => {
       state.paused = paused !== 0;
       tell();
     },
-    screenChanged: () => {
-      if (!mirrorTimer) mirrorTimer = setTimeout(mirror, 100);
-    },
+    screenChanged: mirrorLater,
     readyReached: () => {
       for (const resolve of readyWaiters.splice(0)) resolve();
     },
