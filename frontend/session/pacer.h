@@ -66,10 +66,14 @@ class FramePacer {
 
     // Counts a poll; true when enough polls in a row brought nothing new to sleep.
     bool CountPoll(bool news) { return idle_.Count(news); }
+    // Counts `polls` polls known to have brought nothing new.
+    void CountQuietPolls(int polls) { idle_.CountQuiet(polls); }
     // Something happened while sleeping: the next polls count afresh.
     void Woken() { idle_.Reset(); }
     // The polls in a row without news so far (at most kIdlePolls).
     int quiet_polls() const { return idle_.quiet(); }
+    // The quiet polls still wanted to sleep.
+    int quiet_polls_wanted() const { return idle_.wanted(); }
 
     // Whether the picture of one blink phase differs from another's; a blink edge that changes
     // nothing (the cursor hidden, no blinking characters) is nothing to wake for.

@@ -196,6 +196,7 @@ void Session::Poll(pc::Machine&) {
         ReplayPoll();
         return;
     }
+    CountPassedPolls();
     const Clock::time_point now = Now();
     bool news = false;
     if (run.hold_polls > 0) {
@@ -230,7 +231,38 @@ void Session::Poll(pc::Machine&) {
         // A program quiet enough to sleep for waits for input.
         if (watching_input_) InputWaited();
         Sleep(Now());
+    } else {
+        LetQuietPollsPass(idle);
     }
+}
+
+void Session::CountPassedPolls() {
+    RunState& run = *run_;
+    if (!run.passing_from) return;
+    const int passed = static_cast<int>(machine_->polls() - *run.passing_from - 1);
+    run.passing_from.reset();
+    run.pacer.CountQuietPolls(passed);
+    if (run.settle_wanted) run.settled.CountQuiet(passed);
+}
+
+void Session::LetQuietPollsPass(bool idle) {
+    RunState& run = *run_;
+    if (!settings_.pass_quiet_polls || run.hold_polls > 0) return;
+    // The machine ends a pass at anything that may change what shows, so the polls passed are
+    // quiet; the one that completes a count is the session's. Idle, the program only polls on
+    // to the settled screen.
+    int polls = idle ? kSettledPolls : run.pacer.quiet_polls_wanted() - 1;
+    if (run.settle_wanted) {
+        // A key left unread keeps the screen from counting as settled at each poll.
+        polls = machine_->keys_waiting() > 0 ? 0 : std::min(polls, run.settled.wanted() - 1);
+    }
+    if (run.scan_pending && settings_.settle_polls > 0) {
+        polls = std::min(polls, settings_.settle_polls - run.pacer.quiet_polls() - 1);
+    }
+    if (watching_input_) polls = std::min(polls, input_wait_.passable_polls());
+    if (polls <= 0) return;
+    machine_->LetQuietPollsPass(polls);
+    run.passing_from = machine_->polls();
 }
 
 void Session::StayPaused() {

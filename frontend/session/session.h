@@ -89,6 +89,10 @@ class Session final : public pc::Host {
         std::chrono::nanoseconds settle_time{0};
         // The longest sleep; none: until input, a signal or the next blink edge, however long.
         std::optional<std::chrono::nanoseconds> longest_sleep = FramePacer::kLongestSleep;
+        // Whether the machine lets the quiet polls pass without the session up to the one that
+        // completes a count of quiet polls (MachineHandle::LetQuietPollsPass): where a poll of
+        // the session's costs much against the program's own (the page).
+        bool pass_quiet_polls = false;
     };
 
     Session(SessionDriver& driver, Settings settings) : driver_(driver), settings_(settings) {}
@@ -173,6 +177,8 @@ class Session final : public pc::Host {
         bool final_closed = false;
         bool settle_wanted = false;
         QuietPolls settled{kSettledPolls};
+        // The machine's polls at the poll that let the next ones pass; none: none pass.
+        std::optional<uint64_t> passing_from;
     };
 
     // One run of the program on machine_; nothing when it was stopped for SwitchMachine.
@@ -195,6 +201,12 @@ class Session final : public pc::Host {
     void MarkPending(Clock::time_point now);
     // Shows the screen when the picture may have changed and a showing is due.
     void UpdateScreen(Clock::time_point now);
+    // The polls the machine let pass since the last poll, counted as quiet.
+    void CountPassedPolls();
+    // With pass_quiet_polls: the machine lets pass the next polls in which no count of quiet
+    // polls (to sleep, to the settled screen, to the wait after input) ends; `idle`: the program
+    // may sleep already.
+    void LetQuietPollsPass(bool idle);
     // When the picture may next change without the program: the next blink edge that changes it,
     // or the picture held back by the display's pace.
     Clock::time_point WakeTime(Clock::time_point now);

@@ -55,6 +55,7 @@ Session::Settings PagePace() {
     settings.input_interval = std::chrono::nanoseconds(0);
     settings.refresh_interval = std::chrono::nanoseconds(0);
     settings.longest_sleep = std::nullopt;
+    settings.pass_quiet_polls = true;
     return settings;
 }
 

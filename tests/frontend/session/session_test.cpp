@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/host/machine_handle.h"
 #include "platform/seam/bios_data.h"
@@ -76,6 +77,7 @@ class ScriptedFrontEnd : public front::SessionDriver {
     }
     void Wait(Clock::time_point, bool input) override {
         log += input ? 'w' : 'h';
+        marks.emplace_back(log.back(), machine.polls());
         if (arrivals_.empty()) {
             ADD_FAILURE() << "a sleep with nothing left to come: " << log.substr(log.size() - 40);
             ended = 99;
@@ -86,7 +88,10 @@ class ScriptedFrontEnd : public front::SessionDriver {
     }
     std::optional<int> Ended() const override { return ended; }
     void Finished(std::optional<int> code) override { exit_code = code; }
-    void Settled() override { log += 'S'; }
+    void Settled() override {
+        log += 'S';
+        marks.emplace_back('S', machine.polls());
+    }
 
     // Arrivals.
     static Arrival Key(uint16_t word) {
@@ -108,6 +113,8 @@ class ScriptedFrontEnd : public front::SessionDriver {
     pc::MachineHandle machine{pc::MachineSettings{}};
     Session session;
     std::string log;
+    // Each sleep and settling logged, with the machine's polls by then.
+    std::vector<std::pair<char, uint64_t>> marks;
     std::optional<int> ended;
     std::optional<int> exit_code;  // as Finished was told it
     int keys_taken = 0;
@@ -210,6 +217,32 @@ TEST(Session, SettledAfterQuietPollsWithoutSleeping) {
     const size_t asked = host.log.find("wt") + 2;
     EXPECT_EQ(PollsUntil(host.log, asked, 'S'), front::kSettledPolls) << host.log;
     EXPECT_GT(host.log.find('w', asked), host.log.find('S', asked));
+}
+
+// Where a poll of the session's costs much (the page), the machine lets the quiet ones pass: the
+// program sleeps, settles and answers a key at the same polls of its own, with the session
+// called at a few of them.
+TEST(Session, QuietPollsPassedCountAsTheSessionsOwn) {
+    using Host = ScriptedFrontEnd;
+    std::vector<std::pair<char, uint64_t>> counted;
+    size_t counted_polls = 0;
+    for (const bool pass : {false, true}) {
+        Session::Settings settings = Host::Quick();
+        settings.pass_quiet_polls = pass;
+        Host host({[](Host& h) { h.session.WatchSettle(); }, Host::Key(kKeyA), Host::Key(kKeyQ),
+                   Host::CloseFinalScreen()},
+                  settings);
+        EXPECT_EQ(host.Run(), 7);
+        EXPECT_EQ(host.machine.Cell(0, 0), 0x0761) << "the key reached the program";
+        const size_t polls = std::count(host.log.begin(), host.log.end(), 'p');
+        if (!pass) {
+            counted = host.marks;
+            counted_polls = polls;
+            continue;
+        }
+        EXPECT_EQ(host.marks, counted) << host.log;
+        EXPECT_LT(polls * 10, counted_polls) << host.log;
+    }
 }
 
 // Where each picture costs much (the terminal), a change is shown once the program has answered
