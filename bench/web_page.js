@@ -24,7 +24,10 @@
 // 1024x800 page, 5 s after the screen is up, and the medians shown; beside them the same for a
 // bare canvas that does only what any page showing the demo this way must (a cell drawn at each
 // blink edge and for each move: what the browser's frames cost), and for an empty page (what the
-// browser costs by itself). CPU time is the scheduler's nanoseconds of every thread of the
+// browser costs by itself); and the two least pages found: idle, a cell that blinks on a canvas
+// of a worker (its frames go to the display compositor without the page's main thread and
+// compositor), and for the mouse, a page whose one pointermove listener does nothing (what an
+// input event costs a page that takes it). CPU time is the scheduler's nanoseconds of every thread of the
 // browser's processes (/proc/PID/task/TID/schedstat), looked at every 100 ms so that a thread
 // that ends in between loses at most that.
 //
@@ -215,17 +218,43 @@ const kFloorModule = Uint8Array.from([
   0x0b, 0x41, 0x00, 0x0b,  // end of the loop; return 0
 ]);
 
+// The cheapest blink found: a cell's two pictures put in turn at each blink edge on a canvas
+// handed to a worker, with the page's thread and its compositor asleep.
+const kWorkerCell = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="cell" width="18" height="32"
+        style="position:absolute;left:640px;top:769px;width:12.8px;height:30.72px"></canvas>
+<script>
+const worker = new Worker(URL.createObjectURL(new Blob([\`onmessage = (event) => {
+  const context = event.data.getContext('2d');
+  const phases = [[170, 170, 170], [0, 0, 170]].map((rgb) => {
+    const image = new ImageData(18, 32);
+    for (let i = 0; i < image.data.length; i += 4) image.data.set([...rgb, 255], i);
+    return image;
+  });
+  let lit = 0;
+  setInterval(() => context.putImageData(phases[lit ^= 1], 0, 0), 8000 / 70);
+};\`], {type: 'text/javascript'})));
+const canvas = document.getElementById('cell').transferControlToOffscreen();
+worker.postMessage(canvas, [canvas]);
+</script>`;
+
+// A page that takes the pointer and does nothing with it.
+const kListener = `<!doctype html><body style="margin:0;background:#000">
+<script>document.addEventListener('pointermove', () => {});</script>`;
+
+const kBesidePages = {bare: kBareCanvas, worker: kWorkerCell, listener: kListener};
+
 // A fresh browser on `url` at `screen`: the introduction, where the text cursor blinks, or the
-// grid, where nothing blinks (url 'bare': the bare canvas above; null: an empty page). Gives the
-// browser, the page, the page's point at the centre of a text cell and its stats (none but the
-// page's).
+// grid, where nothing blinks (url 'bare', 'worker', 'listener': the pages above measured beside
+// the builds; null: an empty page). Gives the browser, the page, the page's point at the centre
+// of a text cell and its stats (none but the page's).
 async function open(url, screen) {
   const browser = await h.launch();
   const page = await browser.newPage({viewport: {width: 1024, height: 800}});
   let box = {x: 0, y: 32, width: 1024, height: 768};
   let stats = async () => ({waits: 0, yields: 0, draws: 0});
-  const ours = url && url !== 'bare';
-  if (url === 'bare') await page.setContent(kBareCanvas);
+  const ours = url && !(url in kBesidePages);
+  if (url in kBesidePages) await page.setContent(kBesidePages[url]);
   if (ours) {
     await page.goto(url);
     await page.waitForFunction(() => window.glyphdemo !== undefined);
@@ -388,6 +417,7 @@ async function main() {
     console.log(`the floor, a bare page that draws one picture from a trivial module: first picture: median ${floor.first.toFixed(1)} ms, worst ${floor.worst.toFixed(1)} ms over ${runs} loads; the module started at ${floor.started.toFixed(1)} ms (median)`);
     const results = dirs.map(() => ({intro: [], grid: [], mouse: []}));
     const bare = {intro: [], mouse: []}, empty = {intro: [], mouse: []};
+    const worker = {intro: []}, listener = {mouse: []};
     for (const [i, dir] of dirs.entries()) {
       console.log(`build ${i + 1}: ${dir}`);
       for (const line of weight(dir)) console.log(line);
@@ -403,23 +433,27 @@ async function main() {
         floor.intro.push(await idle(url, 'introduction'));
         floor.mouse.push(await mouse(url));
       }
+      worker.intro.push(await idle('worker', 'introduction'));
+      listener.mouse.push(await mouse('listener'));
       for (const [i, server] of servers.entries()) {
         results[i].intro.push(await idle(server.url, 'introduction'));
         results[i].grid.push(await idle(server.url, 'grid'));
         results[i].mouse.push(await mouse(server.url));
       }
     }
-    // A figure's medians, the builds', the bare canvas's and the empty page's ('-' where they
-    // have none).
-    const of = (what, key, digits, floors = true) => [...results, bare, empty].map(
+    // A figure's medians, the builds', the bare canvas's, the empty page's and the least pages'
+    // ('-' where they have none).
+    const of = (what, key, digits, floors = true) => [...results, bare, empty, worker, listener].map(
         (r, i) => r[what] && (floors || i < results.length) ?
             median(r[what].map((x) => x[key])).toFixed(digits) : '-').map((v) => v === 'NaN' ? '-' : v);
-    // A figure of the mouse's less the empty page's, for the builds and the bare canvas.
-    const overEmpty = (key) => [...results, bare].map(
-        (r) => (median(r.mouse.map((x) => x[key])) - median(empty.mouse.map((x) => x[key]))).toFixed(3));
+    // A figure of the mouse's less a floor's (the empty page's, the listener's), for the builds
+    // and the bare canvas.
+    const over = (floor, key) => [...results, bare].map(
+        (r) => (median(r.mouse.map((x) => x[key])) - median(floor.mouse.map((x) => x[key]))).toFixed(3));
     console.log(`\nmedians of ${kRounds} rounds of ${seconds} s, each in a fresh browser with a ` +
                 `1024x800 page; beside the builds a bare canvas that only blinks and follows the ` +
-                `pointer as the page must, and an empty page`);
+                `pointer as the page must, an empty page, a cell that blinks on a worker's canvas and a ` +
+                `page with a pointermove listener that does nothing`);
     const idleRows = (what) => [
       ['  all processes, % of a core', ...of(what, 'all', 2)],
       ['  the page\'s: renderers and gpu process, %', ...of(what, 'page', 2)],
@@ -433,7 +467,8 @@ async function main() {
       ['  frames drawn a second', ...of(what, 'draws', 1, false)],
     ];
     table([
-      ['', ...dirs.map((d, i) => `build ${i + 1}`), 'bare canvas', 'empty page'],
+      ['', ...dirs.map((d, i) => `build ${i + 1}`), 'bare canvas', 'empty page', 'worker cell',
+       'listener'],
       ['idle at the introduction (the cursor blinks):'],
       ...idleRows('intro'),
       ['idle at the grid (nothing blinks):'],
@@ -442,8 +477,9 @@ async function main() {
       ['  renderers, ms a move', ...of('mouse', 'renderer', 3)],
       ['  all processes, ms a move', ...of('mouse', 'all', 3)],
       ['  main thread, ms a move', ...of('mouse', 'main', 3)],
-      ['  renderers less the empty page\'s, ms a move', ...overEmpty('renderer')],
-      ['  main thread less the empty page\'s, ms a move', ...overEmpty('main')],
+      ['  renderers less the empty page\'s, ms a move', ...over(empty, 'renderer')],
+      ['  main thread less the empty page\'s, ms a move', ...over(empty, 'main')],
+      ['  renderers less the listener\'s, ms a move', ...over(listener, 'renderer')],
       ['  the program\'s turns, ms a move', ...of('mouse', 'program', 3, false)],
       ['  moves a second', ...of('mouse', 'rate', 1)],
       ['  frames drawn a second', ...of('mouse', 'draws', 1, false)],
