@@ -360,13 +360,22 @@ Module.page = (() => {
   const kMirrorRestMs = 100;
   const kMirrorLongestMs = 1000;
   let mirrorTimer = 0;
-  let mirrorDue = 0;  // the latest the screen is looked at
+  let mirrorFirst = 0, mirrorLast = 0;  // the burst's first change and its last so far
   function mirrorLater() {
+    mirrorLast = performance.now();
+    if (mirrorTimer) return;
+    mirrorFirst = mirrorLast;
+    mirrorTimer = setTimeout(mirrorRested, kMirrorRestMs);
+  }
+  // A timer a rest at most while the changes go on, not one a change.
+  function mirrorRested() {
     const now = performance.now();
-    if (!mirrorTimer) mirrorDue = now + kMirrorLongestMs;
-    else if (now + kMirrorRestMs > mirrorDue) return;
-    clearTimeout(mirrorTimer);
-    mirrorTimer = setTimeout(mirror, kMirrorRestMs);
+    const rest = mirrorLast + kMirrorRestMs - now;
+    if (rest > 0 && now + rest < mirrorFirst + kMirrorLongestMs) {
+      mirrorTimer = setTimeout(mirrorRested, rest);
+      return;
+    }
+    mirror();
   }
   function mirror() {
     mirrorTimer = 0;
