@@ -448,8 +448,8 @@ async function main() {
             median(r[what].map((x) => x[key])).toFixed(digits) : '-').map((v) => v === 'NaN' ? '-' : v);
     // A figure of the mouse's less a floor's (the empty page's, the listener's), for the builds
     // and the bare canvas.
-    const over = (floor, key) => [...results, bare].map(
-        (r) => (median(r.mouse.map((x) => x[key])) - median(floor.mouse.map((x) => x[key]))).toFixed(3));
+    const over = (under, key) => [...results, bare].map(
+        (r) => (median(r.mouse.map((x) => x[key])) - median(under.mouse.map((x) => x[key]))).toFixed(3));
     console.log(`\nmedians of ${kRounds} rounds of ${seconds} s, each in a fresh browser with a ` +
                 `1024x800 page; beside the builds a bare canvas that only blinks and follows the ` +
                 `pointer as the page must, an empty page, a cell that blinks on a worker's canvas and a ` +
