@@ -90,8 +90,8 @@ async function screenshotBytes(page) {
 }
 
 // Every pixel of the canvas, the picture at its whole prescale factors before the browser's
-// smoothing, against the picture in `png`: how many canvas pixels differ, and the box of picture
-// pixels they lie in.
+// smoothing, against the picture in `png`: how many canvas pixels differ, the box of picture
+// pixels they lie in, and the page's drawing counts at the moment the canvas was read.
 async function canvasExactly(page, png) {
   return page.evaluate(async (reference) => {
     const blob = await (await fetch('data:image/png;base64,' + reference)).blob();
@@ -102,6 +102,7 @@ async function canvasExactly(page, png) {
     const want = decoded.getImageData(0, 0, bitmap.width, bitmap.height).data;
     const canvas = document.getElementById('picture');
     const got = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const stats = window.glyphdemo.stats();
     const px = canvas.width / bitmap.width, py = canvas.height / bitmap.height;
     if (!Number.isInteger(px) || !Number.isInteger(py)) return {size: [canvas.width, canvas.height]};
     let differ = 0;
@@ -118,7 +119,7 @@ async function canvasExactly(page, png) {
         box.bottom = Math.max(box.bottom, sy);
       }
     }
-    return {differ, box};
+    return {differ, box, stats};
   }, png.toString('base64'));
 }
 

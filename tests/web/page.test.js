@@ -115,8 +115,10 @@ test('blink turns and mouse moves put only what they change: the canvas stays th
   // cell only; lit again, it is the picture again.
   const intro = read('introduction.png');
   const {cursor} = JSON.parse(read('introduction.json'));
-  assert.equal((await h.canvasUntil(page, intro, (c) => c.differ === 0)).differ, 0, 'lit');
-  const before = await stats();
+  const first = await h.canvasUntil(page, intro, (c) => c.differ === 0);
+  assert.equal(first.differ, 0, 'lit');
+  // The counts as they were when each picture was seen: a turn drawn in between is not missed.
+  const before = first.stats;
   const dark = await h.canvasUntil(page, intro, (c) => c.differ > 0);
   assert.ok(dark.differ > 0, 'the cursor never went dark');
   const cell = {left: (cursor.col - 1) * 9, top: (cursor.row - 1) * 16};
@@ -125,7 +127,7 @@ test('blink turns and mouse moves put only what they change: the canvas stays th
             `dark outside the cursor's cell: ${JSON.stringify(dark.box)}`);
   const lit = await h.canvasUntil(page, intro, (c) => c.differ === 0);
   assert.equal(lit.differ, 0, `lit again: ${JSON.stringify(lit.box)}`);
-  const turned = await stats();
+  const turned = lit.stats;
   assert.ok(turned.draws - before.draws >= 2);
   assert.ok(turned.pixelsPut - before.pixelsPut <= (turned.draws - before.draws) * 9 * 16,
             `${turned.pixelsPut - before.pixelsPut} pixels put in ${turned.draws - before.draws} turns`);

@@ -76,9 +76,12 @@ def test_beside_the_picture(binary, folder):
         check(panel_changed, "the panel did not follow the pointer")
 
         demo.key("ctrl+shift+F12")
-        names = xharness.wait_for(lambda: sorted(
-            n for n in os.listdir(folder) if ".glyphs." in n) if len(
-            [n for n in os.listdir(folder) if ".glyphs." in n]) == 4 else None, 20)
+        def finished_exports():
+            # A file still being written is a hidden ".NAME.part" until it takes its name.
+            found = sorted(n for n in os.listdir(folder)
+                           if ".glyphs." in n and not n.startswith("."))
+            return found if len(found) == 4 else None
+        names = xharness.wait_for(finished_exports, 20)
         check(names and [n.rsplit(".", 1)[1] for n in names] == ["asm", "bdf", "png", "psf"],
               "the export wrote %s" % (names,))
         if names:
