@@ -479,7 +479,20 @@ class Scaler {
         uint32_t* __restrict out = row.data();
         const Tap* taps = x_taps_.data() + area.x;
         if (x_whole_) {
-            for (int i = 0; i < area.width; ++i) out[i] = pixels[taps[i].index - from];
+            int i = 0;
+            // Twice as wide (text at 2x): pairs, which the compiler does many at once.
+            if (2 * image_width_ == dest_width_) {
+                if (area.x % 2 != 0) {
+                    out[0] = pixels[taps[0].index - from];
+                    i = 1;
+                }
+                const int pairs = (area.width - i) / 2;
+                const uint32_t* first = pixels + (taps[i].index - from);
+                uint32_t* pair = out + i;
+                for (int k = 0; k < pairs; ++k) pair[2 * k] = pair[2 * k + 1] = first[k];
+                i += 2 * pairs;
+            }
+            for (; i < area.width; ++i) out[i] = pixels[taps[i].index - from];
             return;
         }
         for (int i = 0; i < area.width; ++i) {

@@ -225,6 +225,33 @@ TEST(Scaler, DrawingTheAffectedAreaEqualsDrawingEverything) {
     }
 }
 
+// Any area, at any column and of any width, gets the window pixels the whole drawing gives it.
+TEST(Scaler, AnyAreaDrawsWhatTheWholeDrawsThere) {
+    const pc::Frame frame = Checkerboard(720, 400);
+    for (const Rect& dest : {Rect{0, 0, 1440, 1080}, Rect{0, 0, 1000, 777}}) {
+        Scaler scaler;
+        scaler.Prepare(720, 400, dest.width, dest.height);
+        const size_t size = static_cast<size_t>(dest.width) * dest.height;
+        std::vector<uint32_t> whole(size);
+        scaler.Draw(frame, {0, 0, dest.width, dest.height}, PixelLayout{}, whole.data(),
+                    dest.width);
+        for (const Rect& area : {Rect{1, 3, 1, 2}, Rect{7, 5, 10, 4}, Rect{100, 60, 333, 9},
+                                 Rect{dest.width - 3, 0, 3, 3}}) {
+            std::vector<uint32_t> part(size, 0xDEADBEEF);
+            scaler.Draw(frame, area, PixelLayout{}, part.data(), dest.width);
+            for (int y = 0; y < dest.height; ++y) {
+                for (int x = 0; x < dest.width; ++x) {
+                    const size_t at = static_cast<size_t>(y) * dest.width + x;
+                    const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                        y < area.y + area.height;
+                    ASSERT_EQ(part[at], inside ? whole[at] : 0xDEADBEEF)
+                        << dest.width << ": " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The scanlines' depth follows the vertical scale: none below 2.5 window rows a picture row.
 TEST(CrtLook, ScanlinesDeepenWithTheVerticalScale) {
     struct Case {
