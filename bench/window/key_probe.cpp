@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -102,6 +102,14 @@ int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     return count;
 }
 
+// `text` as a whole number from 0 up, or -1.
+int Number(const char* text) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= 0 && value < (1 << 16) ? static_cast<int>(value)
+                                                                          : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,26 +117,38 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_key_probe LEFT WIDTH LINE...\n");
         return 2;
     }
-    std::vector<int> lines;
-    for (int i = 3; i < argc; ++i) lines.push_back(std::atoi(argv[i]));
-    const int width = std::atoi(argv[2]);
-    if (width <= 0) {
-        std::fprintf(stderr, "window_key_probe: the width must be positive\n");
-        return 2;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        numbers.push_back(Number(argv[i]));
+        if (numbers.back() < 0) {
+            std::fprintf(stderr, "window_key_probe: not a number of pixels: %s\n", argv[i]);
+            return 2;
+        }
     }
+    const int left = numbers[0], width = numbers[1];
+    const std::vector<int> lines(numbers.begin() + 2, numbers.end());
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "window_key_probe: cannot open the display\n");
         return 1;
     }
+    const int screen = DefaultScreen(display);
+    bool inside = width > 0 && left + width <= DisplayWidth(display, screen);
+    for (const int line : lines) inside = inside && line < DisplayHeight(display, screen);
+    if (!inside) {
+        std::fprintf(stderr, "window_key_probe: the lines are not all on the screen\n");
+        XCloseDisplay(display);
+        return 2;
+    }
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor) ||
         !XShmQueryExtension(display)) {
         std::fprintf(stderr, "window_key_probe: the X server lacks XTEST or MIT-SHM\n");
+        XCloseDisplay(display);
         return 1;
     }
     {
-        Lines look(display, std::atoi(argv[1]), width, lines);
+        Lines look(display, left, width, lines);
         if (!look.Open()) {
             std::fprintf(stderr, "window_key_probe: cannot share the screen's lines\n");
             XCloseDisplay(display);
