@@ -14,8 +14,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# libxtst-dev: the client of the window's key benchmark sends its keys through XTEST.
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libpng-dev libgif-dev zlib1g-dev
-          libgtest-dev libbenchmark-dev libncurses-dev libchafa-dev libglib2.0-dev)
+          libgtest-dev libbenchmark-dev libncurses-dev libchafa-dev libglib2.0-dev libxtst-dev)
 
 # The window's end-to-end test runs the real window on a virtual X server; the terminal's runs
 # under tmux and checks its escape sequences with pyte. The glyph exports are read back by the

@@ -1,17 +1,27 @@
 #!/usr/bin/env python3
 """A key's way to the window's picture, measured from outside, two builds side by side:
 
-    bench/window_key.py [--runs N] PROGRAM [BASELINE]
+    bench/window_key.py [--runs N] [--tools DIR] PROGRAM [BASELINE]
 
-For each run, each build in turn (A B A B ...) starts on one Xvfb of 1600x1200 without a window
-manager, shows the introduction and is given the focus; after a short rest, `xdotool key Return`
-is started, and the screen's lines through the picture are read with GetImage until one differs:
-the time from just before xdotool starts to that look is the key's latency, xdotool's own start
-included (its bare run time, a key to the root window, is printed as the floor of this way of
-sending a key). Median and 90th percentile over the runs. Needs Xvfb and xdotool.
+One X client, window_key_probe (built beside the benchmarks, in DIR: build/default/bench unless
+told), stays connected for the whole run: it looks at seven lines through the picture, sends a
+key through the X server's test extension, and looks again and again (a few tens of
+microseconds a look, through shared memory) until the lines differ; the key's latency is the
+time from just before the key to that look, both taken in that client. Nothing starts between a
+key and its picture.
+
+Each run starts each build in turn (A B A B ...) on one Xvfb of 1600x1200 without a window
+manager; the window opens at 1440x1080. Once the introduction shows and has the focus, the
+demo's walk is keyed through, the key that leaves each screen once it waits (Enter, Space, Esc,
+Esc, Enter...: nine screens), each after a rest of 0.3-0.6 s that falls on every phase of the
+cursor's blink. The floor is window_key_floor, an SDL window of the same size drawn through its
+surface that repaints itself whole at each key: what the X server and SDL cost by themselves,
+keyed as often. Medians and 90th percentiles over all keys, and over the introduction's Enter
+alone. Needs Xvfb, xdotool (to find and focus the window) and the probe.
 """
 import argparse
 import os
+import random
 import statistics
 import subprocess
 import sys
@@ -24,49 +34,51 @@ import xharness  # noqa: E402
 from window_costs import DESKTOP, get_image, introduction_blue  # noqa: E402
 
 PICTURE = (1440, 1080)  # the window both builds open on DESKTOP
-# Lines of the picture that the introduction and the screen after it show differently.
-LINES = (PICTURE[1] // 4, PICTURE[1] // 2, 3 * PICTURE[1] // 4)
+ORIGIN = ((DESKTOP[0] - PICTURE[0]) // 2, (DESKTOP[1] - PICTURE[1]) // 2)
+LINES = [ORIGIN[1] + PICTURE[1] * i // 8 for i in range(1, 8)]
+# The keys that leave the screens from the introduction to the note, as X names them.
+WALK = ["Return", "space", "Escape", "Escape", "Return", "Return", "Return", "Return", "Return"]
 
 
-def look(connection, left, top):
-    return [get_image(connection, left, top + line, PICTURE[0], 1) for line in LINES]
+class Probe:
+    def __init__(self, tools, xvfb):
+        self.process = subprocess.Popen(
+            [os.path.join(tools, "window_key_probe"), str(ORIGIN[0]), str(PICTURE[0])] +
+            [str(line) for line in LINES], env=dict(os.environ, DISPLAY=xvfb.display),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            raise RuntimeError("window_key_probe did not start")
+
+    def key(self, name):
+        """Milliseconds from the key to a changed look, or None."""
+        self.process.stdin.write(name + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline().strip()
+        return float(answer) if answer not in ("none", "unknown", "") else None
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
 
 
-def key_latency(xvfb, connection, binary):
-    """Milliseconds from starting `xdotool key Return` to a changed picture, or None."""
-    demo = xharness.Demo(xvfb, binary)
+def walk(xvfb, connection, probe, command, rng):
+    """The latencies of the walk's keys in one window (None where nothing changed)."""
+    demo = xharness.Demo(xvfb, command[0], command[1:])
     try:
-        left, top = (DESKTOP[0] - PICTURE[0]) // 2, (DESKTOP[1] - PICTURE[1]) // 2
         deadline = time.monotonic() + 20
-        while not introduction_blue(get_image(connection, left + 2, top + 2, 4, 4)):
+        while not introduction_blue(get_image(connection, ORIGIN[0] + 2, ORIGIN[1] + 2, 4, 4)):
             if time.monotonic() > deadline:
-                return None
+                return []
             time.sleep(0.01)
         demo.find_window()
         demo.focus()
-        time.sleep(0.5)  # the introduction waits; the cursor's blink is on the lines' left only
-        before = look(connection, left, top)
-        started = time.monotonic()
-        sender = subprocess.Popen(["xdotool", "key", "Return"], env=demo.env)
-        while time.monotonic() - started < 5:
-            if look(connection, left, top) != before:
-                latency = 1000 * (time.monotonic() - started)
-                sender.wait()
-                return latency
-        sender.wait()
-        return None
+        latencies = []
+        for name in WALK:
+            time.sleep(rng.uniform(0.3, 0.6))
+            latencies.append(probe.key(name))
+        return latencies
     finally:
         demo.kill()
-
-
-def xdotool_floor(xvfb, runs):
-    env = dict(os.environ, DISPLAY=xvfb.display)
-    times = []
-    for _ in range(runs):
-        started = time.monotonic()
-        subprocess.run(["xdotool", "key", "--window", "0", "shift"], env=env, check=False)
-        times.append(1000 * (time.monotonic() - started))
-    return statistics.median(times)
 
 
 def p90(values):
@@ -76,34 +88,45 @@ def p90(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--tools", default=os.path.join(SOURCE, "build/default/bench"))
     parser.add_argument("program")
     parser.add_argument("baseline", nargs="?")
     args = parser.parse_args()
-    builds = [os.path.abspath(b) for b in [args.program] + ([args.baseline] or [])
-              if b is not None]
+    floor = os.path.join(args.tools, "window_key_floor")
+    builds = [("PROGRAM", [os.path.abspath(args.program)])]
+    if args.baseline:
+        builds.append(("BASELINE", [os.path.abspath(args.baseline)]))
+    builds.append(("floor", [floor, str(PICTURE[0]), str(PICTURE[1])]))
+    for tool in (floor, os.path.join(args.tools, "window_key_probe")):
+        if not os.access(tool, os.X_OK):
+            print("%s not found: build the benchmarks (cmake --build --preset default)" % tool)
+            return 2
+    rng = random.Random(27)
     xvfb = xharness.Xvfb(*DESKTOP)
     connection = xharness.X11Connection(xvfb.number)
-    results = {b: [] for b in builds}
+    probe = Probe(args.tools, xvfb)
+    results = {label: [] for label, _ in builds}
     try:
         for _ in range(args.runs):
-            for build in builds:
-                latency = key_latency(xvfb, connection, build)
-                if latency is not None:
-                    results[build].append(latency)
-        floor = xdotool_floor(xvfb, args.runs)
+            for label, command in builds:
+                results[label].append(walk(xvfb, connection, probe, command, rng))
     finally:
+        probe.close()
         connection.close()
         xvfb.stop()
-    print("xdotool's own run (a key to the root window): median %.2f ms" % floor)
-    print("%-10s %8s %8s %8s  %s" % ("", "runs", "median", "p90", "build"))
-    for label, build in zip(["PROGRAM", "BASELINE"], builds):
-        values = results[build]
-        if values:
-            print("%-10s %8d %8.2f %8.2f  %s" % (label, len(values), statistics.median(values),
-                                                 p90(values), build))
-        else:
-            print("%-10s %8d %8s %8s  %s" % (label, 0, "-", "-", build))
+    print("milliseconds from a key sent to the first changed look at the window")
+    print("%-9s %6s %7s %8s %8s %9s %9s  %s" % ("", "keys", "missed", "median", "p90",
+                                               "intro med", "intro p90", "build"))
+    for label, command in builds:
+        keys = [k for run in results[label] for k in run]
+        found = [k for k in keys if k is not None]
+        intro = [run[0] for run in results[label] if run and run[0] is not None]
+        figures = ["%.2f" % f(v) if v else "-" for v, f in
+                   ((found, statistics.median), (found, p90), (intro, statistics.median),
+                    (intro, p90))]
+        print("%-9s %6d %7d %8s %8s %9s %9s  %s" % (label, len(keys), len(keys) - len(found),
+                                                    *figures, " ".join(command)))
     return 0
 
 

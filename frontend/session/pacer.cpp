@@ -32,9 +32,11 @@ FramePacer::Clock::time_point FramePacer::FrameStart(const pc::DisplayMode& mode
     return start_ + nanoseconds((frame * 1'000'000'000u + fps - 1) / fps);
 }
 
-void FramePacer::Presented(Clock::time_point now) {
+void FramePacer::Presented(Clock::time_point now, bool changed) {
     // Whatever the presenting took counts towards the display's pace.
     next_present_ = now + refresh_ - std::chrono::milliseconds(1);
+    hold_input_ = changed;
+    if (changed) answer_by_.reset();
 }
 
 FramePacer::Clock::time_point FramePacer::WakeTime(const pc::DisplayMode& mode,

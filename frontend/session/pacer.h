@@ -21,6 +21,8 @@ class FramePacer {
     using Clock = std::chrono::steady_clock;
 
     static constexpr int kIdlePolls = front::kIdlePolls;
+    // Polls in a row without news after which a key's answer counts as drawn whole.
+    static constexpr int kAnswerPolls = 16;
     // The longest sleep unless set otherwise: what a host learns only by looking (a window
     // manager's frame around a new window, a resize whose signal came just before the sleep) is
     // seen within it.
@@ -53,20 +55,44 @@ class FramePacer {
         return FrameStart(mode, FrameAt(mode, now)) - start_;
     }
 
-    // Whether a frame may be drawn at `now`, and that one was drawn at `now`.
-    bool FrameDue(Clock::time_point now) const { return now >= next_present_; }
-    void Presented(Clock::time_point now);
+    // Whether a frame may be drawn at `now`, `changed` when the program changed the screen since
+    // the last one; and that one was drawn at `now`, `changed` when it showed such a change (not
+    // only a blink turn).
+    bool FrameDue(Clock::time_point now, bool changed) const {
+        if (answer_by_ && changed) return idle_.quiet() >= kAnswerPolls || now >= *answer_by_;
+        return now >= next_present_;
+    }
+    void Presented(Clock::time_point now, bool changed);
 
-    // Until when host input may wait unread: within a display refresh of the last picture, what
-    // it changes could not be shown before the next frame is due anyway. Taken then, a burst of
-    // it costs one wakeup a frame instead of one an event. `now` when input is taken at once.
+    // A key was given to the program. The picture that answers it is not held back by the
+    // display's pace: it is drawn as soon as the program has answered whole (kAnswerPolls polls
+    // in a row without news after the change, so that an answer drawn in steps shows in one
+    // picture), at the latest a refresh after the key. An answer the program never draws is
+    // given up once it waits.
+    void KeyGiven(Clock::time_point now) {
+        if (!answer_by_) answer_by_ = now + refresh_;
+    }
+
+    // The program has ended: what it drew last is its whole answer.
+    void ProgramEnded() { idle_.CountQuiet(kIdlePolls); }
+
+    // Until when host input may wait unread: within a display refresh of a picture that showed a
+    // change, what it changes could not be shown before the next frame is due anyway. Taken
+    // then, a burst of it costs one wakeup a frame instead of one an event. After a blink turn
+    // no burst is under way: input is taken at once, so that a key that comes just after one is
+    // not kept waiting. `now` when input is taken at once.
     Clock::time_point InputHeldUntil(Clock::time_point now) const {
-        return paused_ ? now : std::max(now, next_present_);
+        return paused_ || !hold_input_ ? now : std::max(now, next_present_);
     }
 
     // Counts a poll; true when enough polls in a row brought nothing new to sleep.
-    bool CountPoll(bool news) { return idle_.Count(news); }
-    // Counts `polls` polls known to have brought nothing new.
+    bool CountPoll(bool news) {
+        const bool idle = idle_.Count(news);
+        if (idle) answer_by_.reset();
+        return idle;
+    }
+    // Counts `polls` polls known to have brought nothing new (never the one that completes the
+    // count: that one is counted by CountPoll).
     void CountQuietPolls(int polls) { idle_.CountQuiet(polls); }
     // Something happened while sleeping: the next polls count afresh.
     void Woken() { idle_.Reset(); }
@@ -95,6 +121,8 @@ class FramePacer {
   private:
     Clock::time_point start_;
     Clock::time_point next_present_;
+    bool hold_input_ = false;                     // the last picture showed a change
+    std::optional<Clock::time_point> answer_by_;  // a key's answer is awaited
     std::chrono::nanoseconds refresh_{16'666'667};
     bool blinks_ = true;
     std::optional<std::chrono::nanoseconds> longest_ = kLongestSleep;

@@ -1,12 +1,16 @@
 #include "frontend/session/pictures.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace front {
 namespace {
 
-// Past this many parts, drawing their bounding rectangle at once costs less.
+// Past this many parts, the parts that share rows are joined into one band each: a screen
+// rewritten in many places costs what its changed rows cost.
 constexpr size_t kMaxParts = 8;
+// Past this many bands, drawing their bounding rectangle at once costs less.
+constexpr size_t kMaxBands = 64;
 // Past this many rectangles to scan out or compare again, one whole pass costs less.
 constexpr size_t kMaxStale = 64;
 
@@ -42,6 +46,21 @@ void AddPart(std::vector<view::Rect>& parts, view::Rect rect) {
     parts.push_back(rect);
 }
 
+// The parts joined where their rows overlap, into bands that share no row.
+void JoinRows(std::vector<view::Rect>& parts) {
+    std::sort(parts.begin(), parts.end(),
+              [](const view::Rect& a, const view::Rect& b) { return a.y < b.y; });
+    std::vector<view::Rect> bands;
+    for (const view::Rect& part : parts) {
+        if (!bands.empty() && part.y < bands.back().y + bands.back().height) {
+            bands.back() = Union(bands.back(), part);
+        } else {
+            bands.push_back(part);
+        }
+    }
+    parts = std::move(bands);
+}
+
 void Add(view::Damage& damage, const view::Rect& rect) {
     if (rect.width <= 0 || rect.height <= 0) return;
     const bool first = !damage.any;
@@ -49,7 +68,10 @@ void Add(view::Damage& damage, const view::Rect& rect) {
     damage.any = true;
     if (!first && damage.parts.empty()) return;  // already drawn whole
     AddPart(damage.parts, rect);
-    if (damage.parts.size() > kMaxParts) damage.parts.clear();
+    if (damage.parts.size() > kMaxParts) {
+        JoinRows(damage.parts);
+        if (damage.parts.size() > kMaxBands) damage.parts.clear();
+    }
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ class Scaler {
         dest_height_ = dest_height;
         crt_ = crt;
         x_taps_ = AxisTaps(image_width, dest_width);
+        x_whole_ = std::all_of(x_taps_.begin(), x_taps_.end(),
+                               [](const Tap& tap) { return tap.weight >= 256; });
         y_taps_ = AxisTaps(image_height, dest_height);
         PrepareCrt();
     }
@@ -204,8 +206,12 @@ class Scaler {
             DrawCrt(frame, area, layout, out, pitch);
             return;
         }
-        upper_.resize(static_cast<size_t>(area.width));
-        lower_.resize(static_cast<size_t>(area.width));
+        // Where each channel has a byte of its own, the rows are packed once a picture row: the
+        // window rows of one picture row are copies, and Mix weighs the bytes wherever they are.
+        const bool packed = ByteChannels(layout);
+        const auto width = static_cast<size_t>(area.width);
+        upper_.resize(width);
+        lower_.resize(width);
         int upper_row = -1, lower_row = -1;
         for (int oy = area.y; oy < area.y + area.height; ++oy) {
             const Tap& ty = y_taps_[static_cast<size_t>(oy)];
@@ -214,21 +220,32 @@ class Scaler {
                     std::swap(upper_, lower_);
                     std::swap(upper_row, lower_row);
                 } else {
-                    ScaleRow(frame, ty.index, area, upper_);
+                    ScaleRow(frame, ty.index, area, upper_, packed ? &layout : nullptr);
                     upper_row = ty.index;
                 }
             }
             uint32_t* row = out + static_cast<size_t>(oy) * pitch + area.x;
             if (ty.weight >= 256) {
-                for (int i = 0; i < area.width; ++i) row[i] = Pack(upper_[i], layout);
+                if (packed) {
+                    std::memcpy(row, upper_.data(), width * sizeof(uint32_t));
+                } else {
+                    for (size_t i = 0; i < width; ++i) row[i] = Pack(upper_[i], layout);
+                }
                 continue;
             }
             if (lower_row != ty.index + 1) {
-                ScaleRow(frame, ty.index + 1, area, lower_);
+                ScaleRow(frame, ty.index + 1, area, lower_, packed ? &layout : nullptr);
                 lower_row = ty.index + 1;
             }
-            for (int i = 0; i < area.width; ++i) {
-                row[i] = Pack(Mix(upper_[i], lower_[i], ty.weight), layout);
+            if (packed) {
+                // Mix, byte by byte: the opaque bits, the same in both rows, stay as they are.
+                const auto w = static_cast<unsigned>(ty.weight);
+                WeighBytes(AsBytes(upper_), AsBytes(lower_), reinterpret_cast<uint8_t*>(row),
+                           4 * width, w, 256 - w, 128);
+            } else {
+                for (size_t i = 0; i < width; ++i) {
+                    row[i] = Pack(Mix(upper_[i], lower_[i], ty.weight), layout);
+                }
             }
         }
     }
@@ -422,13 +439,67 @@ class Scaler {
                layout.opaque;
     }
 
-    void ScaleRow(const pc::Frame& frame, int y, Rect area, std::vector<uint32_t>& row) const {
+    // Frame pixels in `layout`: the usual layout of a window (red and blue swapped), and the
+    // frame's own, with fixed shifts that the compiler does many at once.
+    GLYPH_VECTORIZED static void Convert(const uint32_t* __restrict from, uint32_t* __restrict to,
+                                         size_t count, const PixelLayout& layout) {
+        const uint32_t opaque = layout.opaque;
+        static_assert(std::endian::native == std::endian::little, "pixels' bytes, low first");
+        if (layout.red_shift == 16 && layout.green_shift == 8 && layout.blue_shift == 0) {
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t p = from[i];
+                to[i] = (p & 0xFFu) << 16 | (p & 0xFF00u) | ((p >> 16) & 0xFFu) | opaque;
+            }
+        } else if (layout.red_shift == 0 && layout.green_shift == 8 && layout.blue_shift == 16) {
+            for (size_t i = 0; i < count; ++i) to[i] = (from[i] & 0xFFFFFFu) | opaque;
+        } else {
+            for (size_t i = 0; i < count; ++i) to[i] = Pack(Rgb(from[i]), layout);
+        }
+    }
+
+    // Whether each of the channels is a byte of its own among bytes 0 to 2.
+    static bool ByteChannels(const PixelLayout& layout) {
+        const auto bit = [](int shift) { return shift >= 0 && shift < 64 ? 1ULL << shift : 0; };
+        return (bit(layout.red_shift) | bit(layout.green_shift) | bit(layout.blue_shift)) ==
+               (1ULL | 1ULL << 8 | 1ULL << 16);
+    }
+
+    // Picture row `y` scaled across `area`, in 0x00RRGGBB or, given a `packed` layout, in it.
+    // The picture pixels it reaches are converted once, then spread.
+    void ScaleRow(const pc::Frame& frame, int y, Rect area, std::vector<uint32_t>& row,
+                  const PixelLayout* packed) {
         const uint32_t* source = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+        const PixelLayout layout = packed != nullptr ? *packed : PixelLayout{};
+        const int from = x_taps_[static_cast<size_t>(area.x)].index;
+        const int to = std::min(x_taps_[static_cast<size_t>(area.x + area.width - 1)].index + 1,
+                                frame.width - 1);
+        source_.resize(static_cast<size_t>(to - from + 1));
+        Convert(source + from, source_.data(), source_.size(), layout);
+        const uint32_t* pixels = source_.data();
+        uint32_t* __restrict out = row.data();
+        const Tap* taps = x_taps_.data() + area.x;
+        if (x_whole_) {
+            int i = 0;
+            // Twice as wide (text at 2x): pairs, which the compiler does many at once.
+            if (2 * image_width_ == dest_width_) {
+                if (area.x % 2 != 0) {
+                    out[0] = pixels[taps[0].index - from];
+                    i = 1;
+                }
+                const int pairs = (area.width - i) / 2;
+                const uint32_t* first = pixels + (taps[i].index - from);
+                uint32_t* pair = out + i;
+                for (int k = 0; k < pairs; ++k) pair[2 * k] = pair[2 * k + 1] = first[k];
+                i += 2 * pairs;
+            }
+            for (; i < area.width; ++i) out[i] = pixels[taps[i].index - from];
+            return;
+        }
         for (int i = 0; i < area.width; ++i) {
-            const Tap& tx = x_taps_[static_cast<size_t>(area.x + i)];
-            const uint32_t left = Rgb(source[tx.index]);
-            row[static_cast<size_t>(i)] =
-                tx.weight >= 256 ? left : Mix(left, Rgb(source[tx.index + 1]), tx.weight);
+            const Tap& tx = taps[i];
+            const auto at = static_cast<size_t>(tx.index - from);
+            out[i] = tx.weight >= 256 ? pixels[at]
+                                      : Mix(pixels[at], pixels[at + 1], tx.weight) | layout.opaque;
         }
     }
 
@@ -441,6 +512,7 @@ class Scaler {
     int image_width_ = 0, image_height_ = 0, dest_width_ = 0, dest_height_ = 0;
     CrtLook crt_;
     std::vector<Tap> x_taps_, y_taps_;
+    bool x_whole_ = true;                  // every window column takes one picture pixel whole
     std::vector<uint32_t> upper_, lower_;  // horizontally scaled picture rows
     std::vector<CrtWeights> crt_rows_;     // per window row
     // Per window column and byte (for 0x00RRGGBB and for red and blue swapped); empty: no mask.

@@ -300,7 +300,8 @@ void Session::UpdateScreen(Clock::time_point now) {
     const pc::BlinkPhase phase = PhaseAt(now);
     const int index = PhaseIndex(phase);
     if (!run.scan_pending && index == run.shown_phase && !run.redraw) return;
-    if (!run.pacer.FrameDue(now)) return;  // at most one picture a display refresh
+    // At most one picture a display refresh, but for a key's answer.
+    if (!run.pacer.FrameDue(now, run.scan_pending)) return;
     const bool settling = run.scan_pending && !run.redraw && !run.finished &&
                           run.pacer.quiet_polls() < settings_.settle_polls &&
                           now < run.pending_since + settings_.settle_time;
@@ -310,7 +311,7 @@ void Session::UpdateScreen(Clock::time_point now) {
     const Showing showing{phase, run.redraw, run.changed, now};
     run.redraw = false;
     run.changed = false;
-    if (driver_.Show(showing)) run.pacer.Presented(now);
+    if (driver_.Show(showing)) run.pacer.Presented(now, showing.changed);
 }
 
 Session::Clock::time_point Session::WakeTime(Clock::time_point now) {
@@ -339,6 +340,7 @@ std::optional<int> Session::WaitAfterEnd(std::optional<int> exit_code) {
     // Input not given yet finds the program ended.
     if (replaying()) EndReplay();
     run.finished = true;
+    run.pacer.ProgramEnded();
     TrackScreen();
     driver_.Finished(exit_code);
     if (run.settle_wanted) {
@@ -366,6 +368,7 @@ std::optional<int> Session::WaitAfterEnd(std::optional<int> exit_code) {
 bool Session::PushKey(uint16_t word) {
     if (run_->finished || run_->pacer.paused() || replaying()) return false;
     if (!machine_->PushKey(word)) return false;
+    run_->pacer.KeyGiven(Now());
     InputStep step;
     step.kind = InputStep::Kind::Key;
     step.key = word;

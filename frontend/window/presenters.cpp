@@ -1,6 +1,8 @@
 #include "frontend/window/presenters.h"
 
 #include <SDL.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -172,11 +174,14 @@ class CpuPresenter final : public Presenter {
 
   private:
     void DrawPanel(const PanelPlacement& panel, uint32_t* pixels, int pitch);
+    // Black around the picture at `dest`, which it covers itself.
+    void FillAround(view::Rect dest);
 
     SDL_Window* window_;
     view::Placement placement_;
     view::CrtLook crt_;
     SDL_Surface* surface_ = nullptr;
+    const void* populated_ = nullptr;  // the surface pixels whose pages were faulted in
     bool usable_ = false;
     view::PixelLayout layout_;
     view::Size output_;
@@ -197,9 +202,33 @@ void CpuPresenter::DrawPanel(const PanelPlacement& panel, uint32_t* pixels, int 
                        pixels + static_cast<size_t>(panel.at.y) * pitch + panel.at.x, pitch);
 }
 
+void CpuPresenter::FillAround(view::Rect dest) {
+    const int right = dest.x + dest.width, bottom = dest.y + dest.height;
+    const SDL_Rect bars[] = {{0, 0, output_.width, dest.y},
+                             {0, bottom, output_.width, output_.height - bottom},
+                             {0, dest.y, dest.x, dest.height},
+                             {right, dest.y, output_.width - right, dest.height}};
+    const Uint32 black = SDL_MapRGB(surface_->format, 0, 0, 0);
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface_, &bar, black);
+    }
+}
+
 void CpuPresenter::Invalidate() {
     surface_ = SDL_GetWindowSurface(window_);
     output_ = surface_ != nullptr ? view::Size{surface_->w, surface_->h} : view::Size{};
+    if (surface_ != nullptr && surface_->pixels != populated_) {
+        // A new surface is written whole at once: its pages are faulted in by one call rather
+        // than one fault a page.
+        populated_ = surface_->pixels;
+#if defined(MADV_POPULATE_WRITE)
+        const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(surface_->pixels) & ~(page - 1);
+        const auto end = reinterpret_cast<uintptr_t>(surface_->pixels) +
+                         static_cast<size_t>(surface_->pitch) * static_cast<size_t>(surface_->h);
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+    }
     if (surface_ != nullptr) {
         const SDL_PixelFormat* format = surface_->format;
         usable_ = format->BytesPerPixel == 4;
@@ -231,7 +260,7 @@ void CpuPresenter::Show(const pc::Frame& frame, const view::Damage& damage,
     uint32_t* origin = pixels + static_cast<size_t>(dest.y) * pitch + dest.x;
     std::vector<SDL_Rect> sent;
     if (whole_) {
-        SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+        FillAround(dest);
         scaler_.Draw(frame, {0, 0, dest.width, dest.height}, layout_, origin, pitch);
         if (panel != nullptr && panel->panel != nullptr) DrawPanel(*panel, pixels, pitch);
     } else {

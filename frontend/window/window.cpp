@@ -877,6 +877,10 @@ int RunWindow(const Options& options, pc::ProgramEntry entry, const pc::Frame& i
     // window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The window reads keys, never text: Xlib's input method need not parse the locale's table
+    // of compose sequences, most of the start in a UTF-8 locale. (Dead keys give no key event
+    // either way.) A table the user names is theirs.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     X11ErrorGuard x11_errors;
     if (!InitVideoQuietly()) {
         NoDisplay(SDL_GetError());

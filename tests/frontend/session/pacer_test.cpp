@@ -63,9 +63,9 @@ TEST(FramePacer, WakesAtTheNextBlinkEdgeOrTheHeldFrame) {
     // Graphics with nothing to draw: only the longest sleep.
     EXPECT_EQ(pacer.WakeTime(Graphics60(), kStart, false), kStart + FramePacer::kLongestSleep);
     // A frame held back by the display's pace comes first.
-    pacer.Presented(kStart);
-    EXPECT_FALSE(pacer.FrameDue(kStart + milliseconds(18)));
-    EXPECT_TRUE(pacer.FrameDue(kStart + milliseconds(19)));
+    pacer.Presented(kStart, true);
+    EXPECT_FALSE(pacer.FrameDue(kStart + milliseconds(18), true));
+    EXPECT_TRUE(pacer.FrameDue(kStart + milliseconds(19), true));
     EXPECT_EQ(pacer.WakeTime(Graphics60(), kStart + milliseconds(5), true),
               kStart + milliseconds(19));
     // Never in the past.
@@ -104,18 +104,66 @@ TEST(FramePacer, WakesOnlyForABlinkTurnThatChangesThePicture) {
               FramePacer::Clock::time_point::max());
 }
 
-// Input waits while the display's pace holds the next frame back, and no longer; never while
-// paused, where the window answers at once.
+// Input waits while the display's pace holds the next frame back after a change, and no longer;
+// not after a blink turn, where no burst of input is under way; never while paused, where the
+// window answers at once.
 TEST(FramePacer, InputWaitsForTheNextFrameOnly) {
     FramePacer pacer(kStart);
     pacer.SetRefreshInterval(milliseconds(20));
     EXPECT_EQ(pacer.InputHeldUntil(kStart), kStart);  // nothing shown yet
-    pacer.Presented(kStart);
+    pacer.Presented(kStart, true);
     EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(5)), kStart + milliseconds(19));
     EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(19)), kStart + milliseconds(19));
     EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(30)), kStart + milliseconds(30));
-    pacer.Pause(kStart + milliseconds(5));
-    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(6)), kStart + milliseconds(6));
+    pacer.Presented(kStart + milliseconds(40), false);
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(45)), kStart + milliseconds(45));
+    pacer.Presented(kStart + milliseconds(60), true);
+    pacer.Pause(kStart + milliseconds(65));
+    EXPECT_EQ(pacer.InputHeldUntil(kStart + milliseconds(66)), kStart + milliseconds(66));
+}
+
+// A key's answer is drawn as soon as the program has answered whole, though a picture was drawn
+// just before the key; at the latest a refresh after the key while the program keeps drawing;
+// and an answer the program never draws lends its haste to no later picture.
+TEST(FramePacer, AKeysAnswerIsNotHeldByThePace) {
+    const auto key = kStart + milliseconds(2);
+    {
+        FramePacer pacer(kStart);
+        pacer.SetRefreshInterval(milliseconds(20));
+        pacer.Presented(kStart, false);  // a blink turn
+        pacer.KeyGiven(key);
+        pacer.CountPoll(true);  // the key taken, then the poll that finds the answer
+        pacer.CountPoll(true);
+        for (int i = 0; i < FramePacer::kAnswerPolls; ++i) {
+            ASSERT_FALSE(pacer.FrameDue(key, true)) << i;
+            pacer.CountPoll(false);
+        }
+        EXPECT_TRUE(pacer.FrameDue(key, true));
+        EXPECT_FALSE(pacer.FrameDue(key, false));  // a blink turn keeps the pace
+        pacer.Presented(key, true);
+        pacer.CountPoll(true);  // more of the program's drawing keeps the pace again
+        for (int i = 0; i < FramePacer::kAnswerPolls; ++i) pacer.CountPoll(false);
+        EXPECT_FALSE(pacer.FrameDue(key + milliseconds(1), true));
+    }
+    {
+        FramePacer pacer(kStart);
+        pacer.SetRefreshInterval(milliseconds(20));
+        pacer.Presented(kStart, true);
+        pacer.KeyGiven(key);
+        pacer.CountPoll(true);
+        EXPECT_FALSE(pacer.FrameDue(key + milliseconds(19), true));
+        EXPECT_TRUE(pacer.FrameDue(key + milliseconds(20), true));
+    }
+    {
+        FramePacer pacer(kStart);
+        pacer.SetRefreshInterval(milliseconds(20));
+        pacer.Presented(kStart, true);
+        pacer.KeyGiven(key);
+        while (!pacer.CountPoll(false)) {
+        }
+        EXPECT_FALSE(pacer.FrameDue(key + milliseconds(1), true));
+        EXPECT_TRUE(pacer.FrameDue(kStart + milliseconds(19), true));
+    }
 }
 
 TEST(FramePacer, PauseStopsTheFrameClock) {

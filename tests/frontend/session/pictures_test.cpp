@@ -101,6 +101,21 @@ TEST_F(PhasePicturesTest, ChangesShownTogetherAreDrawnOnce) {
     }
 }
 
+// A screen rewritten in more places than are worth drawing apart is drawn as a band for each
+// row of changes, from its first changed cell to its last, not as their bounding rectangle.
+TEST_F(PhasePicturesTest, ManyChangesAreDrawnAsABandARow) {
+    ShowFirst();
+    std::vector<Cell> cells;
+    std::vector<Rect> bands;
+    for (int i = 0; i < 10; ++i) {
+        cells.push_back({2 * i, 5 + i});
+        cells.push_back({2 * i, 70 - i});
+        bands.push_back({(5 + i) * 9, 2 * i * 16, (66 - 2 * i) * 9, 16});
+    }
+    Write(cells, 'x');
+    EXPECT_EQ(ShowNext().Rects(), bands);
+}
+
 // Cells changed in a burst, then the blink turning: still all covered, and no pixel drawn twice.
 TEST_F(PhasePicturesTest, ABurstOfChangesAndTheBlinkAreCoveredWithoutOverlap) {
     ShowFirst();

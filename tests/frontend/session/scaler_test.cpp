@@ -19,6 +19,7 @@
 namespace {
 
 using front::view::AxisTaps;
+using front::view::CrtLook;
 using front::view::Damage;
 using front::view::FindDamage;
 using front::view::PixelLayout;
@@ -224,6 +225,33 @@ TEST(Scaler, DrawingTheAffectedAreaEqualsDrawingEverything) {
     }
 }
 
+// Any area, at any column and of any width, gets the window pixels the whole drawing gives it.
+TEST(Scaler, AnyAreaDrawsWhatTheWholeDrawsThere) {
+    const pc::Frame frame = Checkerboard(720, 400);
+    for (const Rect& dest : {Rect{0, 0, 1440, 1080}, Rect{0, 0, 1000, 777}}) {
+        Scaler scaler;
+        scaler.Prepare(720, 400, dest.width, dest.height);
+        const size_t size = static_cast<size_t>(dest.width) * dest.height;
+        std::vector<uint32_t> whole(size);
+        scaler.Draw(frame, {0, 0, dest.width, dest.height}, PixelLayout{}, whole.data(),
+                    dest.width);
+        for (const Rect& area : {Rect{1, 3, 1, 2}, Rect{7, 5, 10, 4}, Rect{100, 60, 333, 9},
+                                 Rect{dest.width - 3, 0, 3, 3}}) {
+            std::vector<uint32_t> part(size, 0xDEADBEEF);
+            scaler.Draw(frame, area, PixelLayout{}, part.data(), dest.width);
+            for (int y = 0; y < dest.height; ++y) {
+                for (int x = 0; x < dest.width; ++x) {
+                    const size_t at = static_cast<size_t>(y) * dest.width + x;
+                    const bool inside = x >= area.x && x < area.x + area.width && y >= area.y &&
+                                        y < area.y + area.height;
+                    ASSERT_EQ(part[at], inside ? whole[at] : 0xDEADBEEF)
+                        << dest.width << ": " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The scanlines' depth follows the vertical scale: none below 2.5 window rows a picture row.
 TEST(CrtLook, ScanlinesDeepenWithTheVerticalScale) {
     struct Case {
@@ -338,22 +366,32 @@ TEST(CrtLook, GoldenAtThreeTimes) {
         << "the CRT look changed; when meant, GLYPHDEMO_UPDATE_GOLDEN=1 rewrites " << expected;
 }
 
-// The window (0x00RRGGBB) and the page (bytes R, G, B, A) get the same colours, mask and all.
-TEST(CrtLook, EveryLayoutGetsTheSameColours) {
+// The window (0x00RRGGBB) and the page (bytes R, G, B, A) get the same colours, plain and with
+// the CRT's mask, at whole and other factors, and so does a layout of no whole bytes.
+TEST(Scaler, EveryLayoutGetsTheSameColours) {
     const pc::Frame frame = Checkerboard(60, 20);
-    Scaler scaler;
-    scaler.Prepare(60, 20, 200, 90, {true, false});
-    std::vector<uint32_t> window(200 * 90), page(200 * 90);
-    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{}, window.data(), 200);
-    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{0, 8, 16, 0xFF000000u}, page.data(), 200);
-    std::vector<uint32_t> other(200 * 90);  // a layout of its own: blue high, red low
-    scaler.Draw(frame, {0, 0, 200, 90}, PixelLayout{8, 16, 24, 0}, other.data(), 200);
-    for (size_t i = 0; i < window.size(); ++i) {
-        const uint32_t rgb = window[i];
-        ASSERT_EQ(page[i], 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF))
-            << i;
-        ASSERT_EQ(other[i], (rgb >> 16 & 0xFF) << 8 | (rgb >> 8 & 0xFF) << 16 | (rgb & 0xFF) << 24)
-            << i;
+    for (const CrtLook look : {CrtLook{}, CrtLook{true, false}}) {
+        for (const int width : {120, 200}) {
+            SCOPED_TRACE(testing::Message() << "crt " << look.on << ", width " << width);
+            Scaler scaler;
+            scaler.Prepare(60, 20, width, 90, look);
+            const size_t size = static_cast<size_t>(width) * 90;
+            std::vector<uint32_t> window(size), page(size), other(size);
+            scaler.Draw(frame, {0, 0, width, 90}, PixelLayout{}, window.data(), width);
+            scaler.Draw(frame, {0, 0, width, 90}, PixelLayout{0, 8, 16, 0xFF000000u}, page.data(),
+                        width);
+            // A layout of its own: blue high, red low.
+            scaler.Draw(frame, {0, 0, width, 90}, PixelLayout{8, 16, 24, 0}, other.data(), width);
+            for (size_t i = 0; i < size; ++i) {
+                const uint32_t rgb = window[i];
+                ASSERT_EQ(page[i],
+                          0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF))
+                    << i;
+                ASSERT_EQ(other[i],
+                          (rgb >> 16 & 0xFF) << 8 | (rgb >> 8 & 0xFF) << 16 | (rgb & 0xFF) << 24)
+                    << i;
+            }
+        }
     }
 }
 

@@ -258,4 +258,19 @@ TEST(Session, SettlingShowsAChangeOnceTheProgramHasAnswered) {
     EXPECT_EQ(PollsUntil(host.log, woken, 's'), 16 + 1) << host.log;
 }
 
+// On a display whose pace would hold every picture after the first for an hour, the picture
+// that answers a key is shown once the program has answered whole; the final screen, the answer
+// to the key that ended the program, at once.
+TEST(Session, AKeysAnswerIsShownDespiteThePace) {
+    using Host = ScriptedFrontEnd;
+    Session::Settings settings = Host::Quick();
+    settings.refresh_interval = std::chrono::hours(1);
+    Host host({Host::Key(kKeyA), Host::Key(kKeyQ), Host::CloseFinalScreen()}, settings);
+    EXPECT_EQ(host.Run(), 7);
+    const size_t woken = host.log.find('t', host.log.find_first_of("wh")) + 1;
+    EXPECT_EQ(PollsUntil(host.log, woken, 's'), front::FramePacer::kAnswerPolls + 1) << host.log;
+    const size_t ended = host.log.find('t', host.log.find_first_of("wh", woken)) + 1;
+    EXPECT_EQ(host.log.find('s', ended), ended + 1) << host.log;
+}
+
 }  // namespace
