@@ -1,5 +1,5 @@
-// Session::Now, in a file of its own: in the page it is built without exceptions, so that
-// nothing in it calls through the script's exception handling.
+// Session::Now, in a file of its own: the one part of the session that reads its host's clock
+// differently in the page.
 #include <chrono>
 #include <cstdint>
 
