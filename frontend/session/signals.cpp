@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "frontend/session/session.h"
+
 namespace front {
 namespace {
 
@@ -84,8 +86,7 @@ bool HostSignals::TakeStop() {
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point until) {
     if (until == std::chrono::steady_clock::time_point::max()) return -1;
-    const auto ms =
-        std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - Session::Now());
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms.count(), 0, INT_MAX));
 }
 
