@@ -30,9 +30,10 @@ PACKAGE_PACKAGES=(file man-db desktop-file-utils appstream lintian)
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
 
-# The page: Debian's emscripten, and pako's deflate for the page's PNG. Its tests drive Debian's
-# chromium with playwright-core from npm (tests/web/package-lock.json); it downloads no browser.
-WEB_PACKAGES=(emscripten node-pako python3)
+# The page: Debian's emscripten, pako's deflate for the page's PNG and terser to minify its
+# script. Its tests drive Debian's chromium with playwright-core from npm
+# (tests/web/package-lock.json); it downloads no browser.
+WEB_PACKAGES=(emscripten node-pako node-terser python3)
 WEB_TEST_PACKAGES=(chromium)
 WEB_PORT=8080
 
