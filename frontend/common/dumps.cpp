@@ -1,8 +1,8 @@
 #include "frontend/common/dumps.h"
 
 #include <array>
-#include <cstdio>
 
+#include "frontend/common/format.h"
 #include "platform/host/machine_handle.h"
 
 namespace front {
@@ -82,16 +82,16 @@ std::string StateDump(const pc::MachineHandle& machine, const ProgramStatus& sta
     auto boolean = [](bool b) { return b ? "true" : "false"; };
 
     char buffer[512];
-    std::snprintf(
-        buffer, sizeof buffer,
-        "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
-        "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
-        "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
-        "\"cursorMask\": %u}, \"keysWaiting\": %d, \"ended\": %s, \"exitCode\": ",
-        static_cast<int>(machine.bios_mode()), cursor_row, cursor_col, boolean(cursor_visible),
-        boolean(mouse.installed), boolean(mouse.visible), mouse.x, mouse.y, mouse_row, mouse_col,
-        static_cast<unsigned>(mouse.buttons), static_cast<unsigned>(mouse.screen_mask),
-        static_cast<unsigned>(mouse.cursor_mask), machine.keys_waiting(), boolean(status.ended));
+    FormatInto(buffer, sizeof buffer,
+               "{\"mode\": %d, \"cursor\": {\"row\": %d, \"col\": %d, \"visible\": %s}, "
+               "\"mouse\": {\"installed\": %s, \"visible\": %s, \"x\": %d, \"y\": %d, "
+               "\"row\": %d, \"col\": %d, \"buttons\": %u, \"screenMask\": %u, "
+               "\"cursorMask\": %u}, \"keysWaiting\": %d, \"ended\": %s, \"exitCode\": ",
+               static_cast<int>(machine.bios_mode()), cursor_row, cursor_col,
+               boolean(cursor_visible), boolean(mouse.installed), boolean(mouse.visible), mouse.x,
+               mouse.y, mouse_row, mouse_col, static_cast<unsigned>(mouse.buttons),
+               static_cast<unsigned>(mouse.screen_mask), static_cast<unsigned>(mouse.cursor_mask),
+               machine.keys_waiting(), boolean(status.ended));
     std::string out = buffer;
     out += status.exit_code ? std::to_string(*status.exit_code) : "null";
     out += "}\n";

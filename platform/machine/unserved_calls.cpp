@@ -12,20 +12,26 @@ bool Tracing() {
     return trace != nullptr && trace[0] == '1';
 }
 
+// "13h": a byte or a word in the report's hexadecimal; without snprintf, which would bring the
+// page the C library's floating-point formatting.
+std::string Hex(unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> shift) & 15];
+    return out + 'h';
+}
+
 // "INT 10h AH=13h", as the report names the function.
 std::string Name(uint8_t number, UnservedCalls::Selector selector, const Registers& regs) {
-    char name[32];
+    std::string name = "INT " + Hex(number, 2);
     switch (selector) {
         case UnservedCalls::Selector::kAh:
-            std::snprintf(name, sizeof name, "INT %02Xh AH=%02Xh", number, regs.ah());
-            break;
+            return name + " AH=" + Hex(regs.ah(), 2);
         case UnservedCalls::Selector::kAx:
-            std::snprintf(name, sizeof name, "INT %02Xh AX=%04Xh", number, regs.ax);
-            break;
+            return name + " AX=" + Hex(regs.ax, 4);
         case UnservedCalls::Selector::kAhBl:
-            std::snprintf(name, sizeof name, "INT %02Xh AH=%02Xh BL=%02Xh", number, regs.ah(),
-                          regs.bl());
-            break;
+            return name + " AH=" + Hex(regs.ah(), 2) + " BL=" + Hex(regs.bl(), 2);
     }
     return name;
 }
