@@ -48,8 +48,12 @@ void AddPart(std::vector<view::Rect>& parts, view::Rect rect) {
 
 // The parts joined where their rows overlap, into bands that share no row.
 void JoinRows(std::vector<view::Rect>& parts) {
-    std::sort(parts.begin(), parts.end(),
-              [](const view::Rect& a, const view::Rect& b) { return a.y < b.y; });
+    // By their tops, inserted in turn: a few parts, for which std::sort's code is 2 KB of the
+    // page's gzipped wasm.
+    const auto higher = [](const view::Rect& a, const view::Rect& b) { return a.y < b.y; };
+    for (auto part = parts.begin(); part != parts.end(); ++part) {
+        std::rotate(std::upper_bound(parts.begin(), part, *part, higher), part, part + 1);
+    }
     std::vector<view::Rect> bands;
     for (const view::Rect& part : parts) {
         if (!bands.empty() && part.y < bands.back().y + bands.back().height) {
