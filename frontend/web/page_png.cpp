@@ -42,8 +42,9 @@ uint32_t Crc(const uint8_t* data, size_t size, uint32_t crc) {
 }
 
 void PutWord(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(value >> shift));
+    const uint8_t bytes[] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                             static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    out.insert(out.end(), bytes, bytes + sizeof bytes);
 }
 
 void PutChunk(std::vector<uint8_t>& out, std::string_view type, const uint8_t* data, size_t size) {

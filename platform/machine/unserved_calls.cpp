@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -12,26 +14,25 @@ bool Tracing() {
     return trace != nullptr && trace[0] == '1';
 }
 
-// "13h": a byte or a word in the report's hexadecimal; without snprintf, which would bring the
-// page the C library's floating-point formatting.
-std::string Hex(unsigned value, int digits) {
+// "13h": a register's field in the report's hexadecimal, put at `out`; without snprintf, which
+// would bring the page the C library's floating-point formatting.
+void PutHex(std::string& out, std::string_view field, unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
+    out += field;
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
         out += kDigits[(value >> shift) & 15];
-    return out + 'h';
+    out += 'h';
 }
 
 // "INT 10h AH=13h", as the report names the function.
 std::string Name(uint8_t number, UnservedCalls::Selector selector, const Registers& regs) {
-    std::string name = "INT " + Hex(number, 2);
-    switch (selector) {
-        case UnservedCalls::Selector::kAh:
-            return name + " AH=" + Hex(regs.ah(), 2);
-        case UnservedCalls::Selector::kAx:
-            return name + " AX=" + Hex(regs.ax, 4);
-        case UnservedCalls::Selector::kAhBl:
-            return name + " AH=" + Hex(regs.ah(), 2) + " BL=" + Hex(regs.bl(), 2);
+    std::string name;
+    PutHex(name, "INT ", number, 2);
+    if (selector == UnservedCalls::Selector::kAx) {
+        PutHex(name, " AX=", regs.ax, 4);
+    } else {
+        PutHex(name, " AH=", regs.ah(), 2);
+        if (selector == UnservedCalls::Selector::kAhBl) PutHex(name, " BL=", regs.bl(), 2);
     }
     return name;
 }
