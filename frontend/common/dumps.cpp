@@ -57,16 +57,10 @@ std::string TextDump(const pc::MachineHandle& machine) {
 }
 
 std::string AttrsDump(const pc::MachineHandle& machine) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(kDumpRows * (kDumpColumns * 2 + 1));
     ForEachCell(
-        machine,
-        [&](uint8_t, uint8_t attribute) {
-            out += kHex[attribute >> 4];
-            out += kHex[attribute & 0x0F];
-        },
-        '\n', out);
+        machine, [&](uint8_t, uint8_t attribute) { AppendHexByte(out, attribute); }, '\n', out);
     return out;
 }
 

@@ -34,6 +34,13 @@ int FormatInto(char* out, size_t size, const char* format, Values... values) {
     return PrintInto(out, size, format, values...);
 }
 
+// A byte as two upper-case hexadecimal digits, added to `out`.
+inline void AppendHexByte(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+}
+
 template <typename... Values>
 std::string Format(const char* format, Values... values) {
     const int length = FormatInto(nullptr, 0, format, values...);

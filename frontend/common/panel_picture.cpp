@@ -154,9 +154,7 @@ pc::Frame PanelPicture(const pc::MachineHandle& machine, const Inspection& facts
     for (int row = 0; row < strip_rows; ++row) {
         y += kLineGap;
         const size_t first = static_cast<size_t>(row * kStripPerRow);
-        const std::string label = std::string(1, "0123456789ABCDEF"[facts.redefined[first] >> 4]) +
-                                  "0123456789ABCDEF"[facts.redefined[first] & 15] + "h";
-        write(label);
+        write(Format("%02Xh", facts.redefined[first]));
         y -= line_height;
         for (size_t i = first; i < std::min(facts.redefined.size(), first + kStripPerRow); ++i) {
             const int x = kPad + kLabelColumns * 8 + static_cast<int>(i - first) * kStripPitch;

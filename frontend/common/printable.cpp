@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "frontend/common/format.h"
+
 namespace front {
 
 size_t Utf8Length(std::string_view text) {
@@ -32,14 +34,11 @@ size_t Utf8Length(std::string_view text) {
 }
 
 std::string Printable(std::string_view text, size_t max_chars) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
     auto escape = [&shown](std::string_view bytes) {
         for (const char c : bytes) {
-            const auto byte = static_cast<unsigned char>(c);
             shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
+            AppendHexByte(shown, static_cast<unsigned char>(c));
         }
     };
     size_t chars = 0;
