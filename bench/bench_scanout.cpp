@@ -87,7 +87,8 @@ BENCHMARK(BM_ChangedCellMode10);
 // The floors: a frame's bytes filled (what the scanout must at least write), or copied.
 enum class Floor { kFill, kCopy };
 void FrameFloor(benchmark::State& state, size_t pixels, Floor floor) {
-    std::vector<uint32_t> source(floor == Floor::kCopy ? pixels : 0, 0x12345678u), target(pixels);
+    // Stored as a frame is, so that both start on the same boundary.
+    pc::Pixels source(floor == Floor::kCopy ? pixels : 0, 0x12345678u), target(pixels);
     uint8_t value = 0;
     for (auto _ : state) {
         if (floor == Floor::kCopy) {

@@ -107,15 +107,32 @@ constexpr SpreadTable MakeSpread() {
 }
 constexpr SpreadTable kSpread = MakeSpread();
 
-void DrawPlanarPortable(const uint8_t* const planes[4], int count, const Colours& colours,
-                        uint32_t* out) {
+void DrawPlanarPortable(const PlaneLines& lines, const Colours& colours, uint32_t* out,
+                        size_t pitch) {
     const auto& pairs = colours.pairs;
-    for (int x = 0; x < count; ++x, out += 8) {
-        const uint32_t indices = kSpread[0][planes[0][x]] | kSpread[1][planes[1][x]] |
-                                 kSpread[2][planes[2][x]] | kSpread[3][planes[3][x]];
-        StoreFour(out, pairs[indices & 0xFF], pairs[(indices >> 8) & 0xFF]);
-        StoreFour(out + 4, pairs[(indices >> 16) & 0xFF], pairs[indices >> 24]);
+    const uint8_t *plane0 = lines.planes[0], *plane1 = lines.planes[1], *plane2 = lines.planes[2],
+                  *plane3 = lines.planes[3];
+    for (int line = 0; line < lines.lines; ++line, out += pitch) {
+        for (int x = 0; x < lines.count; ++x) {
+            const uint32_t indices = kSpread[0][plane0[x]] | kSpread[1][plane1[x]] |
+                                     kSpread[2][plane2[x]] | kSpread[3][plane3[x]];
+            StoreFour(out + 8 * x, pairs[indices & 0xFF], pairs[(indices >> 8) & 0xFF]);
+            StoreFour(out + 8 * x + 4, pairs[(indices >> 16) & 0xFF], pairs[indices >> 24]);
+        }
+        plane0 += lines.plane_pitch;
+        plane1 += lines.plane_pitch;
+        plane2 += lines.plane_pitch;
+        plane3 += lines.plane_pitch;
     }
+}
+
+// Plane bytes [first, count) of the line of `row`: what is left past the last whole vector.
+void DrawPlanarRest(const uint8_t* const row[4], int first, int count, const Colours& colours,
+                    uint32_t* out) {
+    if (first == count) return;
+    const PlaneLines rest = {
+        {row[0] + first, row[1] + first, row[2] + first, row[3] + first}, 0, count - first, 1};
+    DrawPlanarPortable(rest, colours, out + 8 * first, 0);
 }
 
 #if defined(__x86_64__)
@@ -303,18 +320,19 @@ template <int kLines>
     }
 }
 
-// A tile's vectors: one at the run's start, the aligned ones from pixel `aligned`, one at its
-// end (the first and last overlap their neighbours).
+// A tile's vectors: the aligned ones from pixel `aligned`, and where the run does not start or
+// end on a boundary, one at its start and one at its end (overlapping their neighbours).
 template <int kLines>
 [[gnu::target("avx2")]] void DrawNineDotVectors(const TextCells& cells, int count,
                                                 const uint16_t* words, int aligned, int lines,
                                                 uint32_t* out, size_t pitch) {
     const int width = 9 * count;
-    DrawNineDotVector<kLines>(cells, count, words, 0, lines, out, pitch);
-    for (int first = aligned; first + 8 <= width; first += 8) {
+    if (aligned > 0) DrawNineDotVector<kLines>(cells, count, words, 0, lines, out, pitch);
+    int first = aligned;
+    for (; first + 8 <= width; first += 8) {
         DrawNineDotVector<kLines>(cells, count, words, first, lines, out, pitch);
     }
-    DrawNineDotVector<kLines>(cells, count, words, width - 8, lines, out, pitch);
+    if (first < width) DrawNineDotVector<kLines>(cells, count, words, width - 8, lines, out, pitch);
 }
 
 // Cells [0, count) of 9 dots, tile by tile: their words, then a vector at the run's start, the
@@ -348,22 +366,11 @@ template <int kLines>
 }
 
 // The colour indices of 32 pixels sit in a vector in the order that the unpacks of their colour
-// bytes (which work within each 16-byte half) turn into pixels 8k to 8k+7 in output vector k.
-struct IndexLayout {
-    uint8_t plane_byte[32];  // which of the four plane bytes holds the pixel at this place
-    uint8_t bit[32];         // and its bit there
-};
-constexpr IndexLayout MakeIndexLayout() {
-    IndexLayout layout{};
-    for (int place = 0; place < 32; ++place) {
-        const int half = place / 16, quarter = place % 16 / 4, within = place % 4;
-        const int pixel = 8 * quarter + 4 * half + within;
-        layout.plane_byte[place] = static_cast<uint8_t>(pixel / 8);
-        layout.bit[place] = static_cast<uint8_t>(0x80 >> (pixel % 8));
-    }
-    return layout;
+// bytes (which work within each 16-byte half) turn into pixels 8k to 8k+7 in output vector k:
+// place q holds pixel 8 * (q % 16 / 4) + 4 * (q / 16) + q % 4.
+constexpr int IndexLayoutPixel(int place) {
+    return 8 * (place % 16 / 4) + 4 * (place / 16) + place % 4;
 }
-constexpr IndexLayout kIndexLayout = MakeIndexLayout();
 
 // The sixteen colours' bytes, in both halves for the in-half byte shuffles.
 [[gnu::target("avx2")]] inline void LoadChannels(const Colours& colours, __m256i channel[4]) {
@@ -374,13 +381,15 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
 }
 
 // 32 pixels from their colour indices in the index layout: each colour byte looked up by a byte
-// shuffle of the sixteen, then the bytes interleaved into pixels.
+// shuffle of the sixteen, then the bytes interleaved into pixels. Where every colour is opaque
+// the alpha bytes need no lookup.
+template <bool kOpaque>
 [[gnu::target("avx2")]] inline void StoreColours(__m256i indices, const __m256i channel[4],
                                                  uint32_t* out) {
     const __m256i red = _mm256_shuffle_epi8(channel[0], indices);
     const __m256i green = _mm256_shuffle_epi8(channel[1], indices);
     const __m256i blue = _mm256_shuffle_epi8(channel[2], indices);
-    const __m256i alpha = _mm256_shuffle_epi8(channel[3], indices);
+    const __m256i alpha = kOpaque ? _mm256_set1_epi8(-1) : _mm256_shuffle_epi8(channel[3], indices);
     const __m256i rg_low = _mm256_unpacklo_epi8(red, green);
     const __m256i rg_high = _mm256_unpackhi_epi8(red, green);
     const __m256i ba_low = _mm256_unpacklo_epi8(blue, alpha);
@@ -392,31 +401,63 @@ constexpr IndexLayout kIndexLayout = MakeIndexLayout();
     _mm256_storeu_si256(pixels + 3, _mm256_unpackhi_epi16(rg_high, ba_high));
 }
 
-// 32 pixels at a time: four bytes of each plane spread to one index byte per pixel by testing
-// each pixel's bit.
-[[gnu::target("avx2")]] void DrawPlanarWide(const uint8_t* const planes[4], int count,
-                                            const Colours& colours, uint32_t* out) {
-    const __m256i plane_byte = Load(kIndexLayout.plane_byte);
-    const __m256i bit = Load(kIndexLayout.bit);
+// A plane's four bytes repeated across the vector put plane byte j % 4 in byte j; byte j tests
+// pixel bit 7 - j / 4 there, so it holds pixel 8 * (j % 4) + j / 4. One shuffle then takes the
+// combined indices to the index layout: a transpose of 4 by 4 bytes in each half.
+struct BroadcastLayout {
+    uint8_t bit[32];    // the bit byte j tests
+    uint8_t place[32];  // the byte that the index layout's place q takes
+};
+constexpr BroadcastLayout MakeBroadcastLayout() {
+    BroadcastLayout layout{};
+    for (int j = 0; j < 32; ++j) layout.bit[j] = static_cast<uint8_t>(0x80 >> (j / 4));
+    for (int q = 0; q < 32; ++q) {
+        const int pixel = IndexLayoutPixel(q);
+        const int j = 4 * (pixel % 8) + pixel / 8;
+        layout.place[q] = static_cast<uint8_t>(j % 16);  // the shuffle works within each half
+    }
+    return layout;
+}
+constexpr BroadcastLayout kBroadcastLayout = MakeBroadcastLayout();
+static_assert([] {
+    // Each place's pixel stays in its half, so the in-half shuffle reaches it.
+    for (int q = 0; q < 32; ++q) {
+        const int pixel = IndexLayoutPixel(q);
+        if ((4 * (pixel % 8) + pixel / 8) / 16 != q / 16) return false;
+    }
+    return true;
+}());
+
+// 32 pixels at a time: four bytes of each plane tested bit by bit in place, the indices of the
+// four planes combined, then put in the index layout. All the lines in one call: the constants
+// are set up once, and the plane pointers stay in registers.
+template <bool kOpaque>
+[[gnu::target("avx2")]] void DrawPlanarWide(const PlaneLines& lines, const Colours& colours,
+                                            uint32_t* out, size_t pitch) {
+    const __m256i bit = Load(kBroadcastLayout.bit);
+    const __m256i place = Load(kBroadcastLayout.place);
     __m256i channel[4];
     LoadChannels(colours, channel);
-    int x = 0;
-    for (; x + 4 <= count; x += 4, out += 32) {
-        __m256i indices = _mm256_setzero_si256();
+    const uint8_t* row[4] = {lines.planes[0], lines.planes[1], lines.planes[2], lines.planes[3]};
+    const int whole = lines.count / 4 * 4;
+    for (int line = 0; line < lines.lines; ++line, out += pitch) {
+        for (int x = 0; x < whole; x += 4) {
+            __m256i indices = _mm256_setzero_si256();
 #pragma GCC unroll 4
-        for (int plane = 0; plane < 4; ++plane) {
-            uint32_t four;
-            std::memcpy(&four, planes[plane] + x, sizeof four);
-            const __m256i bytes =
-                _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), plane_byte);
-            const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
-            indices = _mm256_or_si256(
-                indices, _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << plane))));
+            for (int plane = 0; plane < 4; ++plane) {
+                uint32_t four;
+                std::memcpy(&four, row[plane] + x, sizeof four);
+                const __m256i bytes = _mm256_set1_epi32(static_cast<int>(four));
+                const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(bytes, bit), bit);
+                indices = _mm256_or_si256(
+                    indices,
+                    _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << plane))));
+            }
+            StoreColours<kOpaque>(_mm256_shuffle_epi8(indices, place), channel, out + 8 * x);
         }
-        StoreColours(indices, channel, out);
+        DrawPlanarRest(row, whole, lines.count, colours, out);
+        for (const uint8_t*& plane : row) plane += lines.plane_pitch;
     }
-    const uint8_t* rest[4] = {planes[0] + x, planes[1] + x, planes[2] + x, planes[3] + x};
-    DrawPlanarPortable(rest, count - x, colours, out);
 }
 
 // For the bit-matrix transform: plane byte x of planes 3, 2, 1, 0 in bytes 4-7 of qword x (bytes
@@ -436,8 +477,10 @@ constexpr std::array<uint8_t, 32> kPlaneMatrices = MakePlaneMatrices();
 // of matrix byte 7 - k (plane k's byte) ANDed with byte j of the selector; with selector byte
 // j = 80h >> j, that is pixel j's bit in plane k, so the byte is pixel j's colour index. The
 // dwords are then put in the index layout.
-[[gnu::target("avx2,gfni")]] void DrawPlanarBitMatrix(const uint8_t* const planes[4], int count,
-                                                      const Colours& colours, uint32_t* out) {
+template <bool kOpaque>
+[[gnu::target("avx2,gfni")]] void DrawPlanarBitMatrix(const PlaneLines& lines,
+                                                      const Colours& colours, uint32_t* out,
+                                                      size_t pitch) {
     const __m256i matrices = Load(kPlaneMatrices.data());
     const __m256i selector = _mm256_set1_epi64x(0x0102040810204080);
     const __m256i layout = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
@@ -448,22 +491,25 @@ constexpr std::array<uint8_t, 32> kPlaneMatrices = MakePlaneMatrices();
     auto eight = [](const uint8_t* bytes) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
     };
-    int x = 0;
-    for (; x + 8 <= count; x += 8, out += 64) {
-        const __m128i planes01 = _mm_unpacklo_epi32(eight(planes[0] + x), eight(planes[1] + x));
-        const __m128i planes23 = _mm_unpacklo_epi32(eight(planes[2] + x), eight(planes[3] + x));
-        const __m128i runs[2] = {_mm_unpacklo_epi64(planes01, planes23),
-                                 _mm_unpackhi_epi64(planes01, planes23)};
-        for (int half = 0; half < 2; ++half) {
-            const __m256i matrix =
-                _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(runs[half]), matrices);
-            const __m256i indices = _mm256_permutevar8x32_epi32(
-                _mm256_gf2p8affine_epi64_epi8(selector, matrix, 0), layout);
-            StoreColours(indices, channel, out + 32 * half);
+    const uint8_t* row[4] = {lines.planes[0], lines.planes[1], lines.planes[2], lines.planes[3]};
+    const int whole = lines.count / 8 * 8;
+    for (int line = 0; line < lines.lines; ++line, out += pitch) {
+        for (int x = 0; x < whole; x += 8) {
+            const __m128i planes01 = _mm_unpacklo_epi32(eight(row[0] + x), eight(row[1] + x));
+            const __m128i planes23 = _mm_unpacklo_epi32(eight(row[2] + x), eight(row[3] + x));
+            const __m128i runs[2] = {_mm_unpacklo_epi64(planes01, planes23),
+                                     _mm_unpackhi_epi64(planes01, planes23)};
+            for (int half = 0; half < 2; ++half) {
+                const __m256i matrix =
+                    _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(runs[half]), matrices);
+                const __m256i indices = _mm256_permutevar8x32_epi32(
+                    _mm256_gf2p8affine_epi64_epi8(selector, matrix, 0), layout);
+                StoreColours<kOpaque>(indices, channel, out + 8 * x + 32 * half);
+            }
         }
+        DrawPlanarRest(row, whole, lines.count, colours, out);
+        for (const uint8_t*& plane : row) plane += lines.plane_pitch;
     }
-    const uint8_t* rest[4] = {planes[0] + x, planes[1] + x, planes[2] + x, planes[3] + x};
-    DrawPlanarPortable(rest, count - x, colours, out);
 }
 
 #endif
@@ -528,23 +574,26 @@ void CompleteColours(Colours& colours) {
         std::memcpy(bytes, &colours.palette[i], sizeof bytes);
         for (int c = 0; c < 4; ++c) colours.channels[c][i] = bytes[c];
     }
+    colours.opaque = std::all_of(colours.channels[3].begin(), colours.channels[3].end(),
+                                 [](uint8_t alpha) { return alpha == 0xFF; });
 }
 
-void DrawPlanarBytes([[maybe_unused]] ScanKernel kernel, const uint8_t* const planes[4], int count,
-                     const Colours& colours, uint32_t* out) {
+void DrawPlanarBytes([[maybe_unused]] ScanKernel kernel, const PlaneLines& lines,
+                     const Colours& colours, uint32_t* out, size_t pitch) {
 #if defined(__x86_64__)
     // Less than a vector (a changed cell or two) costs less than setting up the wide kernels.
-    if (count < 4) kernel = ScanKernel::kPortable;
+    if (lines.count < 4) kernel = ScanKernel::kPortable;
     if (kernel == ScanKernel::kWideBitMatrix) {
-        DrawPlanarBitMatrix(planes, count, colours, out);
+        (colours.opaque ? DrawPlanarBitMatrix<true> : DrawPlanarBitMatrix<false>)(lines, colours,
+                                                                                  out, pitch);
         return;
     }
     if (kernel == ScanKernel::kWide) {
-        DrawPlanarWide(planes, count, colours, out);
+        (colours.opaque ? DrawPlanarWide<true> : DrawPlanarWide<false>)(lines, colours, out, pitch);
         return;
     }
 #endif
-    DrawPlanarPortable(planes, count, colours, out);
+    DrawPlanarPortable(lines, colours, out, pitch);
 }
 
 }  // namespace pc

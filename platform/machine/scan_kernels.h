@@ -55,12 +55,22 @@ struct Colours {
     std::array<PixelPair, 256> pairs;
     // Byte c (memory order: R, G, B, A) of each colour, for byte shuffles.
     std::array<std::array<uint8_t, 16>, 4> channels;
+    bool opaque;  // every colour's alpha FFh
 };
 // The pairs and channels from the palette.
 void CompleteColours(Colours& colours);
 
-// `count` bytes from each of the four planes (8 pixels a byte, bit 7 on the left) to `out`.
-void DrawPlanarBytes(ScanKernel kernel, const uint8_t* const planes[4], int count,
-                     const Colours& colours, uint32_t* out);
+// Lines of the four planes: `lines` lines of `count` bytes, the first at `planes`, each line
+// `plane_pitch` bytes past the one before.
+struct PlaneLines {
+    const uint8_t* planes[4];
+    size_t plane_pitch;
+    int count;
+    int lines;
+};
+// The lines, 8 pixels a byte (bit 7 on the left), to `out`, each line `pitch` pixels past the one
+// before.
+void DrawPlanarBytes(ScanKernel kernel, const PlaneLines& lines, const Colours& colours,
+                     uint32_t* out, size_t pitch);
 
 }  // namespace pc

@@ -163,19 +163,20 @@ class TextScan {
 // into a frame that holds the picture's lines from `origin_line` on.
 void DrawPlanar(const Machine& machine, Frame& frame, int origin_line, int first_line, int end_line,
                 int first_byte, int end_byte) {
+    if (first_line >= end_line || first_byte >= end_byte) return;
     const VideoAdapter& adapter = machine.adapter();
-    const uint8_t* planes[4] = {adapter.plane(0), adapter.plane(1), adapter.plane(2),
-                                adapter.plane(3)};
-    const Colours& colours = ColoursOf(machine);
-    const ScanKernel kernel = BestScanKernel();
-    for (int y = first_line; y < end_line; ++y) {
-        const size_t offset = static_cast<size_t>(y) * VideoAdapter::kPlaneBytesPerRow + first_byte;
-        const uint8_t* row[4] = {planes[0] + offset, planes[1] + offset, planes[2] + offset,
-                                 planes[3] + offset};
-        DrawPlanarBytes(kernel, row, end_byte - first_byte, colours,
-                        frame.pixels.data() + static_cast<size_t>(y - origin_line) * frame.width +
-                            first_byte * 8);
-    }
+    const size_t offset =
+        static_cast<size_t>(first_line) * VideoAdapter::kPlaneBytesPerRow + first_byte;
+    const PlaneLines lines = {{adapter.plane(0) + offset, adapter.plane(1) + offset,
+                               adapter.plane(2) + offset, adapter.plane(3) + offset},
+                              VideoAdapter::kPlaneBytesPerRow,
+                              end_byte - first_byte,
+                              end_line - first_line};
+    const size_t pitch = static_cast<size_t>(frame.width);
+    DrawPlanarBytes(BestScanKernel(), lines, ColoursOf(machine),
+                    frame.pixels.data() + static_cast<size_t>(first_line - origin_line) * pitch +
+                        first_byte * 8,
+                    pitch);
 }
 
 bool FitsMode(const Frame& frame, const ScreenGeometry& geo) {

@@ -15,6 +15,19 @@ constexpr size_t kGlyphTableBytes = VideoAdapter::kBlocks * kBlockBytes;
 
 }  // namespace
 
+// A byte a cell, all clear between questions, and the span that holds the marked ones.
+struct CellMarks {
+    CellMarks() = default;
+    explicit CellMarks(size_t count) : cells(count, 0) {}
+    void Mark(size_t cell) {
+        cells[cell] = 1;
+        if (end == 0 || cell < first) first = cell;
+        end = std::max(end, cell + 1);
+    }
+    std::vector<uint8_t> cells;
+    size_t first = 0, end = 0;  // end 0 while none is marked
+};
+
 class ScreenWatch::State {
   public:
     explicit State(const Machine& machine) : machine_(&machine), glyphs_(kGlyphTableBytes) {
@@ -54,13 +67,12 @@ class ScreenWatch::State {
     // Whether the driver's cursor is where MouseNow last saw it, from its state alone.
     bool MouseUnmoved() const;
     void TakeAll();
-    void CompareText(std::vector<uint8_t>& dirty);
+    void CompareText(CellMarks& dirty);
     bool CompareGlyphs();
-    void ComparePlanes(std::vector<uint8_t>& dirty);
-    void ComparePlaneLine(int y, std::vector<uint8_t>& dirty);
-    void MarkCursorCells(const Registers& before, const Registers& now,
-                         std::vector<uint8_t>& dirty) const;
-    void MarkMouseCells(const Mouse& before, const Mouse& now, std::vector<uint8_t>& dirty) const;
+    void ComparePlanes(CellMarks& dirty);
+    void ComparePlaneLine(int y, CellMarks& dirty);
+    void MarkCursorCells(const Registers& before, const Registers& now, CellMarks& dirty) const;
+    void MarkMouseCells(const Mouse& before, const Mouse& now, CellMarks& dirty) const;
 
     const Machine* machine_;
     ScreenGeometry geometry_;
@@ -74,8 +86,8 @@ class ScreenWatch::State {
     ZeroedBytes glyphs_;
     std::array<bool, VideoAdapter::kBlocks> copied_{};  // a block's copy may hold more than 0
     std::vector<uint8_t> planes_;                       // four planes, the displayed bytes of each
-    std::vector<uint8_t> dirty_;  // a byte a cell, all clear between questions
-    uint64_t memory_seen_ = 0;    // generations at the last question
+    CellMarks dirty_;
+    uint64_t memory_seen_ = 0;  // generations at the last question
     uint64_t adapter_seen_ = 0;
 };
 
@@ -162,7 +174,7 @@ void ScreenWatch::State::TakeAll() {
         std::memcpy(glyphs_.data() + block * kBlockBytes, adapter.glyph(block, 0), kBlockBytes);
         copied_[block] = true;
     }
-    dirty_.assign(static_cast<size_t>(geometry_.columns) * geometry_.rows, 0);
+    dirty_ = CellMarks(static_cast<size_t>(geometry_.columns) * geometry_.rows);
     memory_seen_ = memory.generation();
     adapter_seen_ = adapter.generation();
 }
@@ -184,7 +196,7 @@ ScreenChange ScreenWatch::State::Changed() {
     if (!written && !registers_moved && MouseUnmoved()) return change;
     const Mouse mouse = MouseNow();
 
-    std::vector<uint8_t>& dirty = dirty_;
+    CellMarks& dirty = dirty_;
     if (geometry_.graphics) {
         ComparePlanes(dirty);
     } else {
@@ -200,19 +212,19 @@ ScreenChange ScreenWatch::State::Changed() {
     adapter_seen_ = adapter.generation();
 
     // Runs of marked cells, clearing the marks for the next question. The marks are found by
-    // memchr: a screen has thousands of cells and a change touches few, and std::find looks at
-    // one byte at a time.
-    uint8_t* const end = dirty.data() + dirty.size();
+    // memchr within the span that holds them: a screen has thousands of cells and a change
+    // touches few, and std::find looks at one byte at a time.
+    uint8_t* const cells = dirty.cells.data();
+    uint8_t* const end = cells + dirty.end;
     auto next_mark = [end](uint8_t* from) {
         auto* found = static_cast<uint8_t*>(std::memchr(from, 1, static_cast<size_t>(end - from)));
         return found ? found : end;
     };
-    for (uint8_t* at = dirty.empty() ? end : next_mark(dirty.data()); at != end;
+    for (uint8_t* at = dirty.end == 0 ? end : next_mark(cells + dirty.first); at != end;
          at = next_mark(at)) {
-        const auto cell = static_cast<int>(at - dirty.data());
+        const auto cell = static_cast<int>(at - cells);
         const int row = cell / geometry_.columns;
-        uint8_t* const row_end =
-            dirty.data() + static_cast<std::ptrdiff_t>(row + 1) * geometry_.columns;
+        uint8_t* const row_end = cells + static_cast<std::ptrdiff_t>(row + 1) * geometry_.columns;
         uint8_t* const run_end = std::find(at, row_end, 0);
         std::fill(at, run_end, 0);
         change.changed = true;
@@ -222,11 +234,12 @@ ScreenChange ScreenWatch::State::Changed() {
         }
         at = run_end;
     }
+    dirty.first = dirty.end = 0;
     return change;
 }
 
 // Only the cells in chunks of memory written since the last question, against the copy.
-void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
+void ScreenWatch::State::CompareText(CellMarks& dirty) {
     const Memory& memory = machine_->memory();
     if (memory.generation() == memory_seen_) return;
     constexpr uint32_t kChunk = Memory::kChunkSize;
@@ -256,7 +269,7 @@ void ScreenWatch::State::CompareText(std::vector<uint8_t>& dirty) {
                             }
                             seen[at_cell] = now[at_cell];
                             seen[at_cell + 1] = now[at_cell + 1];
-                            dirty[static_cast<size_t>(i + k + d)] = 1;
+                            dirty.Mark(static_cast<size_t>(i + k + d));
                         }
                     }
                 }
@@ -284,7 +297,7 @@ bool ScreenWatch::State::CompareGlyphs() {
 }
 
 // Only the lines stamped since the last question; a changed byte marks the cell it lies in.
-void ScreenWatch::State::ComparePlanes(std::vector<uint8_t>& dirty) {
+void ScreenWatch::State::ComparePlanes(CellMarks& dirty) {
     const VideoAdapter& adapter = machine_->adapter();
     // Held in a local: the compiler cannot tell that the copies written below leave it alone,
     // and the row search is most of a question when one cell changed.
@@ -303,42 +316,56 @@ void ScreenWatch::State::ComparePlanes(std::vector<uint8_t>& dirty) {
     }
 }
 
-// One line of the four planes against the copy, eight bytes at a time: a change is a byte or two.
-void ScreenWatch::State::ComparePlaneLine(int y, std::vector<uint8_t>& dirty) {
+// One line of the four planes against the copy, sixteen bytes at a time and inline (the call of
+// memcmp would cost more than the compare): a change is a byte or two.
+void ScreenWatch::State::ComparePlaneLine(int y, CellMarks& dirty) {
+    typedef uint8_t Sixteen __attribute__((vector_size(16)));
+    typedef uint64_t TwoWords __attribute__((vector_size(16)));
     const VideoAdapter& adapter = machine_->adapter();
     const int bytes = geometry_.width / 8;
-    uint8_t* const marks = dirty.data() + static_cast<size_t>(std::min(y / geometry_.cell_height,
-                                                                       geometry_.rows - 1)) *
-                                              geometry_.columns;
+    const size_t row_cells =
+        static_cast<size_t>(std::min(y / geometry_.cell_height, geometry_.rows - 1)) *
+        geometry_.columns;
+    auto take = [&](uint8_t* seen, const uint8_t* now, int k) {
+        seen[k] = now[k];
+        dirty.Mark(row_cells + std::min(k * 8 / geometry_.cell_width, geometry_.columns - 1));
+    };
     for (int p = 0; p < 4; ++p) {
         const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
         uint8_t* seen = planes_.data() + (static_cast<size_t>(p) * geometry_.height + y) * bytes;
-        if (std::memcmp(now, seen, static_cast<size_t>(bytes)) == 0) continue;
-        for (int x = 0; x < bytes; x += 8) {
-            const int count = std::min(8, bytes - x);
-            if (count == 8 && std::memcmp(now + x, seen + x, 8) == 0) continue;
-            for (int k = x; k < x + count; ++k) {
-                if (seen[k] == now[k]) continue;
-                seen[k] = now[k];
-                marks[std::min(k * 8 / geometry_.cell_width, geometry_.columns - 1)] = 1;
+        int x = 0;
+        for (; x + 16 <= bytes; x += 16) {
+            Sixteen a, b;
+            std::memcpy(&a, now + x, sizeof a);
+            std::memcpy(&b, seen + x, sizeof b);
+            // Taken as two words in registers: read back from memory, the second would wait for
+            // the store of the first.
+            const auto halves = reinterpret_cast<TwoWords>(a ^ b);
+            const uint64_t low = halves[0], high = halves[1];
+            if ((low | high) == 0) continue;
+            for (int k = low != 0 ? x : x + 8; k < (high != 0 ? x + 16 : x + 8); ++k) {
+                if (seen[k] != now[k]) take(seen, now, k);
             }
+        }
+        for (; x < bytes; ++x) {
+            if (seen[x] != now[x]) take(seen, now, x);
         }
     }
 }
 
 void ScreenWatch::State::MarkCursorCells(const Registers& before, const Registers& now,
-                                         std::vector<uint8_t>& dirty) const {
+                                         CellMarks& dirty) const {
     for (const uint16_t cell : {before.cursor_cell, now.cursor_cell}) {
-        if (cell < dirty.size()) dirty[cell] = 1;
+        if (cell < dirty.cells.size()) dirty.Mark(cell);
     }
 }
 
 void ScreenWatch::State::MarkMouseCells(const Mouse& before, const Mouse& now,
-                                        std::vector<uint8_t>& dirty) const {
+                                        CellMarks& dirty) const {
     if (before == now) return;
     for (const Mouse& cell : {before, now}) {
         if (!cell || cell->row >= geometry_.rows || cell->col >= geometry_.columns) continue;
-        dirty[static_cast<size_t>(cell->row) * geometry_.columns + cell->col] = 1;
+        dirty.Mark(static_cast<size_t>(cell->row) * geometry_.columns + cell->col);
     }
 }
 

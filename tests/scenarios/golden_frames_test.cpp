@@ -167,7 +167,7 @@ bool RouteTo(const std::string& screen, Route& route) {
 }
 
 // A frame is at most 132x60 cells of 9x16 pixels: far below what one call of crc32 takes.
-uint32_t FrameCrc(const std::vector<uint32_t>& pixels) {
+uint32_t FrameCrc(const pc::Pixels& pixels) {
     const auto* bytes = reinterpret_cast<const Bytef*>(pixels.data());
     return static_cast<uint32_t>(
         crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(pixels.size() * sizeof(uint32_t))));

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/frame.h"
+
 namespace test {
 
 struct DecodedPng {
     bool ok = false;
     int width = 0, height = 0;
     bool indexed = false;
-    std::vector<uint32_t> pixels;  // RGBA as in a Frame
+    pc::Pixels pixels;  // RGBA as in a Frame
 };
 
 inline DecodedPng DecodePng(const std::vector<uint8_t>& png) {

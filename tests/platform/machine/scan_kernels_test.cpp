@@ -127,32 +127,49 @@ class PlanarKernelTest : public ::testing::TestWithParam<ScanKernel> {};
 TEST_P(PlanarKernelTest, DrawsWhatPortableDraws) {
     const ScanKernel kernel = GetParam();
     if (kernel > pc::BestScanKernel()) GTEST_SKIP() << "this CPU does not run the kernel";
-    // Sixteen colours whose four bytes all differ, alpha too.
-    pc::Colours colours{};
-    for (int i = 0; i < 16; ++i) colours.palette[i] = 0x01030507u * (i + 1) ^ 0x80C0E0F0u;
-    pc::CompleteColours(colours);
-    // Four runs of 256 bytes a plane: byte x of plane p is (x + run + p * 64) & FFh, so every
-    // value sits in each of the four places of a 32-pixel vector in every plane.
+    // Four lines of 256 bytes a plane: byte x of line l of plane p is (x + l + p * 64) & FFh, so
+    // every value sits in each of the four places of a 32-pixel vector in every plane.
     constexpr int kBytes = 256 + 3;  // and three bytes past the last whole vector
-    std::vector<uint8_t> planes(4 * kBytes);
-    for (int run = 0; run < 4; ++run) {
-        for (int plane = 0; plane < 4; ++plane) {
+    constexpr int kLines = 4;
+    std::vector<uint8_t> planes(4 * kLines * kBytes);
+    for (int plane = 0; plane < 4; ++plane) {
+        for (int line = 0; line < kLines; ++line) {
             for (int x = 0; x < kBytes; ++x) {
-                planes[plane * kBytes + x] = static_cast<uint8_t>(x + run + plane * 64);
+                planes[(plane * kLines + line) * kBytes + x] =
+                    static_cast<uint8_t>(x + line + plane * 64);
             }
         }
-        const uint8_t* rows[4] = {&planes[0], &planes[kBytes], &planes[2 * kBytes],
-                                  &planes[3 * kBytes]};
+    }
+    // Sixteen colours whose four bytes all differ, alpha too; then the same opaque, as the
+    // displays' colours are.
+    for (const uint32_t alpha : {0u, 0xFF000000u}) {
+        pc::Colours colours{};
+        for (int i = 0; i < 16; ++i) {
+            colours.palette[i] = (0x01030507u * (i + 1) ^ 0x80C0E0F0u) | alpha;
+        }
+        pc::CompleteColours(colours);
         for (int count : {kBytes, 8, 15}) {
-            Canvas portable(count * 8, 1), wide(count * 8, 1);
-            pc::DrawPlanarBytes(ScanKernel::kPortable, rows, count, colours,
-                                portable.pixels.data());
-            pc::DrawPlanarBytes(kernel, rows, count, colours, wide.pixels.data());
+            const pc::PlaneLines lines = {
+                {&planes[0], &planes[kLines * kBytes], &planes[2 * kLines * kBytes],
+                 &planes[3 * kLines * kBytes]},
+                kBytes,
+                count,
+                kLines};
+            Canvas portable(count * 8, kLines), wide(count * 8, kLines);
+            pc::DrawPlanarBytes(ScanKernel::kPortable, lines, colours, portable.pixels.data(),
+                                static_cast<size_t>(portable.pitch));
+            pc::DrawPlanarBytes(kernel, lines, colours, wide.pixels.data(),
+                                static_cast<size_t>(wide.pitch));
             for (size_t x = 0; x < wide.pixels.size(); ++x) {
                 ASSERT_EQ(wide.pixels[x], portable.pixels[x])
-                    << "pixel " << x << " run " << run << " count " << count;
+                    << "pixel " << x % wide.pitch << " line " << x / wide.pitch << " count "
+                    << count << " alpha " << alpha;
             }
-            EXPECT_EQ(wide.pixels[count * 8], kUntouched) << "count " << count;
+            for (int line = 0; line < kLines; ++line) {
+                EXPECT_EQ(wide.pixels[static_cast<size_t>(line * wide.pitch + count * 8)],
+                          kUntouched)
+                    << "line " << line << " count " << count;
+            }
         }
     }
 }

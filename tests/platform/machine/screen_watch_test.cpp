@@ -102,6 +102,30 @@ TEST_F(ScreenWatchTest, PlaneWritesNameTheCellsOfTheirBytes) {
     EXPECT_FALSE(screen.Changed().changed);
 }
 
+// A line is compared sixteen bytes at a time: a change in either half of a piece, at the line's
+// ends, or in two pieces at once names exactly its cells.
+TEST_F(ScreenWatchTest, PlaneWritesAreFoundAtEveryPlaceOfALine) {
+    test::Raise(0x10, 0x0010);
+    pc::ScreenWatch screen(m());
+    const std::vector<std::vector<int>> cases = {{0},  {7},    {8},          {15},   {16},
+                                                 {79}, {7, 8}, {15, 16, 17}, {3, 70}};
+    for (const std::vector<int>& bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        for (const int x : bytes) pc::PokeByte(0xA000, static_cast<uint16_t>(80 * 20 + x), 0xA5);
+        std::vector<CellRect> want;
+        for (const int x : bytes) {
+            if (!want.empty() && want.back().column + want.back().columns == x) {
+                ++want.back().columns;
+            } else {
+                want.push_back({x, 1, 1, 1});
+            }
+        }
+        EXPECT_EQ(screen.Changed().cells, want);
+        for (const int x : bytes) pc::PokeByte(0xA000, static_cast<uint16_t>(80 * 20 + x), 0x00);
+        EXPECT_EQ(screen.Changed().cells, want) << "put back";
+    }
+}
+
 // Lines are passed over in groups: a write on either edge of a group, or on the picture's last
 // line, is found all the same.
 TEST_F(ScreenWatchTest, PlaneWritesAreFoundOnEveryLineOfAGroup) {
