@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 #include "platform/host/host.h"
@@ -96,10 +97,16 @@ void Machine::ReadShownCells(int row, int column, int count, uint16_t* words) co
     constexpr int kPiece = 128;
     for (int done = 0; done < count;) {
         const TextRun run = ShownRun(row, column + done, std::min(count - done, kPiece));
-        std::array<uint8_t, 2 * kPiece> bytes;
-        memory_.Read(run.address, bytes.data(), static_cast<uint32_t>(2 * run.cells));
-        for (int i = 0; i < run.cells; ++i) {
-            words[done + i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            // The cells' bytes are their words already: read straight in.
+            memory_.Read(run.address, reinterpret_cast<uint8_t*>(words + done),
+                         static_cast<uint32_t>(2 * run.cells));
+        } else {
+            std::array<uint8_t, 2 * kPiece> bytes;
+            memory_.Read(run.address, bytes.data(), static_cast<uint32_t>(2 * run.cells));
+            for (int i = 0; i < run.cells; ++i) {
+                words[done + i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+            }
         }
         done += run.cells;
     }

@@ -126,6 +126,8 @@ void DrawPlanarPortable(const PlaneLines& lines, const Colours& colours, uint32_
     }
 }
 
+#if defined(__x86_64__)
+
 // Plane bytes [first, count) of the line of `row`: what is left past the last whole vector.
 void DrawPlanarRest(const uint8_t* const row[4], int first, int count, const Colours& colours,
                     uint32_t* out) {
@@ -134,8 +136,6 @@ void DrawPlanarRest(const uint8_t* const row[4], int first, int count, const Col
         {row[0] + first, row[1] + first, row[2] + first, row[3] + first}, 0, count - first, 1};
     DrawPlanarPortable(rest, colours, out + 8 * first, 0);
 }
-
-#if defined(__x86_64__)
 
 [[gnu::target("avx2")]] inline __m256i Load(const void* data) {
     return _mm256_loadu_si256(static_cast<const __m256i*>(data));
@@ -244,45 +244,50 @@ constexpr std::array<NineDotPattern, 9> MakeNineDotPatterns() {
 constexpr std::array<NineDotPattern, 9> kNineDotPatterns = MakeNineDotPatterns();
 
 // The lines of a tile of text drawn at once, and the words of a tile's line: every cell, the
-// last group of eight filled out, and one more for the load of the last cell's pair.
+// last group of sixteen filled out, and one more for the load of the last cell's pair.
 constexpr int kTileLines = 16;
-constexpr int kTileStride = (TextCells::kMax + 7) / 8 * 8 + 8;
+constexpr int kTileStride = (TextCells::kMax + 1 + 15) / 16 * 16;
 
-// Sixteen lines from `first_line` on of eight cells as 16-bit words: the glyph row in the high
-// byte, the ninth dot in bit 7. The glyph rows are transposed by unpacking.
-[[gnu::target("avx2")]] void NineDotWords(const uint8_t* const glyphs[8], uint64_t ninth_cells,
-                                          int first_line, uint16_t* words) {
-    const __m128i ninth_bit =
-        _mm_and_si128(_mm_set1_epi64x(static_cast<long long>(ninth_cells)), _mm_set1_epi8(-128));
-    __m128i g[8], p[8], q[8];
+// Sixteen lines from `first_line` on of sixteen cells as 16-bit words: the glyph row in the high
+// byte, the ninth dot in bit 7. The glyph rows are transposed by unpacking, cells 0-7 in the low
+// half of each vector and 8-15 in the high half, so that a line's words are one store.
+[[gnu::target("avx2")]] void NineDotWords(const uint8_t* const glyphs[16], uint64_t ninth_low,
+                                          uint64_t ninth_high, int first_line, uint16_t* words) {
+    const __m256i ninth_bit = _mm256_and_si256(
+        _mm256_setr_epi64x(static_cast<long long>(ninth_low), static_cast<long long>(ninth_low),
+                           static_cast<long long>(ninth_high), static_cast<long long>(ninth_high)),
+        _mm256_set1_epi8(-128));
+    __m256i g[8], p[8], q[8];
 #pragma GCC unroll 8
     for (int c = 0; c < 8; ++c) {
-        g[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(glyphs[c] + first_line));
+        g[c] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(glyphs[c + 8] + first_line),
+                                   reinterpret_cast<const __m128i*>(glyphs[c] + first_line));
     }
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {  // byte pairs of cells 2i, 2i+1: lines 0-7, then 8-15
-        p[i] = _mm_unpacklo_epi8(g[2 * i], g[2 * i + 1]);
-        p[4 + i] = _mm_unpackhi_epi8(g[2 * i], g[2 * i + 1]);
+        p[i] = _mm256_unpacklo_epi8(g[2 * i], g[2 * i + 1]);
+        p[4 + i] = _mm256_unpackhi_epi8(g[2 * i], g[2 * i + 1]);
     }
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {  // four cells: lines 0-3, 4-7 (cells 0-3, then 4-7), 8-11, 12-15
-        q[2 * i] = _mm_unpacklo_epi16(p[2 * i], p[2 * i + 1]);
-        q[2 * i + 1] = _mm_unpackhi_epi16(p[2 * i], p[2 * i + 1]);
+        q[2 * i] = _mm256_unpacklo_epi16(p[2 * i], p[2 * i + 1]);
+        q[2 * i + 1] = _mm256_unpackhi_epi16(p[2 * i], p[2 * i + 1]);
     }
     // Eight cells, two lines a vector: cells 0-3 of the lines from q[i], 4-7 from q[i + 2].
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const int left = i < 2 ? i : i + 2;
-        const __m128i two_lines[2] = {_mm_unpacklo_epi32(q[left], q[left + 2]),
-                                      _mm_unpackhi_epi32(q[left], q[left + 2])};
+        const __m256i two_lines[2] = {_mm256_unpacklo_epi32(q[left], q[left + 2]),
+                                      _mm256_unpackhi_epi32(q[left], q[left + 2])};
         for (int half = 0; half < 2; ++half) {
             // Bit 0 of each row byte to bit 7, kept where the ninth dot copies the eighth.
-            const __m128i ninth = _mm_and_si128(_mm_slli_epi16(two_lines[half], 7), ninth_bit);
+            const __m256i ninth =
+                _mm256_and_si256(_mm256_slli_epi16(two_lines[half], 7), ninth_bit);
             const int line = 4 * i + 2 * half;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + line * kTileStride),
-                             _mm_unpacklo_epi8(ninth, two_lines[half]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + (line + 1) * kTileStride),
-                             _mm_unpackhi_epi8(ninth, two_lines[half]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + line * kTileStride),
+                                _mm256_unpacklo_epi8(ninth, two_lines[half]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + (line + 1) * kTileStride),
+                                _mm256_unpackhi_epi8(ninth, two_lines[half]));
         }
     }
 }
@@ -343,16 +348,25 @@ template <int kLines>
     const int aligned = (8 - misaligned) % 8;  // the first pixel on a 32-byte boundary
     alignas(32) uint16_t words[kTileLines * kTileStride];
     for (int top = 0; top < cell_height; top += kTileLines, out += kTileLines * pitch) {
-        for (int group = 0; group < count; group += 8) {
+        for (int group = 0; group < count; group += 16) {
+            const uint8_t* const* glyphs = &cells.glyph[group];
+            const uint8_t* ninth = &cells.ninth[group];
             // A short last group repeats its last cell: past the run, no pixel shows them.
-            const uint8_t* glyphs[8];
-            uint64_t ninth_cells = 0;
-            for (int c = 0; c < 8; ++c) {
-                const int shown = std::min(group + c, count - 1);
-                glyphs[c] = cells.glyph[shown];
-                ninth_cells |= static_cast<uint64_t>(cells.ninth[shown]) << (8 * c);
+            const uint8_t* last_glyphs[16];
+            uint8_t last_ninth[16];
+            if (group + 16 > count) {
+                for (int c = 0; c < 16; ++c) {
+                    const int shown = std::min(group + c, count - 1);
+                    last_glyphs[c] = cells.glyph[shown];
+                    last_ninth[c] = cells.ninth[shown];
+                }
+                glyphs = last_glyphs;
+                ninth = last_ninth;
             }
-            NineDotWords(glyphs, ninth_cells, top, words + group);
+            uint64_t ninth_low, ninth_high;
+            std::memcpy(&ninth_low, ninth, sizeof ninth_low);
+            std::memcpy(&ninth_high, ninth + 8, sizeof ninth_high);
+            NineDotWords(glyphs, ninth_low, ninth_high, top, words + group);
         }
         // The word past the last cell, which the last cell's pair loads but no lane shows.
         for (int line = 0; line < kTileLines; ++line) words[line * kTileStride + count] = 0;

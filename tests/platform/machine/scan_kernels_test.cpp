@@ -29,7 +29,7 @@ struct Canvas {
 struct TextCase {
     int cell_width;
     int cell_height;
-    int count;  // two groups of eight and a rest, a group alone, fewer than a group
+    int count;  // groups and a rest, the widest row, a group alone, fewer than a group
 };
 
 class TextKernelTest : public ::testing::TestWithParam<TextCase> {};
@@ -77,10 +77,11 @@ TEST_P(TextKernelTest, WideDrawsWhatPortableDraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, TextKernelTest,
-                         ::testing::Values(TextCase{9, 16, 19}, TextCase{9, 14, 8},
-                                           TextCase{9, 32, 17}, TextCase{9, 19, 3},
-                                           TextCase{9, 1, 9}, TextCase{9, 16, 1},
-                                           TextCase{8, 16, 19}, TextCase{8, 8, 5}),
+                         ::testing::Values(TextCase{9, 16, 19}, TextCase{9, 16, 132},
+                                           TextCase{9, 14, 8}, TextCase{9, 32, 17},
+                                           TextCase{9, 19, 3}, TextCase{9, 1, 9},
+                                           TextCase{9, 16, 1}, TextCase{8, 16, 19},
+                                           TextCase{8, 8, 5}),
                          [](const ::testing::TestParamInfo<TextCase>& test) {
                              const TextCase& c = test.param;
                              return std::to_string(c.count) + "_cells_of_" +
