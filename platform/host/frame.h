@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -13,15 +14,26 @@ namespace pc {
 template <typename T>
 struct LineAlignedAllocator {
     using value_type = T;
-    static constexpr std::align_val_t kAlignment{64};
+    static constexpr std::size_t kAlignment = 64;
 
     LineAlignedAllocator() = default;
     template <typename U>
     LineAlignedAllocator(const LineAlignedAllocator<U>&) {}
+    // From the plain heap, moved up to the boundary with the block's own address kept just
+    // below it: the heap's own aligned blocks left more of a run's memory resident.
     T* allocate(std::size_t count) {
-        return static_cast<T*>(::operator new(count * sizeof(T), kAlignment));
+        if (count > (SIZE_MAX - kAlignment) / sizeof(T)) throw std::bad_array_new_length();
+        auto* block = static_cast<unsigned char*>(::operator new(count * sizeof(T) + kAlignment));
+        const auto at = (reinterpret_cast<std::uintptr_t>(block) + kAlignment) & ~(kAlignment - 1);
+        auto* storage = reinterpret_cast<unsigned char*>(at);
+        std::memcpy(storage - sizeof block, &block, sizeof block);
+        return reinterpret_cast<T*>(storage);
     }
-    void deallocate(T* storage, std::size_t) { ::operator delete(storage, kAlignment); }
+    void deallocate(T* storage, std::size_t) {
+        unsigned char* block;
+        std::memcpy(&block, reinterpret_cast<unsigned char*>(storage) - sizeof block, sizeof block);
+        ::operator delete(block);
+    }
     template <typename U>
     bool operator==(const LineAlignedAllocator<U>&) const {
         return true;

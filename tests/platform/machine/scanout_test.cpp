@@ -23,6 +23,20 @@ uint32_t Colour(int index) {
     return pc::PaletteColour(index);
 }
 
+// A frame's pixels start on a cache line whatever their number, and keep their values as the
+// storage grows and moves.
+TEST(FramePixels, StartOnA64ByteBoundaryAndKeepTheirValues) {
+    for (const size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{1000}, size_t{720 * 400}}) {
+        pc::Pixels pixels(count, 0x11223344u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels.data()) % 64, 0u) << count;
+        for (uint32_t i = 0; i < 300; ++i) pixels.push_back(i);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(pixels.data()) % 64, 0u) << count;
+        ASSERT_EQ(pixels.size(), count + 300);
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(pixels[i], 0x11223344u) << i;
+        for (uint32_t i = 0; i < 300; ++i) ASSERT_EQ(pixels[count + i], i);
+    }
+}
+
 TEST(PaletteColour, GivesTheSixteenColoursAsRgbaBytes) {
     // clang-format off
     const uint32_t kRgb[16] = {
