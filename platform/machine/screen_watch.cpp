@@ -21,8 +21,12 @@ struct CellMarks {
     explicit CellMarks(size_t count) : cells(count, 0) {}
     void Mark(size_t cell) {
         cells[cell] = 1;
-        if (end == 0 || cell < first) first = cell;
-        end = std::max(end, cell + 1);
+        Cover(cell, cell + 1);
+    }
+    // Cells [from, to) as possibly marked.
+    void Cover(size_t from, size_t to) {
+        if (end == 0 || from < first) first = from;
+        end = std::max(end, to);
     }
     std::vector<uint8_t> cells;
     size_t first = 0, end = 0;  // end 0 while none is marked
@@ -256,6 +260,8 @@ void ScreenWatch::State::CompareText(CellMarks& dirty) {
                 uint8_t* const seen = text_.data() + 2 * static_cast<size_t>(i + k);
                 const uint8_t* const now = memory.bytes().data() + at;
                 if (std::memcmp(seen, now, 2 * static_cast<size_t>(piece)) != 0) {
+                    // The piece's marks are set one by one below, the span widened once.
+                    dirty.Cover(static_cast<size_t>(i + k), static_cast<size_t>(i + k + piece));
                     // Four cells at a time: a changed read-out is a few cells of a piece.
                     for (int c = 0; c < piece; c += 4) {
                         const size_t byte = 2 * static_cast<size_t>(c);
@@ -269,7 +275,7 @@ void ScreenWatch::State::CompareText(CellMarks& dirty) {
                             }
                             seen[at_cell] = now[at_cell];
                             seen[at_cell + 1] = now[at_cell + 1];
-                            dirty.Mark(static_cast<size_t>(i + k + d));
+                            dirty.cells[static_cast<size_t>(i + k + d)] = 1;
                         }
                     }
                 }
