@@ -19,10 +19,11 @@ struct LineAlignedAllocator {
     LineAlignedAllocator() = default;
     template <typename U>
     LineAlignedAllocator(const LineAlignedAllocator<U>&) {}
+    // The vector asks for no more than this, so that the room for the move cannot overflow.
+    std::size_t max_size() const noexcept { return (SIZE_MAX - kAlignment) / sizeof(T); }
     // From the plain heap, moved up to the boundary with the block's own address kept just
     // below it: the heap's own aligned blocks left more of a run's memory resident.
     T* allocate(std::size_t count) {
-        if (count > (SIZE_MAX - kAlignment) / sizeof(T)) throw std::bad_array_new_length();
         auto* block = static_cast<unsigned char*>(::operator new(count * sizeof(T) + kAlignment));
         const auto at = (reinterpret_cast<std::uintptr_t>(block) + kAlignment) & ~(kAlignment - 1);
         auto* storage = reinterpret_cast<unsigned char*>(at);
