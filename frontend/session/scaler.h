@@ -310,8 +310,8 @@ class Scaler {
 
     // Picture row `y` scaled over window columns [first, first + count) and its glow, in
     // 0x00RRGGBB or, when `swap`, 0x00BBGGRR.
-    void CrtRow(const pc::Frame& frame, int y, int first, int count, bool swap,
-                std::vector<uint32_t>& row, std::vector<uint32_t>& glow) {
+    void CrtRow(const pc::Frame& frame, int y, int first, int count, bool swap, pc::Pixels& row,
+                pc::Pixels& glow) {
         const uint32_t* source = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
         const int from = x_taps_[static_cast<size_t>(first)].index;
         const int to =
@@ -429,7 +429,7 @@ class Scaler {
         }
     }
 
-    static uint8_t* AsBytes(std::vector<uint32_t>& pixels) {
+    static uint8_t* AsBytes(pc::Pixels& pixels) {
         return reinterpret_cast<uint8_t*>(pixels.data());
     }
 
@@ -466,7 +466,7 @@ class Scaler {
 
     // Picture row `y` scaled across `area`, in 0x00RRGGBB or, given a `packed` layout, in it.
     // The picture pixels it reaches are converted once, then spread.
-    void ScaleRow(const pc::Frame& frame, int y, Rect area, std::vector<uint32_t>& row,
+    void ScaleRow(const pc::Frame& frame, int y, Rect area, pc::Pixels& row,
                   const PixelLayout* packed) {
         const uint32_t* source = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
         const PixelLayout layout = packed != nullptr ? *packed : PixelLayout{};
@@ -512,15 +512,14 @@ class Scaler {
     int image_width_ = 0, image_height_ = 0, dest_width_ = 0, dest_height_ = 0;
     CrtLook crt_;
     std::vector<Tap> x_taps_, y_taps_;
-    bool x_whole_ = true;                  // every window column takes one picture pixel whole
-    std::vector<uint32_t> upper_, lower_;  // horizontally scaled picture rows
-    std::vector<CrtWeights> crt_rows_;     // per window row
+    bool x_whole_ = true;               // every window column takes one picture pixel whole
+    pc::Pixels upper_, lower_;          // horizontally scaled picture rows
+    std::vector<CrtWeights> crt_rows_;  // per window row
     // Per window column and byte (for 0x00RRGGBB and for red and blue swapped); empty: no mask.
     std::vector<uint16_t> mask_factor_, mask_factor_swapped_;
     // The CRT look's rows: the picture rows' glow, a row's pixels and glow mixed between two
     // picture rows, a picture row's pixels and glow at its own width.
-    std::vector<uint32_t> upper_glow_, lower_glow_, mixed_, mixed_glow_, source_, source_glow_,
-        lit_;
+    pc::Pixels upper_glow_, lower_glow_, mixed_, mixed_glow_, source_, source_glow_, lit_;
 };
 
 // `frame` scaled to `size` as the window's CPU scaler draws it, with `crt`: the picture as shown.

@@ -322,11 +322,9 @@ void ScreenWatch::State::ComparePlanes(CellMarks& dirty) {
     }
 }
 
-// One line of the four planes against the copy, sixteen bytes at a time and inline (the call of
-// memcmp would cost more than the compare): a change is a byte or two.
+// One line of the four planes against the copy, sixteen bytes at a time as two words and inline
+// (the call of memcmp would cost more than the compare): a change is a byte or two.
 void ScreenWatch::State::ComparePlaneLine(int y, CellMarks& dirty) {
-    typedef uint8_t Sixteen __attribute__((vector_size(16)));
-    typedef uint64_t TwoWords __attribute__((vector_size(16)));
     const VideoAdapter& adapter = machine_->adapter();
     const int bytes = geometry_.width / 8;
     const size_t row_cells =
@@ -336,20 +334,20 @@ void ScreenWatch::State::ComparePlaneLine(int y, CellMarks& dirty) {
         seen[k] = now[k];
         dirty.Mark(row_cells + std::min(k * 8 / geometry_.cell_width, geometry_.columns - 1));
     };
+    auto differs = [](const uint8_t* now, const uint8_t* seen) {
+        uint64_t a, b;
+        std::memcpy(&a, now, sizeof a);
+        std::memcpy(&b, seen, sizeof b);
+        return a != b;
+    };
     for (int p = 0; p < 4; ++p) {
         const uint8_t* now = adapter.plane(p) + y * VideoAdapter::kPlaneBytesPerRow;
         uint8_t* seen = planes_.data() + (static_cast<size_t>(p) * geometry_.height + y) * bytes;
         int x = 0;
         for (; x + 16 <= bytes; x += 16) {
-            Sixteen a, b;
-            std::memcpy(&a, now + x, sizeof a);
-            std::memcpy(&b, seen + x, sizeof b);
-            // Taken as two words in registers: read back from memory, the second would wait for
-            // the store of the first.
-            const auto halves = reinterpret_cast<TwoWords>(a ^ b);
-            const uint64_t low = halves[0], high = halves[1];
-            if ((low | high) == 0) continue;
-            for (int k = low != 0 ? x : x + 8; k < (high != 0 ? x + 16 : x + 8); ++k) {
+            const bool low = differs(now + x, seen + x), high = differs(now + x + 8, seen + x + 8);
+            if (!low && !high) continue;
+            for (int k = low ? x : x + 8; k < (high ? x + 16 : x + 8); ++k) {
                 if (seen[k] != now[k]) take(seen, now, k);
             }
         }
