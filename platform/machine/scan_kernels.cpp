@@ -340,8 +340,7 @@ template <int kLines>
     if (first < width) DrawNineDotVector<kLines>(cells, count, words, width - 8, lines, out, pitch);
 }
 
-// Cells [0, count) of 9 dots, tile by tile: their words, then a vector at the run's start, the
-// aligned ones, and one at its end (the first and last overlap their neighbours).
+// Cells [0, count) of 9 dots, tile by tile: their words, then the tile's vectors.
 [[gnu::target("avx2")]] void DrawNineDotRun(const TextCells& cells, int count, int cell_height,
                                             uint32_t* out, size_t pitch) {
     const auto misaligned = static_cast<int>(reinterpret_cast<uintptr_t>(out) / 4 % 8);
@@ -418,6 +417,9 @@ template <bool kOpaque>
 // A plane's four bytes repeated across the vector put plane byte j % 4 in byte j; byte j tests
 // pixel bit 7 - j / 4 there, so it holds pixel 8 * (j % 4) + j / 4. One shuffle then takes the
 // combined indices to the index layout: a transpose of 4 by 4 bytes in each half.
+constexpr int BroadcastByte(int pixel) {
+    return 4 * (pixel % 8) + pixel / 8;
+}
 struct BroadcastLayout {
     uint8_t bit[32];    // the bit byte j tests
     uint8_t place[32];  // the byte that the index layout's place q takes
@@ -426,18 +428,15 @@ constexpr BroadcastLayout MakeBroadcastLayout() {
     BroadcastLayout layout{};
     for (int j = 0; j < 32; ++j) layout.bit[j] = static_cast<uint8_t>(0x80 >> (j / 4));
     for (int q = 0; q < 32; ++q) {
-        const int pixel = IndexLayoutPixel(q);
-        const int j = 4 * (pixel % 8) + pixel / 8;
-        layout.place[q] = static_cast<uint8_t>(j % 16);  // the shuffle works within each half
+        // The shuffle works within each half, which each place's pixel stays in (below).
+        layout.place[q] = static_cast<uint8_t>(BroadcastByte(IndexLayoutPixel(q)) % 16);
     }
     return layout;
 }
 constexpr BroadcastLayout kBroadcastLayout = MakeBroadcastLayout();
 static_assert([] {
-    // Each place's pixel stays in its half, so the in-half shuffle reaches it.
     for (int q = 0; q < 32; ++q) {
-        const int pixel = IndexLayoutPixel(q);
-        if ((4 * (pixel % 8) + pixel / 8) / 16 != q / 16) return false;
+        if (BroadcastByte(IndexLayoutPixel(q)) / 16 != q / 16) return false;
     }
     return true;
 }());
